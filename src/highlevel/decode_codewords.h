@@ -1,0 +1,18 @@
+#ifndef BZDECODE_HIGHLEVEL_DECODE_CODEWORDS_H
+#define BZDECODE_HIGHLEVEL_DECODE_CODEWORDS_H
+
+#include <cstdint>
+
+namespace bz {
+
+// Expands the data codewords 1 ... count - 1 of a corrected sequence into
+// data (3000 bytes: at most 2999 bytes and a zero byte) and sets
+// dataLength. count is the symbol length descriptor; sequenceLength is the
+// number of codewords in the sequence (data and error correction), which
+// bounds every read.
+void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
+                     uint8_t* data, int32_t* dataLength);
+
+}  // namespace bz
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef BZDECODE_SAMPLING_PATTERN_MEASUREMENT_H
+#define BZDECODE_SAMPLING_PATTERN_MEASUREMENT_H
+
+#include <cstdint>
+
+#include "sampling/symbol_layout.h"
+
+namespace bz {
+
+constexpr int32_t kEdgeProfileCapacity = 1000;
+constexpr int32_t kEdgeListCapacity = 100;
+
+// Replaces image by its horizontal edge image and fills rows x columns
+// entries of patternMatrix. -1 (nothing touched) when 17 x moduleWidth is
+// 1000 or more, or the edge image's scratch cannot be had.
+int32_t MeasurePatterns(uint8_t* image, int32_t width, int32_t height,
+                        const int32_t* rowPositions, const int32_t* columnPositions,
+                        const SymbolLayout* layout, int32_t* patternMatrix);
+
+// destination(x, y) = |source(x, y) - source(x - 1, y)|, column 0 = 0. The
+// two may be the same buffer. 1, or -1 when the scratch copy cannot be had.
+int32_t ComputeHorizontalEdges(const uint8_t* source, uint8_t* destination, int32_t width,
+                               int32_t height);
+
+// Pattern number of one codeword's edge profile (length samples, at most
+// kEdgeProfileCapacity); alters the profile. 0 when nine edges are not found.
+int32_t PatternFromEdgeProfile(int32_t* profile, int32_t length, const SymbolLayout* layout);
+
+}  // namespace bz
+
+#endif

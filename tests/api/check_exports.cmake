@@ -1,0 +1,23 @@
+# Fails unless LIBRARY's dynamic symbol table defines exactly the five
+# entry points (besides the version node the linker adds).
+execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(found "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  string(REGEX REPLACE "@.*$" "" name "${name}")
+  if(name STREQUAL "" OR name MATCHES "^BZDECODE_")
+    continue()
+  endif()
+  list(APPEND found ${name})
+endforeach()
+list(SORT found)
+set(expected BzLoadBmpfile BzPDF417Decode BzPDF417Init BzPDF417MemoryFree BzShowBarImage)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exported symbols: ${found}\nexpected exactly: ${expected}")
+endif()
+message(STATUS "exports: ${found}")

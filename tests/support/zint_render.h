@@ -1,0 +1,62 @@
+// Test support: PDF417 symbols made by libzint, an encoder independent of
+// this library, turned into pattern matrices, grey pictures and BMP files.
+#ifndef BZDECODE_TESTS_SUPPORT_ZINT_RENDER_H
+#define BZDECODE_TESTS_SUPPORT_ZINT_RENDER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bztest {
+
+struct SymbolRequest {
+    std::string payload;  // raw bytes
+    int dataColumns = 0;  // 1 ... 30, 0 lets libzint choose
+    int ecLevel = 2;      // 0 ... 8, -1 lets libzint choose
+    int rows = 0;         // 3 ... 90, 0 lets libzint choose
+};
+
+struct ZintSymbol {
+    int rows = 0;           // rows libzint actually chose
+    int dataColumns = 0;    // data columns libzint actually chose
+    int widthModules = 0;   // 17 x (dataColumns + 4) + 1
+    int ecLevel = -1;       // the level requested (-1: libzint's choice)
+    // rows x widthModules, 1 for a bar module, 0 for a space module.
+    std::vector<std::vector<uint8_t>> modules;
+};
+
+// Encodes request with libzint. False with *error set when libzint refuses.
+bool EncodePdf417(const SymbolRequest& request, ZintSymbol* symbol, std::string* error);
+
+// One pattern number per row and codeword column (17 modules each, the
+// stop column as its nine elements), row-major: rows x (dataColumns + 4).
+std::vector<int32_t> PatternMatrix(const ZintSymbol& symbol);
+
+struct GreyPicture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;  // width x height, top row first
+};
+
+struct RenderOptions {
+    int moduleWidth = 3;       // pixels per module
+    int rowHeight = 9;         // pixels per symbol row
+    int quietZone = 2;         // white modules around the symbol
+    double tiltDegrees = 0.0;  // turns the symbol; positive turns it clockwise on screen
+    uint8_t dark = 0;          // grey of a bar module
+    uint8_t light = 255;       // grey of a space module and of the ground
+};
+
+// Draws symbol as a grey picture; a tilt enlarges the picture so that the
+// whole turned symbol and its quiet zone fit.
+GreyPicture RenderSymbol(const ZintSymbol& symbol, const RenderOptions& options);
+
+// Encodes picture as an uncompressed BMP of 1, 4 or 8 bits per pixel (grey
+// colour table, 40-byte header). At 1 and 4 bits the grey levels are
+// quantised: 1 bit to black/white at 128, 4 bits to 16 levels 0, 17 ... 255.
+std::vector<uint8_t> EncodeBmp(const GreyPicture& picture, int bitsPerPixel);
+bool WriteBmp(const GreyPicture& picture, int bitsPerPixel, const std::string& path);
+
+}  // namespace bztest
+
+#endif
