@@ -1,0 +1,43 @@
+// The decode driver: checks the record, lends the stages their working
+// set, runs them in order and turns their outcome into one result code.
+#include <cstdint>
+#include <cstring>
+
+#include "api/memory.h"
+#include "api/sampled_symbol_decode.h"
+#include "bzdecode.h"
+#include "geometry/extract_symbol.h"
+#include "sampling/symbol_layout.h"
+
+extern "C" BZ_API int BzPDF417Decode(BzBarImage* record) {
+    if (record == nullptr || record->image == nullptr) return BzErrNoImage;
+    const int32_t width = record->width;
+    if (width <= 0) return BzErrImageSize;
+    const int32_t height = record->height;
+    if (height <= 0) return BzErrImageSize;
+    // Pixel indices inside the stages are 32-bit.
+    const int64_t pixelCount = static_cast<int64_t>(width) * height;
+    if (pixelCount > INT32_MAX) return BzErrImageSize;
+
+    // The working set: the image copy first, then the three arrays, all
+    // released when the call returns, whatever the path.
+    bz::ScratchArray<uint8_t> imageCopy(static_cast<size_t>(pixelCount));
+    if (!imageCopy) return BzErrMemory;
+    bz::ScratchArray<int32_t> patternMatrix(bz::kMatrixCapacity);
+    bz::ScratchArray<uint32_t> codewords(bz::kMatrixCapacity);
+    bz::ScratchArray<uint32_t> corrected(bz::kMatrixCapacity);
+    if (!patternMatrix || !codewords || !corrected) return BzErrMemory;
+
+    // The stages overwrite their picture; the host's pixels stay as they are.
+    std::memcpy(imageCopy.get(), record->image, static_cast<size_t>(pixelCount));
+
+    // Filled by the stages; ExtractSymbol sets all but ecCount.
+    bz::SymbolLayout layout;
+    if (bz::ExtractSymbol(imageCopy.get(), width, height, &layout, patternMatrix.get()) != 1)
+        return BzNotDecoded;
+    // The record is written only when this succeeds.
+    if (bz::DecodeSampledSymbol(&layout, patternMatrix.get(), codewords.get(), corrected.get(),
+                                record->data, &record->dataLength) != 1)
+        return BzNotDecoded;
+    return BzOk;
+}

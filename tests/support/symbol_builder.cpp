@@ -1,0 +1,78 @@
+#include "support/symbol_builder.h"
+
+#include "sampling/codeword_table.h"
+#include "sampling/symbol_layout.h"
+
+namespace bztest {
+
+namespace {
+
+constexpr uint32_t kPrime = 929;
+
+uint32_t PowerOfThree(int exponent) {
+    uint32_t v = 1;
+    for (int i = 0; i < exponent; ++i) v = v * 3 % kPrime;
+    return v;
+}
+
+int32_t Pattern(int row, uint32_t codeword) {
+    if (codeword >= kPrime) return 0;
+    return bz::kCodewordPatternTable[(row % 3) * bz::kClusterSize + codeword];
+}
+
+}  // namespace
+
+std::vector<uint32_t> AppendErrorCorrection(const std::vector<uint32_t>& data, int ecCount) {
+    // Generator coefficients, highest power first: g[0] = 1.
+    std::vector<uint32_t> g{1};
+    for (int j = 1; j <= ecCount; ++j) {
+        const uint32_t root = PowerOfThree(j);
+        std::vector<uint32_t> next(g.size() + 1, 0);
+        for (size_t i = 0; i < g.size(); ++i) {
+            next[i] = (next[i] + g[i]) % kPrime;
+            next[i + 1] = (next[i + 1] + kPrime - g[i] * root % kPrime) % kPrime;
+        }
+        g = next;
+    }
+    // Long division of data(x) * x^ecCount by g(x).
+    std::vector<uint32_t> work(data.size() + ecCount, 0);
+    for (size_t i = 0; i < data.size(); ++i) work[i] = data[i] % kPrime;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const uint32_t factor = work[i];
+        if (factor == 0) continue;
+        for (size_t k = 0; k < g.size(); ++k)
+            work[i + k] = (work[i + k] + kPrime - factor * g[k] % kPrime) % kPrime;
+    }
+    std::vector<uint32_t> sequence = data;
+    for (int k = 0; k < ecCount; ++k)
+        sequence.push_back((kPrime - work[data.size() + k]) % kPrime);
+    return sequence;
+}
+
+std::vector<int32_t> BuildPatternMatrix(int rows, int dataColumns, int level,
+                                        const std::vector<uint32_t>& codewords) {
+    const int columns = dataColumns + 4;
+    std::vector<int32_t> matrix;
+    matrix.reserve(static_cast<size_t>(rows) * columns);
+    for (int r = 0; r < rows; ++r) {
+        const uint32_t base = 30 * (r / 3);
+        const uint32_t rowsPart = (rows - 1) / 3;
+        const uint32_t levelPart = 3 * level + (rows - 1) % 3;
+        const uint32_t columnsPart = dataColumns - 1;
+        uint32_t left, right;
+        switch (r % 3) {
+            case 0: left = base + rowsPart; right = base + columnsPart; break;
+            case 1: left = base + levelPart; right = base + rowsPart; break;
+            default: left = base + columnsPart; right = base + levelPart; break;
+        }
+        matrix.push_back(bz::kStartPattern);
+        matrix.push_back(Pattern(r, left));
+        for (int j = 0; j < dataColumns; ++j)
+            matrix.push_back(Pattern(r, codewords[static_cast<size_t>(r) * dataColumns + j]));
+        matrix.push_back(Pattern(r, right));
+        matrix.push_back(bz::kStopPattern);
+    }
+    return matrix;
+}
+
+}  // namespace bztest

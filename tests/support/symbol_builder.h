@@ -1,0 +1,25 @@
+// Test support: codeword sequences and pattern matrices built from first
+// principles (the standard's generator polynomial and row-indicator rule),
+// for cases that no encoder would produce.
+#ifndef BZDECODE_TESTS_SUPPORT_SYMBOL_BUILDER_H
+#define BZDECODE_TESTS_SUPPORT_SYMBOL_BUILDER_H
+
+#include <cstdint>
+#include <vector>
+
+namespace bztest {
+
+// data followed by ecCount error-correction codewords: the remainder of
+// data(x) * x^ecCount divided by prod_{j=1..ecCount} (x - 3^j), negated.
+std::vector<uint32_t> AppendErrorCorrection(const std::vector<uint32_t>& data, int ecCount);
+
+// A pattern matrix of rows x (dataColumns + 4): start, left indicator,
+// the codewords (row by row), right indicator, stop; the indicators carry
+// rows, dataColumns and level as the symbology defines them. codewords
+// must hold rows x dataColumns values (929 gives pattern 0, unreadable).
+std::vector<int32_t> BuildPatternMatrix(int rows, int dataColumns, int level,
+                                        const std::vector<uint32_t>& codewords);
+
+}  // namespace bztest
+
+#endif
