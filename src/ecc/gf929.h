@@ -18,7 +18,14 @@ const GfTableSet& GfTables();
 // Builds the tables if they are not built yet. Cheap after the first call.
 void BuildGfTables();
 
-int32_t GfMultiply(int32_t a, int32_t b);
+// a x b mod 929. a and b are field elements, possibly unreduced (up to
+// 2 x 929, such as the mark 929, which acts as 0); the product is 32-bit.
+// Inline because the eliminations call it in their inner loops.
+inline int32_t GfMultiply(int32_t a, int32_t b) {
+    if (a == 0 || b == 0) return 0;
+    return (a * b) % kFieldSize;
+}
+
 // a / b; b must be 0 ... 928, a may be unreduced (up to 2 x 929). Division
 // by 0 writes "\ndivide by 0\n" to stderr and gives 0.
 int32_t GfDivide(int32_t a, int32_t b);

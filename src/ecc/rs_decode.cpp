@@ -1,0 +1,119 @@
+// Peterson-Gorenstein-Zierler decoding: the number of errors from the
+// largest non-singular syndrome matrix, the locator from one linear system,
+// the positions by searching every position for a root, the values from a
+// second system; the two syndromes held back decide whether to trust it.
+#include <cstdint>
+
+#include "api/memory.h"
+#include "ecc/gf929.h"
+#include "ecc/reed_solomon.h"
+#include "ecc/rs_steps.h"
+
+namespace bz {
+
+void BuildSyndromeMatrix(const RsWorkspace& w, int32_t t) {
+    for (int32_t i = 0; i < t; ++i)
+        for (int32_t j = 0; j < t; ++j) w.syndromeMatrix[i * t + j] = w.syndromes[i + j];
+}
+
+int32_t IsLocatorRoot(const RsWorkspace& w, int32_t p, int32_t nu) {
+    // y = 3^(-p); a collects sigma(y) - 1 by Horner's rule.
+    const int32_t y = GfTables().gfPow[kFieldSize - 1 - p];
+    int32_t a = 0;
+    for (int32_t j = 1; j <= nu; ++j) a = GfMultiply((a + w.locator[j]) % kFieldSize, y);
+    return (a + 1) % kFieldSize == 0 ? 1 : 0;
+}
+
+int32_t FindErrorPositions(const RsWorkspace& w, int32_t nu, int32_t count) {
+    // Positions beyond 927 would index past the power table.
+    const int32_t limit = count < kMaxSequenceLength ? count : kMaxSequenceLength;
+    int32_t found = 0;
+    for (int32_t p = 0; p < limit && found < nu; ++p)
+        if (IsLocatorRoot(w, p, nu) == 1) w.errorPositions[found++] = p;
+    return found;
+}
+
+void BuildPowerMatrix(const RsWorkspace& w, int32_t nu) {
+    // Row r is row r - 1 times X_c: the r successive multiplications from 1.
+    const int32_t* gfPow = GfTables().gfPow;
+    for (int32_t c = 0; c < nu; ++c) {
+        const int32_t locatorValue = gfPow[w.errorPositions[c]];
+        int32_t power = 1;
+        for (int32_t r = 0; r < nu; ++r) {
+            power = GfMultiply(power, locatorValue);
+            w.powerMatrix[r * nu + c] = power;
+        }
+    }
+}
+
+int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
+                     int32_t syndromeCount) {
+    const int32_t n = count;
+    for (int32_t j = 1; j <= syndromeCount; ++j) w.syndromes[j - 1] = Syndrome(codewords, n, j);
+
+    const int32_t t = syndromeCount / 2;
+    BuildSyndromeMatrix(w, t);
+
+    // The number of errors: the largest leading block that is non-singular.
+    // The trial destroys its copies; its solution is not used.
+    int32_t nu = 0;
+    for (int32_t trial = t; trial >= 1; --trial) {
+        for (int32_t i = 0; i < trial; ++i)
+            for (int32_t j = 0; j < trial; ++j)
+                w.trialMatrix[i * trial + j] = w.syndromeMatrix[i * t + j];
+        for (int32_t j = 0; j < syndromeCount; ++j) w.trialRightSide[j] = w.syndromes[j];
+        if (SolveLinearSystem(trial, trial, w.trialMatrix, w.trialRightSide, w.locator + 1) == 1) {
+            nu = trial;
+            break;
+        }
+    }
+
+    if (nu > 0) {
+        // S_(nu+i) + sigma_1 S_(nu+i-1) + ... + sigma_nu S_i = 0, with
+        // locator[j] = sigma_(nu+1-j); the right side is -S_(nu+i).
+        for (int32_t i = 1; i <= nu; ++i)
+            w.locatorRightSide[i - 1] = kFieldSize - w.syndromes[nu + i - 1];
+        // The leading block passed the trial; a failure here would be a fault.
+        if (SolveLinearSystem(nu, t, w.syndromeMatrix, w.locatorRightSide, w.locator + 1) != 1)
+            return -1;
+        w.locator[0] = 1;
+
+        // A locator whose roots are not all in the sequence cannot be right.
+        if (FindErrorPositions(w, nu, n) < nu) return -1;
+
+        BuildPowerMatrix(w, nu);
+        // S_r = Y_1 X_1^r + ... + Y_nu X_nu^r, r = 1 ... nu.
+        if (SolveLinearSystem(nu, nu, w.powerMatrix, w.syndromes, w.errorValues) != 1) return -1;
+        const uint32_t field = static_cast<uint32_t>(kFieldSize);
+        for (int32_t c = 0; c < nu; ++c) {
+            const int32_t k = n - 1 - w.errorPositions[c];
+            codewords[k] = (codewords[k] - static_cast<uint32_t>(w.errorValues[c]) + field) % field;
+        }
+    }
+
+    if (Syndrome(codewords, n, syndromeCount + 1) != 0) return -1;
+    if (Syndrome(codewords, n, syndromeCount + 2) != 0) return -1;
+    return nu;
+}
+
+int32_t RsDecode(uint32_t* codewords, int32_t count, int32_t syndromeCount) {
+    if (count < 0 || count > kMaxSequenceLength) return -1;
+    if (count > 0 && codewords == nullptr) return -1;
+    if (syndromeCount < 0 || syndromeCount > 2 * kLargestErrorCapacity) return -1;
+
+    if (syndromeCount <= 2 * kStackErrorCapacity) {
+        // Levels 0 to 6: fixed storage of this call, on its stack (49 KB).
+        int32_t block[RsWorkspaceSize(kStackErrorCapacity)];
+        const RsWorkspace w = CarveRsWorkspace(block, kStackErrorCapacity);
+        return RsDecodeWith(w, codewords, count, syndromeCount);
+    }
+    // Levels 7 and 8: storage for this call's capacity, allocated and
+    // released here (up to 780 KB, too much for a stack).
+    const int32_t capacity = syndromeCount / 2 + syndromeCount % 2;
+    ScratchArray<int32_t> block(RsWorkspaceSize(capacity));
+    if (!block) return -1;
+    const RsWorkspace w = CarveRsWorkspace(block.get(), capacity);
+    return RsDecodeWith(w, codewords, count, syndromeCount);
+}
+
+}  // namespace bz

@@ -1,0 +1,49 @@
+// The steps of the Reed-Solomon decoder, exposed for the tests.
+#ifndef BZDECODE_ECC_RS_STEPS_H
+#define BZDECODE_ECC_RS_STEPS_H
+
+#include <cstdint>
+
+#include "ecc/rs_workspace.h"
+
+namespace bz {
+
+// Longest sequence the decoder accepts: beyond 928 elements two positions
+// would share one error locator.
+constexpr int32_t kMaxSequenceLength = 928;
+
+// Corrects codewords in place with syndromeCount (= ecCount - 2) syndromes
+// and checks the two following ones. Gives the number of errors solved for,
+// or -1 when the final check fails, the arguments are out of range
+// (count 0 ... 928, syndromeCount 0 ... 510) or the work storage of a large
+// level cannot be allocated. Uses stack storage up to 63 errors.
+int32_t RsDecode(uint32_t* codewords, int32_t count, int32_t syndromeCount);
+
+// The same on caller-provided storage; syndromeCount / 2 must not exceed
+// w.capacity and syndromeCount not 2 x w.capacity.
+int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
+                     int32_t syndromeCount);
+
+// Solves matrix x solution = rightSide over GF(929) by Gaussian elimination
+// with row pivoting. matrix is systemSize x systemSize, row-major with
+// rowStride entries per row; matrix and rightSide are destroyed. 1 with the
+// solution written, 0 when the matrix is singular (solution untouched) or
+// systemSize is outside 0 ... 255.
+int32_t SolveLinearSystem(int32_t systemSize, int32_t rowStride, int32_t* matrix,
+                          int32_t* rightSide, int32_t* solution);
+
+// syndromeMatrix(i, j) = S_(i+j-1), i, j = 1 ... t, row stride t.
+void BuildSyndromeMatrix(const RsWorkspace& w, int32_t t);
+// Appends to errorPositions, in ascending order, the positions p < count at
+// which the locator of degree nu has a root, stopping after nu of them.
+// Gives the number found.
+int32_t FindErrorPositions(const RsWorkspace& w, int32_t nu, int32_t count);
+// 1 when sigma(3^(-p)) = 0 for the locator of degree nu, else 0.
+int32_t IsLocatorRoot(const RsWorkspace& w, int32_t p, int32_t nu);
+// powerMatrix(r, c) = X_c^r, r, c = 1 ... nu, X_c = 3^errorPositions[c],
+// row stride nu.
+void BuildPowerMatrix(const RsWorkspace& w, int32_t nu);
+
+}  // namespace bz
+
+#endif
