@@ -51,6 +51,9 @@ int AllocationCount();
 void ResetAllocationCount();
 // Blocks handed out and not yet released on this thread.
 long OutstandingBlocks();
+// Largest number of bytes held at once on this thread since the last reset.
+std::size_t PeakBytes();
+void ResetPeakBytes();
 }  // namespace testing
 #endif
 
