@@ -1,5 +1,7 @@
 #include "support/symbol_builder.h"
 
+#include <cstddef>
+
 #include "sampling/codeword_table.h"
 #include "sampling/symbol_layout.h"
 
@@ -28,7 +30,7 @@ std::vector<uint32_t> AppendErrorCorrection(const std::vector<uint32_t>& data, i
     for (int j = 1; j <= ecCount; ++j) {
         const uint32_t root = PowerOfThree(j);
         std::vector<uint32_t> next(g.size() + 1, 0);
-        for (size_t i = 0; i < g.size(); ++i) {
+        for (std::size_t i = 0; i < g.size(); ++i) {
             next[i] = (next[i] + g[i]) % kPrime;
             next[i + 1] = (next[i + 1] + kPrime - g[i] * root % kPrime) % kPrime;
         }
@@ -36,11 +38,11 @@ std::vector<uint32_t> AppendErrorCorrection(const std::vector<uint32_t>& data, i
     }
     // Long division of data(x) * x^ecCount by g(x).
     std::vector<uint32_t> work(data.size() + ecCount, 0);
-    for (size_t i = 0; i < data.size(); ++i) work[i] = data[i] % kPrime;
-    for (size_t i = 0; i < data.size(); ++i) {
+    for (std::size_t i = 0; i < data.size(); ++i) work[i] = data[i] % kPrime;
+    for (std::size_t i = 0; i < data.size(); ++i) {
         const uint32_t factor = work[i];
         if (factor == 0) continue;
-        for (size_t k = 0; k < g.size(); ++k)
+        for (std::size_t k = 0; k < g.size(); ++k)
             work[i + k] = (work[i + k] + kPrime - factor * g[k] % kPrime) % kPrime;
     }
     std::vector<uint32_t> sequence = data;
@@ -53,7 +55,7 @@ std::vector<int32_t> BuildPatternMatrix(int rows, int dataColumns, int level,
                                         const std::vector<uint32_t>& codewords) {
     const int columns = dataColumns + 4;
     std::vector<int32_t> matrix;
-    matrix.reserve(static_cast<size_t>(rows) * columns);
+    matrix.reserve(static_cast<std::size_t>(rows) * columns);
     for (int r = 0; r < rows; ++r) {
         const uint32_t base = 30 * (r / 3);
         const uint32_t rowsPart = (rows - 1) / 3;
@@ -68,7 +70,7 @@ std::vector<int32_t> BuildPatternMatrix(int rows, int dataColumns, int level,
         matrix.push_back(bz::kStartPattern);
         matrix.push_back(Pattern(r, left));
         for (int j = 0; j < dataColumns; ++j)
-            matrix.push_back(Pattern(r, codewords[static_cast<size_t>(r) * dataColumns + j]));
+            matrix.push_back(Pattern(r, codewords[static_cast<std::size_t>(r) * dataColumns + j]));
         matrix.push_back(Pattern(r, right));
         matrix.push_back(bz::kStopPattern);
     }
