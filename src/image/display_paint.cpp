@@ -37,7 +37,7 @@ int PaintGreyImage(void* dc, int32_t x, int32_t y, const uint8_t* pixels, int32_
                    int32_t height, int32_t destWidth, int32_t destHeight) {
     // Bitmap rows are padded to a multiple of 4 bytes. The copy's size is
     // kept within a signed 32-bit byte count, the platform's limit for a
-    // bitmap; 64-bit arithmetic keeps the test itself from overflowing.
+    // bitmap; 64-bit arithmetic keeps this check from overflowing.
     const int64_t stride = (static_cast<int64_t>(width) + 3) / 4 * 4;
     const int64_t copySize = stride * height;
     if (width <= 0 || height <= 0 || copySize > INT32_MAX) return BzErrImageSize;
@@ -56,17 +56,19 @@ int PaintGreyImage(void* dc, int32_t x, int32_t y, const uint8_t* pixels, int32_
     }
 
     // The outcome of the painting calls is not examined: the host sees the
-    // result on its device, not in our return value.
+    // result on its device, not in our return value. The calls are qualified
+    // so that on Windows the system's functions of the same names, found
+    // through the handle's type, do not compete with ours.
     const DeviceHandle device = DeviceHandleOf(dc);
-    SetStretchBltMode(device, kColorOnColor);
+    bz::SetStretchBltMode(device, kColorOnColor);
     if (destWidth != 0 && destHeight != 0) {
-        StretchDIBits(device, x, y, destWidth, destHeight, 0, 0, width, height, copy.get(),
-                      info.get(), kDibRgbColors, kSrcCopy);
+        bz::StretchDIBits(device, x, y, destWidth, destHeight, 0, 0, width, height,
+                          copy.get(), info.get(), kDibRgbColors, kSrcCopy);
     } else {
-        SetDIBitsToDevice(device, x, y, static_cast<uint32_t>(width),
-                          static_cast<uint32_t>(height), 0, 0, 0,
-                          static_cast<uint32_t>(height), copy.get(), info.get(),
-                          kDibRgbColors);
+        bz::SetDIBitsToDevice(device, x, y, static_cast<uint32_t>(width),
+                              static_cast<uint32_t>(height), 0, 0, 0,
+                              static_cast<uint32_t>(height), copy.get(), info.get(),
+                              kDibRgbColors);
     }
     return BzOk;
 }
