@@ -2,6 +2,7 @@
 // largest non-singular syndrome matrix, the locator from one linear system,
 // the positions by searching every position for a root, the values from a
 // second system; the two syndromes held back decide whether to trust it.
+#include <algorithm>
 #include <cstdint>
 
 #include "api/memory.h"
@@ -49,7 +50,7 @@ void BuildPowerMatrix(const RsWorkspace& w, int32_t nu) {
 int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
                      int32_t syndromeCount) {
     const int32_t n = count;
-    for (int32_t j = 1; j <= syndromeCount; ++j) w.syndromes[j - 1] = Syndrome(codewords, n, j);
+    Syndromes(codewords, n, 1, syndromeCount, w.syndromes);
 
     const int32_t t = syndromeCount / 2;
     BuildSyndromeMatrix(w, t);
@@ -59,9 +60,9 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
     int32_t nu = 0;
     for (int32_t trial = t; trial >= 1; --trial) {
         for (int32_t i = 0; i < trial; ++i)
-            for (int32_t j = 0; j < trial; ++j)
-                w.trialMatrix[i * trial + j] = w.syndromeMatrix[i * t + j];
-        for (int32_t j = 0; j < syndromeCount; ++j) w.trialRightSide[j] = w.syndromes[j];
+            std::copy(w.syndromeMatrix + i * t, w.syndromeMatrix + i * t + trial,
+                      w.trialMatrix + i * trial);
+        std::copy(w.syndromes, w.syndromes + syndromeCount, w.trialRightSide);
         if (SolveLinearSystem(trial, trial, w.trialMatrix, w.trialRightSide, w.locator + 1) == 1) {
             nu = trial;
             break;
@@ -91,8 +92,10 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
         }
     }
 
-    if (Syndrome(codewords, n, syndromeCount + 1) != 0) return -1;
-    if (Syndrome(codewords, n, syndromeCount + 2) != 0) return -1;
+    // The two syndromes held back must vanish for the corrected sequence.
+    int32_t heldBack[2];
+    Syndromes(codewords, n, syndromeCount + 1, 2, heldBack);
+    if (heldBack[0] != 0 || heldBack[1] != 0) return -1;
     return nu;
 }
 

@@ -32,6 +32,11 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
 int32_t SolveLinearSystem(int32_t systemSize, int32_t rowStride, int32_t* matrix,
                           int32_t* rightSide, int32_t* solution);
 
+// out[i] = S_(first+i), i = 0 ... number - 1, as Syndrome gives them, in
+// one pass over the sequence.
+void Syndromes(const uint32_t* codewords, int32_t count, int32_t first, int32_t number,
+               int32_t* out);
+
 // syndromeMatrix(i, j) = S_(i+j-1), i, j = 1 ... t, row stride t.
 void BuildSyndromeMatrix(const RsWorkspace& w, int32_t t);
 // Appends to errorPositions, in ascending order, the positions p < count at

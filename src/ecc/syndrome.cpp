@@ -2,22 +2,59 @@
 
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
+#include "ecc/rs_steps.h"
 
 namespace bz {
+namespace {
 
-int32_t Syndrome(const uint32_t* codewords, int32_t count, int32_t j) {
-    if (count <= 0) return 0;
-    // 3 has order 928, so any exponent can be taken modulo 928.
+// 3^j; 3 has order 928, so any exponent can be taken modulo 928.
+int32_t PowerOfThree(int32_t j) {
     int32_t exponent = j % (kFieldSize - 1);
     if (exponent < 0) exponent += kFieldSize - 1;
-    const int32_t y = GfTables().gfPow[exponent];
-    // Horner's rule, the length descriptor being the highest coefficient.
-    // Each step reduces modulo 929, so the mark 929 counts as 0.
-    const uint32_t field = static_cast<uint32_t>(kFieldSize);
-    int32_t a = 0;
-    for (int32_t k = 0; k < count - 1; ++k)
-        a = GfMultiply(static_cast<int32_t>((static_cast<uint32_t>(a) + codewords[k]) % field), y);
-    return static_cast<int32_t>((static_cast<uint32_t>(a) + codewords[count - 1]) % field);
+    return GfTables().gfPow[exponent];
+}
+
+constexpr uint32_t kField = static_cast<uint32_t>(kFieldSize);
+
+}  // namespace
+
+int32_t Syndrome(const uint32_t* codewords, int32_t count, int32_t j) {
+    int32_t value = 0;
+    Syndromes(codewords, count, j, 1, &value);
+    return value;
+}
+
+void Syndromes(const uint32_t* codewords, int32_t count, int32_t first, int32_t number,
+               int32_t* out) {
+    // Horner's rule, the length descriptor being the highest coefficient:
+    // a = GfMultiply((a + v_k) mod 929, y) for every element but the last,
+    // then (a + v_last) mod 929. Each element is reduced first, so the mark
+    // 929 counts as 0 and no sum can overflow.
+    //
+    // Each step waits for the one before, so eight exponents are evaluated
+    // in one pass: eight independent chains keep the processor busy while
+    // it waits.
+    constexpr int32_t kChains = 8;
+    for (int32_t done = 0; done < number; done += kChains) {
+        uint32_t y[kChains];
+        uint32_t a[kChains];
+        for (int32_t g = 0; g < kChains; ++g) {
+            y[g] = static_cast<uint32_t>(done + g < number ? PowerOfThree(first + done + g) : 1);
+            a[g] = 0;
+        }
+        if (count > 0) {
+            for (int32_t k = 0; k < count - 1; ++k) {
+                // The multiplication and both reductions in one: a + v is
+                // at most 1856, so the product stays far below 2^32.
+                const uint32_t v = codewords[k] % kField;
+                for (int32_t g = 0; g < kChains; ++g) a[g] = (a[g] + v) * y[g] % kField;
+            }
+            const uint32_t last = codewords[count - 1] % kField;
+            for (int32_t g = 0; g < kChains; ++g) a[g] = (a[g] + last) % kField;
+        }
+        for (int32_t g = 0; g < kChains && done + g < number; ++g)
+            out[done + g] = static_cast<int32_t>(a[g]);
+    }
 }
 
 }  // namespace bz

@@ -85,6 +85,33 @@ TEST(RsExamples, SyndromeOfASingleError) {
     EXPECT_EQ(bz::Syndrome(v.data(), 0, 1), 0);  // empty sequence
 }
 
+TEST(RsExamples, SyndromesInOnePassEqualSyndromeOneByOne) {
+    // A sequence with errors, so that the syndromes are not all 0.
+    Sequence v = EncodeRs({20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 16);
+    v[3] = 929;
+    v[9] = 500;
+    v[30] = 1;
+    const int32_t n = static_cast<int32_t>(v.size());
+    // Horner's rule written out here in 64 bits, as the definition V(3^j).
+    auto direct = [&](int j) {
+        int64_t y = 1, sum = 0;
+        for (int i = 0; i < j; ++i) y = y * 3 % 929;
+        for (int32_t k = 0; k < n; ++k) sum = (sum * y + v[k] % 929) % 929;
+        return static_cast<int32_t>(sum);
+    };
+    for (int first : {1, 5, 17, 927, 1000}) {
+        for (int number : {0, 1, 2, 7, 8, 9, 20}) {
+            std::vector<int32_t> out(number + 1, -7);
+            bz::Syndromes(v.data(), n, first, number, out.data());
+            for (int i = 0; i < number; ++i) {
+                ASSERT_EQ(out[i], bz::Syndrome(v.data(), n, first + i));
+                ASSERT_EQ(out[i], direct(first + i)) << first + i;
+            }
+            ASSERT_EQ(out[number], -7) << "wrote past the requested syndromes";
+        }
+    }
+}
+
 struct DamageCase {
     const char* what;
     Sequence sequence;
@@ -93,6 +120,8 @@ struct DamageCase {
     int expectedErrors;                            // RsDecode result
     Sequence expectedAfter;                        // the sequence after CorrectCodewords
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
 
 class RsDamageTable : public ::testing::TestWithParam<DamageCase> {};
 
@@ -170,6 +199,43 @@ TEST(RsExamples, CorrectionFailingOneHeldBackSyndromeIsRejected) {
     v[0] = (v[0] + 7) % 929;
     EXPECT_EQ(bz::RsDecode(v.data(), 6, 2), 1);
     EXPECT_EQ(v, codeword);
+}
+
+TEST(RsExamples, LocatorRootOutsideTheSequenceFailsBeforeAnyChange) {
+    // Two errors in the last two elements of the six (positions 0 and 1)
+    // chosen so that S_1 and S_2 look like one error e at position 10:
+    // Y0 + 3 Y1 = e 3^10 and Y0 + 9 Y1 = e 3^20. The locator's only root is
+    // then position 10, beyond the sequence.
+    auto power = [](int exponent) {
+        int64_t v = 1;
+        for (int i = 0; i < exponent; ++i) v = v * 3 % 929;
+        return v;
+    };
+    auto inverse = [&](int64_t v) {  // v^927 = v^-1
+        int64_t r = 1, b = v % 929;
+        for (int k = 927; k > 0; k >>= 1, b = b * b % 929)
+            if (k & 1) r = r * b % 929;
+        return r;
+    };
+    const int64_t e = 5;
+    const int64_t y1 = Mod(e * (power(20) - power(10)) * inverse(6));
+    const int64_t y0 = Mod(e * power(10) - 3 * y1);
+    Sequence v = kSix;
+    v[5] = static_cast<uint32_t>(Mod(v[5] + y0));
+    v[4] = static_cast<uint32_t>(Mod(v[4] + y1));
+    ASSERT_EQ(bz::Syndrome(v.data(), 6, 1), Mod(e * power(10)));
+    ASSERT_EQ(bz::Syndrome(v.data(), 6, 2), Mod(e * power(20)));
+    const Sequence damaged = v;
+    EXPECT_EQ(bz::RsDecode(v.data(), 6, 2), -1);
+    EXPECT_EQ(v, damaged) << "no value may be subtracted for a position not found";
+
+    // The same on storage whose position list holds a stale position (2):
+    // going on with it would change element 3.
+    std::vector<int32_t> block(bz::RsWorkspaceSize(1), 0);
+    const bz::RsWorkspace w = bz::CarveRsWorkspace(block.data(), 1);
+    w.errorPositions[0] = 2;
+    EXPECT_EQ(bz::RsDecodeWith(w, v.data(), 6, 2), -1);
+    EXPECT_EQ(v, damaged) << "a stale position was used";
 }
 
 TEST(RsExamples, PivotIsTheLargestEntryAndTheUpperOneOnTies) {
