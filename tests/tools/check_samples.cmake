@@ -1,0 +1,34 @@
+# Runs the reader on every samples/*.bmp and compares its raw output with
+# the sample's .expected file, byte for byte.
+# cmake -DREADER=... -DSAMPLES_DIR=... -DWORK_DIR=... -P check_samples.cmake
+file(GLOB pictures "${SAMPLES_DIR}/*.bmp")
+if(NOT pictures)
+  message(FATAL_ERROR "no sample pictures in ${SAMPLES_DIR}")
+endif()
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(failures 0)
+foreach(picture IN LISTS pictures)
+  get_filename_component(name "${picture}" NAME_WE)
+  set(expected "${SAMPLES_DIR}/${name}.expected")
+  set(actual "${WORK_DIR}/${name}.out")
+  if(NOT EXISTS "${expected}")
+    message(SEND_ERROR "${name}.bmp has no ${name}.expected")
+    math(EXPR failures "${failures} + 1")
+    continue()
+  endif()
+  # OUTPUT_FILE keeps the bytes exact (zero bytes included).
+  execute_process(COMMAND "${READER}" "${picture}"
+    OUTPUT_FILE "${actual}" ERROR_VARIABLE errors RESULT_VARIABLE status)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${actual}" "${expected}"
+    RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0 OR different)
+    message(SEND_ERROR "${name}.bmp: exit status ${status}, output "
+      "${actual} differs from ${name}.expected ${errors}")
+    math(EXPR failures "${failures} + 1")
+  else()
+    message(STATUS "${name}.bmp: decoded as expected")
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} sample(s) did not decode to their expected bytes")
+endif()

@@ -1,0 +1,125 @@
+// Argument parsing of the reader: what is accepted, and every usage error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace {
+
+struct Parsed {
+    bool ok = false;
+    bzreader::ReaderOptions options;
+    std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+    std::vector<const char*> argv = {"bzdecode"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    Parsed parsed;
+    parsed.ok = bzreader::ParseArguments(static_cast<int>(argv.size()), argv.data(),
+                                         &parsed.options, &parsed.error);
+    return parsed;
+}
+
+using Files = std::vector<std::string>;
+
+TEST(ReaderOptions, OutputModesAndFiles) {
+    Parsed p = Parse({"a.bmp", "b.png"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Raw);
+    EXPECT_EQ(p.options.files, (Files{"a.bmp", "b.png"}));
+    EXPECT_FALSE(p.options.show);
+
+    p = Parse({"--hex", "a.bmp"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Hex);
+
+    p = Parse({"a.bmp", "--json"});  // options may follow files
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Json);
+    EXPECT_EQ(p.options.files, (Files{"a.bmp"}));
+}
+
+TEST(ReaderOptions, DoubleDashAndLoneDashAreFiles) {
+    Parsed p = Parse({"-", "--", "--hex", "-x"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Raw);
+    EXPECT_EQ(p.options.files, (Files{"-", "--hex", "-x"}));
+}
+
+TEST(ReaderOptions, ShowWithScaleInBothSpellings) {
+    Parsed p = Parse({"--show", "out.bmp", "--scale", "2.5", "in.bmp"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_TRUE(p.options.show);
+    EXPECT_EQ(p.options.showPath, "out.bmp");
+    EXPECT_EQ(p.options.scale, 2.5f);
+    EXPECT_EQ(p.options.files, (Files{"in.bmp"}));
+
+    p = Parse({"in.bmp", "--show=o.bmp", "--scale=0.25"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.showPath, "o.bmp");
+    EXPECT_EQ(p.options.scale, 0.25f);
+
+    p = Parse({"--show", "o.bmp", "in.bmp"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.scale, 1.0f);
+}
+
+TEST(ReaderOptions, HelpAndVersionNeedNoFile) {
+    Parsed p = Parse({"--help"});
+    ASSERT_TRUE(p.ok);
+    EXPECT_TRUE(p.options.help);
+    p = Parse({"-h", "--hex", "--json"});  // help wins over a conflict
+    ASSERT_TRUE(p.ok);
+    EXPECT_TRUE(p.options.help);
+    p = Parse({"--version"});
+    ASSERT_TRUE(p.ok);
+    EXPECT_TRUE(p.options.version);
+}
+
+TEST(ReaderOptions, UsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* errorPart;
+    } cases[] = {
+        {{}, "no FILE"},
+        {{"--hex"}, "no FILE"},
+        {{"--bogus", "a.bmp"}, "unknown option '--bogus'"},
+        {{"-x", "a.bmp"}, "unknown option '-x'"},
+        {{"--hex", "--json", "a.bmp"}, "cannot be used together"},
+        {{"--scale", "2", "a.bmp"}, "only with --show"},
+        {{"--show"}, "--show needs"},
+        {{"--show=", "a.bmp"}, "--show needs"},
+        {{"--show", "o.bmp"}, "exactly one FILE"},
+        {{"--show", "o.bmp", "a.bmp", "b.bmp"}, "exactly one FILE"},
+        {{"--show", "o.bmp", "--hex", "a.bmp"}, "drop --hex"},
+        {{"--show", "o.bmp", "a.bmp", "--scale"}, "--scale needs"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", "0"}, "above 0"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", "-1"}, "above 0"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", "abc"}, "above 0"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", "2x"}, "above 0"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", ""}, "above 0"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", "nan"}, "above 0"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", "inf"}, "above 0"},
+        {{"--show", "o.bmp", "a.bmp", "--scale", "1001"}, "at most 1000"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.args);
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        EXPECT_FALSE(p.ok) << joined;
+        EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << joined << "-> " << p.error;
+    }
+}
+
+TEST(ReaderOptions, HelpTextNamesEveryOption) {
+    const std::string help = bzreader::HelpText();
+    for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_NE(help.find("JSON Lines"), std::string::npos);
+    EXPECT_NE(help.find("Exit status"), std::string::npos);
+}
+
+}  // namespace

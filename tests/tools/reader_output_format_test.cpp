@@ -1,0 +1,196 @@
+// The reader's printed forms: hex digits, UTF-8 detection, JSON strings and
+// the JSON line per file, and the names and messages of result codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "bzdecode.h"
+#include "output_format.h"
+#include "result_codes.h"
+
+namespace {
+
+const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+TEST(ReaderHexDigits, TwoLowercaseDigitsPerByte) {
+    EXPECT_EQ(bzreader::HexDigits(nullptr, 0), "");
+    const std::string bytes("\x00\xFF\x0A\xA0\x7F", 5);
+    EXPECT_EQ(bzreader::HexDigits(U(bytes), bytes.size()), "00ff0aa07f");
+}
+
+TEST(ReaderHexDigits, EveryByteValueMatchesPrintf) {
+    std::string all, expected;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        expected += digits;
+    }
+    EXPECT_EQ(bzreader::HexDigits(U(all), all.size()), expected);
+}
+
+struct Utf8Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+};
+
+TEST(ReaderUtf8, WellFormedAndMalformedSequences) {
+    const Utf8Case cases[] = {
+        {"empty", "", true},
+        {"ascii", "plain text 123", true},
+        {"zero byte is U+0000", std::string("a\0b", 3), true},
+        {"two bytes U+00E9", "\xC3\xA9", true},
+        {"lowest two-byte U+0080", "\xC2\x80", true},
+        {"three bytes U+20AC", "\xE2\x82\xAC", true},
+        {"lowest three-byte U+0800", "\xE0\xA0\x80", true},
+        {"last before surrogates U+D7FF", "\xED\x9F\xBF", true},
+        {"first after surrogates U+E000", "\xEE\x80\x80", true},
+        {"four bytes U+1F600", "\xF0\x9F\x98\x80", true},
+        {"highest U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"overlong zero C0 80", "\xC0\x80", false},
+        {"overlong C1 BF", "\xC1\xBF", false},
+        {"overlong three-byte E0 9F BF", "\xE0\x9F\xBF", false},
+        {"surrogate U+D800", "\xED\xA0\x80", false},
+        {"surrogate U+DFFF", "\xED\xBF\xBF", false},
+        {"overlong four-byte F0 8F BF BF", "\xF0\x8F\xBF\xBF", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lead F5", "\xF5\x80\x80\x80", false},
+        {"byte FF", "\xFF", false},
+        {"lone continuation", "a\x80", false},
+        {"cut-off two-byte at end", "ab\xC3", false},
+        {"cut-off three-byte at end", "\xE2\x82", false},
+        {"cut-off four-byte at end", "\xF0\x9F\x98", false},
+        {"ascii where a continuation belongs", "\xC3\x41", false},
+        {"bad second of three", "\xE2\x28\xA1", false},
+        {"bad third of three", "\xE2\x82\x28", false},
+    };
+    for (const Utf8Case& c : cases)
+        EXPECT_EQ(bzreader::IsValidUtf8(U(c.bytes), c.bytes.size()), c.valid) << c.what;
+}
+
+struct JsonCase {
+    std::string bytes;
+    std::string literal;
+};
+
+TEST(ReaderJsonString, EscapesWhatJsonRequires) {
+    const JsonCase cases[] = {
+        {"", "\"\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"a/b", "\"a/b\""},
+        {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
+        {std::string("\0", 1), "\"\\u0000\""},
+        {"\x01\x1F", "\"\\u0001\\u001f\""},
+        {" ~\x7F", "\" ~\x7F\""},
+        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "\"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+        // Bytes outside any well-formed sequence keep the result valid JSON.
+        {"a\xFF" "b", "\"a\\u00ffb\""},
+        {"\xC3", "\"\\u00c3\""},
+        {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},
+        {"\xC3\x41", "\"\\u00c3A\""},
+    };
+    for (const JsonCase& c : cases) EXPECT_EQ(bzreader::JsonString(c.bytes), c.literal);
+}
+
+TEST(ReaderJsonLine, DecodedUtf8PayloadHasHexAndText) {
+    const std::string payload = "Hi \"there\"\n";
+    bzreader::FileOutcome outcome;
+    outcome.file = "dir/a b.png";
+    outcome.result = BzOk;
+    outcome.payload = U(payload);
+    outcome.payloadLength = payload.size();
+    outcome.decodeRan = true;
+    outcome.milliseconds = 12.3456;
+    EXPECT_EQ(bzreader::JsonLine(outcome),
+              "{\"file\":\"dir/a b.png\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
+              "\"length\":11,\"hex\":\"486920227468657265220a\",\"text\":\"Hi \\\"there\\\"\\n\","
+              "\"milliseconds\":12.346}");
+}
+
+TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
+    const std::string payload("\x00\xFF", 2);
+    bzreader::FileOutcome outcome;
+    outcome.file = "bytes.bmp";
+    outcome.result = BzOk;
+    outcome.payload = U(payload);
+    outcome.payloadLength = payload.size();
+    outcome.decodeRan = true;
+    outcome.milliseconds = 0.0;
+    EXPECT_EQ(bzreader::JsonLine(outcome),
+              "{\"file\":\"bytes.bmp\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
+              "\"length\":2,\"hex\":\"00ff\",\"text\":null,\"milliseconds\":0.000}");
+}
+
+TEST(ReaderJsonLine, FailureCarriesCodeNameMessageAndNoPayload) {
+    const std::string stale = "left over";
+    bzreader::FileOutcome outcome;
+    outcome.file = "missing\xFF.bmp";
+    outcome.result = BzErrFileOpen;
+    outcome.payload = U(stale);  // ignored: nothing was decoded
+    outcome.payloadLength = stale.size();
+    EXPECT_EQ(bzreader::JsonLine(outcome),
+              "{\"file\":\"missing\\u00ff.bmp\",\"result\":513,\"name\":\"BzErrFileOpen\","
+              "\"message\":\"cannot open the file\",\"length\":0,\"hex\":\"\",\"text\":null,"
+              "\"milliseconds\":null}");
+
+    outcome.result = BzNotDecoded;
+    outcome.decodeRan = true;
+    outcome.milliseconds = 1.5;
+    outcome.file = "blank.png";
+    EXPECT_EQ(bzreader::JsonLine(outcome),
+              "{\"file\":\"blank.png\",\"result\":0,\"name\":\"BzNotDecoded\","
+              "\"message\":\"no decodable PDF417 symbol was found in the picture\",\"length\":0,"
+              "\"hex\":\"\",\"text\":null,\"milliseconds\":1.500}");
+}
+
+TEST(ReaderJsonLine, DetailJoinsTheMessage) {
+    bzreader::FileOutcome outcome;
+    outcome.file = "x.txt";
+    outcome.result = BzErrBadHeader;
+    outcome.detail = "not a \"picture\"";
+    const std::string line = bzreader::JsonLine(outcome);
+    EXPECT_NE(line.find("\"message\":\"not a picture the reader understands, or its width or "
+                        "height is unusable: not a \\\"picture\\\"\""),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(bzreader::ErrorLine(outcome),
+              "x.txt: not a picture the reader understands, or its width or height is unusable "
+              "(BzErrBadHeader, 515): not a \"picture\"");
+}
+
+TEST(ReaderResultCodes, EveryCodeOfTheHeaderHasItsNameAndOwnMessage) {
+    const struct {
+        int code;
+        const char* name;
+    } codes[] = {
+        {1, "BzOk"},           {0, "BzNotDecoded"},     {513, "BzErrFileOpen"},
+        {514, "BzErrFileRead"}, {515, "BzErrBadHeader"}, {516, "BzErrBitCount"},
+        {517, "BzErrCompressed"}, {768, "BzErrMemory"}, {769, "BzErrNoImage"},
+        {770, "BzErrNoDC"},     {771, "BzErrImageSize"},
+    };
+    std::set<std::string> messages;
+    for (const auto& c : codes) {
+        EXPECT_STREQ(bzreader::ResultCodeName(c.code), c.name) << c.code;
+        const std::string message = bzreader::ResultCodeMessage(c.code);
+        EXPECT_FALSE(message.empty()) << c.code;
+        messages.insert(message);
+    }
+    EXPECT_EQ(messages.size(), std::size(codes)) << "two codes share a message";
+    EXPECT_STREQ(bzreader::ResultCodeMessage(BzErrFileOpen), "cannot open the file");
+    EXPECT_STREQ(bzreader::ResultCodeMessage(BzErrFileRead), "the file ends too early");
+}
+
+TEST(ReaderResultCodes, UnknownCodeIsNamedAsSuch) {
+    for (int code : {-1, 2, 512, 518, 767, 772}) {
+        EXPECT_STREQ(bzreader::ResultCodeName(code), "BzUnknown") << code;
+        EXPECT_STREQ(bzreader::ResultCodeMessage(code),
+                     "the library returned an unexpected result code");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// bzdecode: prints the payload of the PDF417 symbol in each picture given,
+// or paints one picture through the library's display (--show).
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "bmp_writer.h"
+#include "bzdecode.h"
+#include "options.h"
+#include "output_format.h"
+#include "picture_input.h"
+#include "show_picture.h"
+
+#ifndef BZDECODE_VERSION
+#define BZDECODE_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kExitAllDecoded = 0;
+constexpr int kExitSomeFailed = 1;
+constexpr int kExitUsage = 2;
+
+void ReportFailure(const bzreader::FileOutcome& outcome) {
+    std::fprintf(stderr, "bzdecode: %s\n", bzreader::ErrorLine(outcome).c_str());
+}
+
+// Loads and decodes one file; the payload stays in picture's record.
+bzreader::FileOutcome DecodeFile(const std::string& path, bzreader::Picture* picture) {
+    bzreader::FileOutcome outcome;
+    outcome.file = path;
+    outcome.result = picture->Load(path, &outcome.detail);
+    if (outcome.result != BzOk) return outcome;
+
+    BzBarImage* record = picture->record();
+    const auto start = std::chrono::steady_clock::now();
+    outcome.result = BzPDF417Decode(record);
+    const auto stop = std::chrono::steady_clock::now();
+    outcome.decodeRan = true;
+    outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
+    if (outcome.result == BzOk) {
+        // Never trust a length beyond the record's own buffer.
+        int32_t length = record->dataLength;
+        if (length < 0) length = 0;
+        if (length > BZ_DATA_CAPACITY) length = BZ_DATA_CAPACITY;
+        outcome.payload = record->data;
+        outcome.payloadLength = static_cast<size_t>(length);
+    }
+    return outcome;
+}
+
+void PrintPayload(const bzreader::ReaderOptions& options, const bzreader::FileOutcome& outcome) {
+    switch (options.mode) {
+        case bzreader::OutputMode::Raw:
+            std::fwrite(outcome.payload, 1, outcome.payloadLength, stdout);
+            break;
+        case bzreader::OutputMode::Hex:
+            if (options.files.size() > 1) std::printf("%s: ", outcome.file.c_str());
+            std::printf("%s\n", bzreader::HexDigits(outcome.payload, outcome.payloadLength).c_str());
+            break;
+        case bzreader::OutputMode::Json:
+            break;  // the JSON line is printed for every file, decoded or not
+    }
+}
+
+int DecodeAll(const bzreader::ReaderOptions& options) {
+    int status = kExitAllDecoded;
+    for (const std::string& path : options.files) {
+        bzreader::Picture picture;
+        const bzreader::FileOutcome outcome = DecodeFile(path, &picture);
+        if (outcome.result == BzOk) {
+            PrintPayload(options, outcome);
+        } else {
+            ReportFailure(outcome);
+            status = kExitSomeFailed;
+        }
+        if (options.mode == bzreader::OutputMode::Json)
+            std::printf("%s\n", bzreader::JsonLine(outcome).c_str());
+        std::fflush(stdout);
+    }
+    return status;
+}
+
+int ShowPicture(const bzreader::ReaderOptions& options) {
+    bzreader::FileOutcome outcome;
+    outcome.file = options.files.front();
+    bzreader::Picture picture;
+    outcome.result = picture.Load(outcome.file, &outcome.detail);
+    if (outcome.result != BzOk) {
+        ReportFailure(outcome);
+        return kExitSomeFailed;
+    }
+    bzreader::Raster raster;
+    outcome.result = bzreader::PaintPicture(picture.record(), options.scale, &raster, &outcome.detail);
+    if (outcome.result != BzOk) {
+        ReportFailure(outcome);
+        return kExitSomeFailed;
+    }
+    if (!bzreader::WriteRgbBmp(options.showPath, raster.pixels.data(), raster.width, raster.height,
+                               raster.width)) {
+        std::fprintf(stderr, "bzdecode: %s: cannot write the file\n", options.showPath.c_str());
+        return kExitSomeFailed;
+    }
+    return kExitAllDecoded;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);  // raw payloads must pass unchanged
+#endif
+    bzreader::ReaderOptions options;
+    std::string error;
+    if (!bzreader::ParseArguments(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "bzdecode: %s\nTry 'bzdecode --help' for more information.\n",
+                     error.c_str());
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(bzreader::HelpText().c_str(), stdout);
+        return kExitAllDecoded;
+    }
+    if (options.version) {
+        std::printf("bzdecode %s\n", BZDECODE_VERSION);
+        return kExitAllDecoded;
+    }
+    return options.show ? ShowPicture(options) : DecodeAll(options);
+}

@@ -1,0 +1,45 @@
+// Turns decoded payloads into the reader's printed forms: hex digits and
+// JSON objects.
+#ifndef BZDECODE_TOOLS_READER_OUTPUT_FORMAT_H
+#define BZDECODE_TOOLS_READER_OUTPUT_FORMAT_H
+
+#include <cstddef>
+#include <string>
+
+namespace bzreader {
+
+// Lowercase hex digits, two per byte, nothing between them.
+std::string HexDigits(const unsigned char* bytes, size_t length);
+
+// True when bytes[0 ... length) is well-formed UTF-8: no overlong forms,
+// no surrogates (U+D800 ... U+DFFF), nothing above U+10FFFF, no cut-off
+// sequence. A zero byte is U+0000 and therefore valid.
+bool IsValidUtf8(const unsigned char* bytes, size_t length);
+
+// The bytes as a JSON string literal, quotes included. ", \ and the
+// control characters below 0x20 are escaped; well-formed UTF-8 sequences
+// are copied unchanged; every byte that is not part of one becomes \u00XX
+// of its value, so that the result is always valid JSON.
+std::string JsonString(const unsigned char* bytes, size_t length);
+std::string JsonString(const std::string& text);
+
+// What the reader learnt about one file.
+struct FileOutcome {
+    std::string file;
+    int result = 0;            // the library's result code
+    std::string detail;        // extra words for the message, may be empty
+    const unsigned char* payload = nullptr;
+    size_t payloadLength = 0;  // used only when result is BzOk
+    bool decodeRan = false;
+    double milliseconds = 0.0; // time spent in BzPDF417Decode
+};
+
+// One JSON object on one line, without the line break.
+std::string JsonLine(const FileOutcome& outcome);
+
+// The sentence for stderr: "FILE: message (Name, code)", plus the detail.
+std::string ErrorLine(const FileOutcome& outcome);
+
+}  // namespace bzreader
+
+#endif
