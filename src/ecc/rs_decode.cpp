@@ -88,7 +88,8 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
         const uint32_t field = static_cast<uint32_t>(kFieldSize);
         for (int32_t c = 0; c < nu; ++c) {
             const int32_t k = n - 1 - w.errorPositions[c];
-            codewords[k] = (codewords[k] - static_cast<uint32_t>(w.errorValues[c]) + field) % field;
+            codewords[k] =
+                (codewords[k] % field + field - static_cast<uint32_t>(w.errorValues[c])) % field;
         }
     }
 
@@ -105,13 +106,13 @@ int32_t RsDecode(uint32_t* codewords, int32_t count, int32_t syndromeCount) {
     if (syndromeCount < 0 || syndromeCount > 2 * kLargestErrorCapacity) return -1;
 
     if (syndromeCount <= 2 * kStackErrorCapacity) {
-        // Levels 0 to 6: fixed storage of this call, on its stack (49 KB).
+        // Levels 0 to 6: fixed storage of this call, on its stack (about 50 KB).
         int32_t block[RsWorkspaceSize(kStackErrorCapacity)];
         const RsWorkspace w = CarveRsWorkspace(block, kStackErrorCapacity);
         return RsDecodeWith(w, codewords, count, syndromeCount);
     }
     // Levels 7 and 8: storage for this call's capacity, allocated and
-    // released here (up to 780 KB, too much for a stack).
+    // released here (up to about 790 KB, too much for a stack).
     const int32_t capacity = syndromeCount / 2 + syndromeCount % 2;
     ScratchArray<int32_t> block(RsWorkspaceSize(capacity));
     if (!block) return -1;
