@@ -1,0 +1,104 @@
+// The four border finders: one candidate coordinate per scan line, then the
+// coordinate most lines agree on.
+#include "geometry/border_search.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "api/memory.h"
+#include "geometry/dark_run.h"
+#include "geometry/skew_estimate.h"
+
+namespace bz {
+
+namespace {
+
+// The most frequent coordinate among the entries that are 0 or more, the
+// smallest among equals; 0 when no entry is.
+int32_t MostFrequentCoordinate(const int32_t* profile, int32_t lineCount, int32_t* histogram,
+                               int32_t coordinateCount) {
+    std::memset(histogram, 0, static_cast<std::size_t>(coordinateCount) * sizeof(int32_t));
+    for (int32_t i = 0; i < lineCount; ++i) {
+        if (profile[i] >= 0) ++histogram[profile[i]];
+    }
+    int32_t best = histogram[0];
+    int32_t result = 0;
+    for (int32_t c = 1; c < coordinateCount; ++c) {
+        if (histogram[c] > best) {
+            best = histogram[c];
+            result = c;
+        }
+    }
+    return result;
+}
+
+// Lets fillProfile write one entry per line (-1 for no hit) and reduces the
+// profile. The finders cannot report failure, so a picture without pixels
+// or scratch that cannot be had gives 0, as an empty search does.
+template <typename FillProfile>
+int32_t VoteBorder(int32_t width, int32_t height, int32_t lineCount, int32_t coordinateCount,
+                   FillProfile fillProfile) {
+    if (width <= 0 || height <= 0) return 0;
+    ScratchArray<int32_t> profile(static_cast<std::size_t>(lineCount));
+    if (!profile) return 0;
+    ScratchArray<int32_t> histogram(static_cast<std::size_t>(coordinateCount));
+    if (!histogram) return 0;
+    fillProfile(profile.get());
+    return MostFrequentCoordinate(profile.get(), lineCount, histogram.get(), coordinateCount);
+}
+
+}  // namespace
+
+int32_t FindLeftBorder(const uint8_t* image, int32_t width, int32_t height) {
+    return VoteBorder(width, height, height, width, [&](int32_t* profile) {
+        for (int32_t y = 0; y < height; ++y) {
+            profile[y] = -1;
+            for (int32_t x = 0; x < width; ++x) {
+                if (IsDarkRunRight(image, width, height, x, y)) {
+                    profile[y] = x;
+                    break;
+                }
+            }
+        }
+    });
+}
+
+int32_t FindTopBorder(const uint8_t* image, int32_t width, int32_t height) {
+    return VoteBorder(width, height, width, height, [&](int32_t* profile) {
+        TopEdgeProfile(image, width, height, profile);
+    });
+}
+
+int32_t FindRightBorder(const uint8_t* image, int32_t width, int32_t height) {
+    return VoteBorder(width, height, height, width, [&](int32_t* profile) {
+        for (int32_t y = 0; y < height; ++y) {
+            profile[y] = -1;
+            // The first dark pixel from the right, no run needed; column 0
+            // is never looked at.
+            const uint8_t* row =
+                image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            for (int32_t x = width - 1; x >= 1; --x) {
+                if (row[x] < kDarkLimit) {
+                    profile[y] = x;
+                    break;
+                }
+            }
+        }
+    });
+}
+
+int32_t FindBottomBorder(const uint8_t* image, int32_t width, int32_t height) {
+    return VoteBorder(width, height, width, height, [&](int32_t* profile) {
+        for (int32_t x = 0; x < width; ++x) {
+            profile[x] = -1;
+            for (int32_t y = height - 1; y >= 0; --y) {
+                if (IsDarkRunUp(image, width, height, x, y)) {
+                    profile[x] = y;
+                    break;
+                }
+            }
+        }
+    });
+}
+
+}  // namespace bz

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "api/memory.h"
+#include "geometry/skew_estimate.h"
+
+namespace {
+
+// Degrees of an angle index: tenths of a degree to radians and back, with
+// the factors the estimate uses (pi taken as 3.141592653589).
+double DegreesOfIndex(int index) { return index * 0.001745329251993889 * 57.29577951309679; }
+
+// A profile holding row `row` on columns first ... last and -1 elsewhere.
+std::vector<int32_t> LevelEdge(int32_t width, int32_t row, int32_t first, int32_t last) {
+    std::vector<int32_t> profile(static_cast<size_t>(width), -1);
+    for (int32_t x = first; x <= last; ++x) profile[static_cast<size_t>(x)] = row;
+    return profile;
+}
+
+TEST(TopEdgeProfile, FirstRunOfEachColumn) {
+    // Column 0 white; column 1 dark only in its last six rows; column 2 an
+    // isolated dark pixel at row 2, then a run from row 8; column 3 a run
+    // from row 0; column 4 dark in its last seven rows.
+    const int32_t width = 5, height = 20;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 255);
+    auto dark = [&](int32_t x, int32_t y0, int32_t y1) {
+        for (int32_t y = y0; y <= y1; ++y) pixels[static_cast<size_t>(y) * width + x] = 0;
+    };
+    dark(1, 14, 19);
+    dark(2, 2, 2);
+    dark(2, 8, 16);
+    dark(3, 0, 9);
+    dark(4, 13, 19);
+    std::vector<int32_t> profile(width, 12345);
+    EXPECT_EQ(bz::TopEdgeProfile(pixels.data(), width, height, profile.data()), 1);
+    EXPECT_EQ(profile, (std::vector<int32_t>{-1, -1, 8, 0, 13}));
+}
+
+struct LevelEdgeCase {
+    int32_t width, height, row, first, last;
+    int winningIndex;
+    int32_t votes;
+};
+
+class SkewOfLevelEdge : public ::testing::TestWithParam<LevelEdgeCase> {};
+
+// Level edges and the cell that wins their vote. A short edge ties with
+// neighbouring angles: the smallest distance wins, then the smallest angle.
+// Edges across the whole width put one vote per column in the winning cell.
+TEST_P(SkewOfLevelEdge, WinningCellAndVotes) {
+    const LevelEdgeCase& c = GetParam();
+    const std::vector<int32_t> profile = LevelEdge(c.width, c.row, c.first, c.last);
+    double angle = -1.0;
+    EXPECT_EQ(bz::EstimateSkew(profile.data(), c.width, c.height, &angle), c.votes);
+    EXPECT_EQ(angle, DegreesOfIndex(c.winningIndex));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SkewEstimate, SkewOfLevelEdge,
+    ::testing::Values(
+        // (94, 907) ties with five cells at larger distances.
+        LevelEdgeCase{640, 480, 100, 450, 529, 907, 80},
+        // (99, 901) ties with (100, 900) and (101, 899).
+        LevelEdgeCase{640, 480, 100, 300, 549, 901, 250},
+        // (50, 898) to (50, 902): same distance, smallest angle.
+        LevelEdgeCase{100, 100, 50, 0, 99, 898, 100},
+        LevelEdgeCase{200, 200, 50, 0, 199, 899, 200},
+        LevelEdgeCase{640, 480, 100, 0, 639, 900, 640},
+        LevelEdgeCase{640, 480, 300, 0, 639, 900, 640},
+        LevelEdgeCase{300, 300, 100, 0, 299, 900, 300},
+        // Below the last distance cell (707): no vote at 90.0 degrees;
+        // (705, 909) ties with (706, 909).
+        LevelEdgeCase{1000, 1000, 720, 0, 999, 909, 64}));
+
+TEST(SkewEstimate, LevelEdgeGivesExactlyNinety) {
+    const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
+    double angle = 0.0;
+    bz::EstimateSkew(profile.data(), 640, 480, &angle);
+    EXPECT_EQ(angle, 90.0);
+}
+
+TEST(SkewEstimate, EmptyProfileGivesZeroAtZeroDegrees) {
+    const std::vector<int32_t> profile(640, -1);
+    for (int call = 0; call < 2; ++call) {
+        double angle = 55.5;
+        EXPECT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle), 0) << "call " << call;
+        EXPECT_EQ(angle, 0.0) << "call " << call;
+    }
+}
+
+TEST(SkewEstimate, RepeatedCallsAgree) {
+    const std::vector<int32_t> profile = LevelEdge(640, 100, 450, 529);
+    double first = 0.0, second = 0.0;
+    const int32_t firstVotes = bz::EstimateSkew(profile.data(), 640, 480, &first);
+    const int32_t secondVotes = bz::EstimateSkew(profile.data(), 640, 480, &second);
+    EXPECT_EQ(firstVotes, secondVotes);
+    EXPECT_EQ(first, second);
+}
+
+TEST(SkewEstimate, PictureWithoutDistanceCells) {
+    // 1 x 1: half the diagonal truncates to 0, so there is no cell to vote
+    // into even though the point exists.
+    const int32_t profile[1] = {0};
+    double angle = 77.0;
+    EXPECT_EQ(bz::EstimateSkew(profile, 1, 1, &angle), 0);
+    EXPECT_EQ(angle, 0.0);
+}
+
+TEST(SkewEstimate, AccumulatorAllocationFailure) {
+    const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
+    const long before = bz::testing::OutstandingBlocks();
+    double angle = 42.0;
+    bz::testing::FailAllocationsAfter(0);
+    const int32_t result = bz::EstimateSkew(profile.data(), 640, 480, &angle);
+    bz::testing::FailAllocationsAfter(-1);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(angle, 42.0);
+    EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+}
+
+TEST(SkewEstimate, OneAccumulatorPerCallReleased) {
+    const std::vector<int32_t> profile = LevelEdge(300, 100, 0, 299);
+    const long before = bz::testing::OutstandingBlocks();
+    bz::testing::ResetAllocationCount();
+    double angle = 0.0;
+    bz::EstimateSkew(profile.data(), 300, 300, &angle);
+    EXPECT_EQ(bz::testing::AllocationCount(), 1);
+    EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+}
+
+}  // namespace
