@@ -83,6 +83,21 @@ TEST_F(ReaderPictureInput, GreyAndColourPngBecomeGrey) {
     EXPECT_EQ(RecordPixels(picture.record()), grey.pixels);
 }
 
+TEST_F(ReaderPictureInput, PngCutInItsImageDataEndsTooEarly) {
+    std::vector<uint8_t> pixels(64 * 64);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7919) >> 3);
+    const std::string whole = dir.File("whole.png"), cut = dir.File("cut.png");
+    ASSERT_TRUE(stbi_write_png(whole.c_str(), 64, 64, 1, pixels.data(), 64));
+    const std::string bytes = readertest::ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 200u);
+    ASSERT_TRUE(readertest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2)));
+    EXPECT_EQ(picture.Load(cut, &detail), BzErrFileRead);
+    EXPECT_EQ(detail, "stb_image: outofdata");
+    EXPECT_EQ(picture.record()->image, nullptr);
+    ASSERT_EQ(picture.Load(whole, &detail), BzOk) << detail;
+    EXPECT_EQ(RecordPixels(picture.record()), pixels);
+}
+
 TEST_F(ReaderPictureInput, JpegIsReadCloseToItsGreys) {
     // JPEG is lossy: a flat picture of two halves keeps its levels nearly.
     const int width = 32, height = 16;

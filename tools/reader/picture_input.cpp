@@ -155,6 +155,8 @@ int Picture::Load(const std::string& path, std::string* detail) {
         const char* reason = stbi_failure_reason();
         if (reason != nullptr && std::strcmp(reason, "outofmem") == 0) return BzErrMemory;
         *detail = std::string("stb_image: ") + (reason != nullptr ? reason : "unreadable picture");
+        // stb_image's word for compressed data that stops early.
+        if (reason != nullptr && std::strcmp(reason, "outofdata") == 0) return BzErrFileRead;
         return BzErrBadHeader;
     }
     if (!SizeFits(width, height)) {
