@@ -126,7 +126,9 @@ TEST(DecodeDriver, EveryFailedAllocationIsReleasedAndReported) {
             // goes on with the picture as it is).
             EXPECT_TRUE(result == BzNotDecoded || result == BzOk) << result;
         }
-        if (result != BzOk) EXPECT_TRUE(SameRecord(fresh.record, before));
+        if (result != BzOk) {
+            EXPECT_TRUE(SameRecord(fresh.record, before));
+        }
     }
 }
 

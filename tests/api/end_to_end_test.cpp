@@ -147,7 +147,9 @@ TEST(EndToEnd, TableOfSymbolsDecodesExactly) {
         bztest::ZintSymbol symbol;
         bztest::GreyPicture picture;
         ASSERT_TRUE(RenderPicture(r, &symbol, &picture));
-        if (r.rows > 0) EXPECT_EQ(symbol.rows, r.rows);
+        if (r.rows > 0) {
+            EXPECT_EQ(symbol.rows, r.rows);
+        }
         std::string payload;
         EXPECT_EQ(DecodeThroughFile(picture, r.bits, &payload), BzOk);
         EXPECT_EQ(payload, r.payload);
