@@ -3,13 +3,12 @@
 // of symbols drawn into PNG and PGM pictures.
 #include <gtest/gtest.h>
 
-#if defined(BZDECODE_READER_PATH)
+#if defined(BZDECODE_READER_PATH) && !defined(_WIN32)
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <stb/stb_image_write.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
