@@ -12,7 +12,9 @@ constexpr int32_t kEdgeListCapacity = 100;
 
 // Replaces image by its horizontal edge image and fills rows x columns
 // entries of patternMatrix. -1 (nothing touched) when 17 x moduleWidth is
-// 1000 or more, or the edge image's scratch cannot be had.
+// 1000 or more, when the layout has more rows or columns than the position
+// arrays or more cells than the matrix hold, or when the edge image's
+// scratch cannot be had.
 int32_t MeasurePatterns(uint8_t* image, int32_t width, int32_t height,
                         const int32_t* rowPositions, const int32_t* columnPositions,
                         const SymbolLayout* layout, int32_t* patternMatrix);
@@ -22,9 +24,10 @@ int32_t MeasurePatterns(uint8_t* image, int32_t width, int32_t height,
 int32_t ComputeHorizontalEdges(const uint8_t* source, uint8_t* destination, int32_t width,
                                int32_t height);
 
-// Pattern number of one codeword's edge profile (length samples, at most
-// kEdgeProfileCapacity); alters the profile. 0 when nine edges are not found.
-int32_t PatternFromEdgeProfile(int32_t* profile, int32_t length, const SymbolLayout* layout);
+// Pattern number of one codeword's edge profile (length samples); alters
+// the profile. 0 when nine edges are not found. The sums are 64-bit, since
+// tall rows of a tall picture can sum to more than 32 bits hold.
+int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLayout* layout);
 
 }  // namespace bz
 

@@ -13,10 +13,12 @@ namespace bz {
 int32_t SegmentSymbol(const uint8_t* image, int32_t width, int32_t height, int32_t left,
                       int32_t top, int32_t right, int32_t bottom, SymbolLayout* layout);
 
-// Peak searches over a profile; they write layout->rows / layout->columns.
-void EstimateRowCount(const int32_t* rowProfile, int32_t height, int32_t top, int32_t bottom,
+// Peak searches over a profile; they write layout->rows / layout->columns
+// (-1 when no count was established). Profile sums are 64-bit: a line of a
+// wide picture can sum to more than 32 bits hold.
+void EstimateRowCount(const int64_t* rowProfile, int32_t height, int32_t top, int32_t bottom,
                       SymbolLayout* layout);
-void EstimateColumnCount(const int32_t* columnProfile, int32_t width, int32_t left,
+void EstimateColumnCount(const int64_t* columnProfile, int32_t width, int32_t left,
                          int32_t right, SymbolLayout* layout);
 
 bool IsRowSpacingRegular(const int32_t* centres, int32_t n);

@@ -1,0 +1,103 @@
+// Speed of the sampling stages on a level libzint symbol: segmentation
+// (two projections and the peak searches), the position searches, and the
+// pattern measurement (edge image plus one profile per codeword).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sampling/pattern_measurement.h"
+#include "sampling/segmentation.h"
+#include "support/zint_render.h"
+
+namespace {
+
+struct Scene {
+    bztest::GreyPicture picture;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A symbol of `dataColumns` x `rows` at `px` pixels per module, rows three
+// modules tall, with a quiet zone of two modules.
+Scene MakeScene(int dataColumns, int rows, int px) {
+    bztest::SymbolRequest request;
+    request.payload = "Sampling benchmark: rows, columns and codeword patterns.";
+    request.dataColumns = dataColumns;
+    request.rows = rows;
+    bztest::ZintSymbol symbol;
+    std::string error;
+    bztest::EncodePdf417(request, &symbol, &error);
+    bztest::RenderOptions options;
+    options.moduleWidth = px;
+    options.rowHeight = 3 * px;
+    options.quietZone = 2;
+    Scene scene;
+    scene.picture = bztest::RenderSymbol(symbol, options);
+    scene.left = scene.top = 2 * px;
+    scene.right = scene.picture.width - 1 - 2 * px;
+    scene.bottom = scene.picture.height - 1 - 2 * px;
+    return scene;
+}
+
+void BM_SegmentSymbol(benchmark::State& state) {
+    const Scene s = MakeScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                              static_cast<int>(state.range(2)));
+    for (auto _ : state) {
+        bz::SymbolLayout layout{};
+        benchmark::DoNotOptimize(bz::SegmentSymbol(s.picture.pixels.data(), s.picture.width,
+                                                   s.picture.height, s.left, s.top, s.right,
+                                                   s.bottom, &layout));
+    }
+    state.SetItemsProcessed(state.iterations() * s.picture.width * s.picture.height);
+}
+
+void BM_PositionSearches(benchmark::State& state) {
+    const Scene s = MakeScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                              static_cast<int>(state.range(2)));
+    bz::SymbolLayout layout{};
+    bz::SegmentSymbol(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left, s.top,
+                      s.right, s.bottom, &layout);
+    int32_t columns[bz::kPositionCapacity], rows[bz::kPositionCapacity];
+    for (auto _ : state) {
+        bz::FindColumnPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left,
+                                s.top, &layout, columns);
+        bz::FindRowPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left,
+                             s.top, &layout, rows);
+        benchmark::DoNotOptimize(columns);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+// Includes copying the picture each time, since the measurement replaces
+// it with its edge image.
+void BM_MeasurePatterns(benchmark::State& state) {
+    const Scene s = MakeScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                              static_cast<int>(state.range(2)));
+    bz::SymbolLayout layout{};
+    bz::SegmentSymbol(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left, s.top,
+                      s.right, s.bottom, &layout);
+    int32_t columns[bz::kPositionCapacity], rows[bz::kPositionCapacity];
+    bz::FindColumnPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left,
+                            s.top, &layout, columns);
+    bz::FindRowPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left, s.top,
+                         &layout, rows);
+    std::vector<int32_t> matrix(bz::kMatrixCapacity);
+    std::vector<uint8_t> image;
+    for (auto _ : state) {
+        image = s.picture.pixels;
+        benchmark::DoNotOptimize(bz::MeasurePatterns(image.data(), s.picture.width,
+                                                     s.picture.height, rows, columns, &layout,
+                                                     matrix.data()));
+    }
+    state.SetItemsProcessed(state.iterations() * layout.rows * layout.columns);
+}
+
+// {data columns, rows, pixels per module}
+#define SAMPLING_SIZES ->Args({4, 10, 3})->Args({10, 30, 3})->Args({30, 30, 4})->Args({10, 90, 6})
+
+BENCHMARK(BM_SegmentSymbol) SAMPLING_SIZES;
+BENCHMARK(BM_PositionSearches) SAMPLING_SIZES;
+BENCHMARK(BM_MeasurePatterns) SAMPLING_SIZES;
+
+}  // namespace

@@ -1,0 +1,208 @@
+// Reads the bar-space pattern of every codeword off the levelled picture:
+// a horizontal edge image, summed over each row's lines into one edge
+// profile per codeword, whose nine strongest edges give eight widths.
+#include "sampling/pattern_measurement.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "api/memory.h"
+
+namespace bz {
+
+namespace {
+
+// trunc(v) kept within +-2^62; NaN gives 0. Only layouts that no
+// segmentation produces get near the limits.
+int64_t TruncClamped(double v) {
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
+    if (!(v == v)) return 0;
+    if (v >= kLimit) return static_cast<int64_t>(kLimit);
+    if (v <= -kLimit) return -static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(v);
+}
+
+// Pixels to spare on either side of a codeword's window: a third of a
+// module, by the single-precision value of one third (6.0 gives 2).
+int64_t WindowMargin(float moduleWidth) {
+    if (static_cast<double>(moduleWidth) < 3.0) return 0;
+    return std::max<int64_t>(1, TruncClamped(static_cast<double>(moduleWidth) *
+                                             0.3333333432674408));
+}
+
+// The grid must fit the position arrays and the matrix; segmentation keeps
+// real symbols far inside, so this refuses only layouts made elsewhere.
+bool LayoutFitsCapacities(const SymbolLayout& layout) {
+    if (layout.rows > kPositionCapacity || layout.columns > kPositionCapacity) return false;
+    const int64_t cells =
+        static_cast<int64_t>(std::max(layout.rows, 0)) * std::max(layout.columns, 0);
+    return cells <= kMatrixCapacity;
+}
+
+// profile[k] = sum of E(x0 + k, y) over lines [yFrom, yTo), for k in
+// [0, length); columns outside the picture add nothing.
+void SumEdgeWindow(const uint8_t* edges, int32_t width, int64_t x0, int32_t length,
+                   int64_t yFrom, int64_t yTo, int64_t* profile) {
+    std::fill(profile, profile + length, 0);
+    const int64_t kFrom = std::max<int64_t>(0, -x0);
+    const int64_t kTo = std::min<int64_t>(length, static_cast<int64_t>(width) - x0);
+    for (int64_t y = yFrom; y < yTo; ++y) {
+        const uint8_t* line = edges + static_cast<std::size_t>(y) * width;
+        for (int64_t k = kFrom; k < kTo; ++k) profile[k] += line[x0 + k];
+    }
+}
+
+// |v|, with the most negative value held at the largest positive one.
+int64_t Magnitude(int64_t v) {
+    if (v >= 0) return v;
+    return v == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max() : -v;
+}
+
+// Centroid of samples i - 1, i, i + 1: integer numerator and denominator,
+// divided in double and kept as a float. The 64-bit sums are exact for every
+// profile a picture gives (sums below 2^40 over windows of 1000 samples);
+// only larger values, which no picture yields, are summed in double to
+// stay clear of overflow. A denominator of 0 (possible only with negative
+// samples) leaves the edge on its sample.
+float EdgePosition(int32_t i, int64_t before, int64_t sample, int64_t after) {
+    constexpr int64_t kExactLimit = int64_t{1} << 50;
+    const int64_t largest = std::max({Magnitude(before), Magnitude(sample), Magnitude(after)});
+    if (i < (int32_t{1} << 10) && largest < kExactLimit) {
+        const int64_t numerator = (static_cast<int64_t>(i) - 1) * before +
+                                  static_cast<int64_t>(i) * sample +
+                                  (static_cast<int64_t>(i) + 1) * after;
+        const int64_t denominator = before + sample + after;
+        if (denominator == 0) return static_cast<float>(i);
+        return static_cast<float>(static_cast<double>(numerator) /
+                                  static_cast<double>(denominator));
+    }
+    const double numerator = (static_cast<double>(i) - 1.0) * static_cast<double>(before) +
+                             static_cast<double>(i) * static_cast<double>(sample) +
+                             (static_cast<double>(i) + 1.0) * static_cast<double>(after);
+    const double denominator =
+        static_cast<double>(before) + static_cast<double>(sample) + static_cast<double>(after);
+    if (denominator == 0.0) return static_cast<float>(i);
+    return static_cast<float>(numerator / denominator);
+}
+
+// One module count: trunc(distance / moduleWidth + 0.5), held to 32 bits.
+int32_t ModuleCount(float from, float to, float moduleWidth) {
+    const double count = (static_cast<double>(to) - static_cast<double>(from)) /
+                             static_cast<double>(moduleWidth) +
+                         0.5;
+    if (!(count == count)) return 0;
+    if (count >= 2147483647.0) return 2147483647;
+    if (count <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(count);
+}
+
+}  // namespace
+
+int32_t ComputeHorizontalEdges(const uint8_t* source, uint8_t* destination, int32_t width,
+                               int32_t height) {
+    if (width <= 0 || height <= 0) return 1;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // The copy lets destination be source itself.
+    uint8_t* copy = static_cast<uint8_t*>(AllocateBytes(size));
+    if (copy == nullptr) return -1;
+    std::memcpy(copy, source, size);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = copy + static_cast<std::size_t>(y) * width;
+        uint8_t* out = destination + static_cast<std::size_t>(y) * width;
+        out[0] = 0;
+        for (int32_t x = 1; x < width; ++x)
+            out[x] = static_cast<uint8_t>(std::abs(in[x] - in[x - 1]));
+    }
+    ReleaseBytes(copy);
+    return 1;
+}
+
+int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLayout* layout) {
+    // An empty window has no edges, and 0 is in no cluster table.
+    if (length <= 0) return 0;
+
+    int64_t maximum = 0;
+    for (int32_t i = 0; i < length; ++i) maximum = std::max(maximum, profile[i]);
+    const int64_t step = std::max<int64_t>(1, maximum / 100);
+
+    // Lower the threshold until more than eight edges stand above it. An
+    // edge zeroes both neighbours for good, so an edge found again in a
+    // later pass sits exactly on its sample; only those first found in the
+    // last pass keep their three-sample centroid. Samples beyond the
+    // profile's ends count as 0 and are not written. Past 100 edges in a
+    // pass the list takes no more (the zeroing still goes on).
+    float edges[kEdgeListCapacity];
+    int32_t edgeCount = 0;
+    for (int64_t t = maximum; t > 0; t -= step) {
+        edgeCount = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            if (profile[i] <= t) continue;
+            const int64_t before = i > 0 ? profile[i - 1] : 0;
+            const int64_t after = i + 1 < length ? profile[i + 1] : 0;
+            const float position = EdgePosition(i, before, profile[i], after);
+            if (edgeCount < kEdgeListCapacity) edges[edgeCount++] = position;
+            if (i > 0) profile[i - 1] = 0;
+            if (i + 1 < length) profile[i + 1] = 0;
+        }
+        if (edgeCount > 8) break;
+    }
+    if (edgeCount < 9) return 0;
+
+    // The widths are not normalised: a width of 0 or of 10 or more is folded
+    // in all the same (wrapping as 32-bit arithmetic does), so that the
+    // number is then no valid pattern.
+    uint32_t number = 0;
+    for (int32_t k = 0; k < 8; ++k) {
+        const int32_t w = ModuleCount(edges[k], edges[k + 1], layout->moduleWidth);
+        number = number * 10u + static_cast<uint32_t>(w);
+    }
+    return static_cast<int32_t>(number);
+}
+
+int32_t MeasurePatterns(uint8_t* image, int32_t width, int32_t height,
+                        const int32_t* rowPositions, const int32_t* columnPositions,
+                        const SymbolLayout* layout, int32_t* patternMatrix) {
+    const int64_t lineCount = TruncClamped(static_cast<double>(layout->rowHeight));
+    // A codeword 1000 pixels wide or more would not fit the edge profile
+    // (a module width that is not a number is refused too).
+    if (!(17.0 * static_cast<double>(layout->moduleWidth) < 1000.0)) return -1;
+    if (!LayoutFitsCapacities(*layout)) return -1;
+    if (ComputeHorizontalEdges(image, image, width, height) != 1) return -1;
+    const int64_t margin = WindowMargin(layout->moduleWidth);
+
+    int64_t profile[kEdgeProfileCapacity];
+    const int32_t rows = layout->rows;
+    const int32_t columns = layout->columns;
+    for (int32_t i = 0; i < rows; ++i) {
+        const int64_t yFrom = std::max<int64_t>(rowPositions[i], 0);
+        const int64_t yTo = std::min<int64_t>(static_cast<int64_t>(rowPositions[i]) + lineCount,
+                                              height);
+        for (int32_t j = 0; j < columns; ++j) {
+            int32_t* entry = patternMatrix + static_cast<std::size_t>(i) * columns + j;
+            if (j == 0) {
+                *entry = kStartPattern;
+                continue;
+            }
+            if (j == columns - 1) {
+                *entry = kStopPattern;
+                continue;
+            }
+            // From m pixels before this column's first bar to m pixels past
+            // the next column's first bar; a window wider than the profile
+            // keeps its first 1000 columns.
+            const int64_t x0 = static_cast<int64_t>(columnPositions[j]) - margin;
+            const int64_t span = static_cast<int64_t>(columnPositions[j + 1]) -
+                                 columnPositions[j] + 2 * margin + 1;
+            const int32_t length = static_cast<int32_t>(
+                std::max<int64_t>(0, std::min<int64_t>(span, kEdgeProfileCapacity)));
+            SumEdgeWindow(image, width, x0, length, yFrom, yTo, profile);
+            *entry = PatternFromEdgeProfile(profile, length, layout);
+        }
+    }
+    return 1;
+}
+
+}  // namespace bz

@@ -1,0 +1,504 @@
+// Codeword pattern measurement: the edge image, pattern numbers from edge
+// profiles, MeasurePatterns on small drawn rows, and the whole sampling
+// chain (segmentation, positions, measurement) against libzint's symbols.
+#include "sampling/pattern_measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "api/memory.h"
+#include "sampling/segmentation.h"
+#include "sampling/symbol_layout.h"
+#include "support/zint_render.h"
+
+namespace {
+
+using bz::SymbolLayout;
+
+constexpr int32_t kUntouched = -424242;
+
+SymbolLayout Layout(int32_t rows, int32_t columns, float moduleWidth, float rowHeight) {
+    SymbolLayout layout{};
+    layout.rows = rows;
+    layout.columns = columns;
+    layout.ecCount = -1;
+    layout.moduleWidth = moduleWidth;
+    layout.rowHeight = rowHeight;
+    return layout;
+}
+
+int32_t Pattern(std::vector<int64_t> profile, float moduleWidth) {
+    const SymbolLayout layout = Layout(1, 3, moduleWidth, 1.0f);
+    return bz::PatternFromEdgeProfile(profile.data(), static_cast<int32_t>(profile.size()),
+                                      &layout);
+}
+
+// A profile of n zeros with `value` at each of `at`.
+std::vector<int64_t> Spikes(int32_t n, const std::vector<int32_t>& at, int64_t value = 1000) {
+    std::vector<int64_t> profile(static_cast<size_t>(n), 0);
+    for (int32_t i : at) profile[static_cast<size_t>(i)] = value;
+    return profile;
+}
+
+// Edges of 31111136 at two samples per module, from sample 4.
+const std::vector<int32_t> kCodeword0Edges = {4, 10, 12, 14, 16, 18, 20, 26, 38};
+
+// --- edge image --------------------------------------------------------------
+
+TEST(PatternMeasurementEdges, HorizontalDifferencesWithColumnZeroCleared) {
+    const std::vector<uint8_t> source = {10, 200, 50, 50, 0, 0, 255, 3};
+    const std::vector<uint8_t> expected = {0, 190, 150, 0, 0, 0, 255, 252};
+    std::vector<uint8_t> destination(8, 77);
+    EXPECT_EQ(bz::ComputeHorizontalEdges(source.data(), destination.data(), 4, 2), 1);
+    EXPECT_EQ(destination, expected);
+    std::vector<uint8_t> inPlace = source;
+    EXPECT_EQ(bz::ComputeHorizontalEdges(inPlace.data(), inPlace.data(), 4, 2), 1);
+    EXPECT_EQ(inPlace, expected);
+}
+
+TEST(PatternMeasurementEdges, NoCopyNoChange) {
+    std::vector<uint8_t> pixels = {10, 200, 50, 50};
+    const long before = bz::testing::OutstandingBlocks();
+    bz::testing::FailAllocationsAfter(0);
+    EXPECT_EQ(bz::ComputeHorizontalEdges(pixels.data(), pixels.data(), 2, 2), -1);
+    bz::testing::FailAllocationsAfter(-1);
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{10, 200, 50, 50}));
+    EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+}
+
+// --- pattern from an edge profile ----------------------------------------------
+
+TEST(PatternMeasurementProfile, CleanEdgesGiveTheirWidths) {
+    EXPECT_EQ(Pattern(Spikes(40, kCodeword0Edges), 2.0f), 31111136);
+    // Edges on the profile's first and last samples: their outer
+    // neighbours count as 0. Inner neighbours move the centroids (0.375 and
+    // 33.625) but not the rounded widths.
+    std::vector<int64_t> ends = Spikes(35, {0, 6, 8, 10, 12, 14, 16, 22, 34});
+    ends[1] = 600;
+    ends[33] = 600;
+    EXPECT_EQ(Pattern(ends, 2.0f), 31111136);
+}
+
+TEST(PatternMeasurementProfile, FewerThanNineEdgesGiveZero) {
+    std::vector<int32_t> eight(kCodeword0Edges.begin(), kCodeword0Edges.end() - 1);
+    EXPECT_EQ(Pattern(Spikes(40, eight), 2.0f), 0);
+    EXPECT_EQ(Pattern({}, 2.0f), 0);
+    const SymbolLayout layout = Layout(1, 3, 2.0f, 1.0f);
+    int64_t one = 5;
+    EXPECT_EQ(bz::PatternFromEdgeProfile(&one, -3, &layout), 0);
+    EXPECT_EQ(one, 5);
+}
+
+TEST(PatternMeasurementProfile, MaximumZeroRunsNoPass) {
+    const SymbolLayout layout = Layout(1, 3, 2.0f, 1.0f);
+    for (const std::vector<int64_t>& original :
+         {std::vector<int64_t>(20, 0), std::vector<int64_t>{-5, -3, -7, -1, -9}}) {
+        std::vector<int64_t> profile = original;
+        EXPECT_EQ(bz::PatternFromEdgeProfile(profile.data(), static_cast<int32_t>(profile.size()),
+                                             &layout),
+                  0);
+        EXPECT_EQ(profile, original);
+    }
+}
+
+// Max 1000, step 10: the first pass (T = 1000) finds nothing, T = 990 finds
+// eight edges, and only T = 490 finds the ninth (500). The edge at 4 was
+// found early: its neighbours stay zeroed, so in the last pass it sits on
+// 4.0 (width (9 - 4) / 2 = 2.5 -> 3), not on its first centroid 4.47 (2.26
+// -> 2). The ninth, first found in the last pass, keeps its centroid
+// (33 x 480 + 34 x 500) / 980 = 33.51: width 2.26 -> 2, not 2.5 -> 3.
+TEST(PatternMeasurementProfile, ZeroingPersistsAndOnlyTheLastPassKeepsCentroids) {
+    std::vector<int64_t> profile = Spikes(40, {4, 9, 11, 13, 15, 17, 19, 29});
+    profile[5] = 900;
+    profile[33] = 480;
+    profile[34] = 500;
+    const SymbolLayout layout = Layout(1, 3, 2.0f, 1.0f);
+    EXPECT_EQ(bz::PatternFromEdgeProfile(profile.data(), 40, &layout), 31111152);
+    // The right neighbour of an edge is zeroed before the scan reaches it.
+    EXPECT_EQ(profile[5], 0);
+    EXPECT_EQ(profile[33], 0);
+    EXPECT_EQ(profile[4], 1000);
+    EXPECT_EQ(profile[34], 500);
+}
+
+// A stray edge at sample 1 just below the clean ones is found with them
+// when the first threshold below the maximum is below it too: then the
+// nine edges begin at 1 and read 23111113.
+TEST(PatternMeasurementProfile, ThresholdStepIsAHundredthOfTheMaximumAndAtLeastOne) {
+    struct Case {
+        int64_t maximum, stray;
+        int32_t pattern;
+    };
+    const Case cases[] = {
+        {200, 199, 23111113},  // step 2: T = 198
+        {199, 198, 31111136},  // step 1: T = 198
+        {150, 149, 31111136},  // step 1
+        {50, 49, 31111136},    // step max(1, 0) = 1
+        {9, 8, 31111136},
+        {300, 298, 23111113},  // step 3: T = 297
+        {300, 297, 31111136},
+    };
+    for (const Case& c : cases) {
+        std::vector<int64_t> profile = Spikes(40, kCodeword0Edges, c.maximum);
+        profile[1] = c.stray;
+        EXPECT_EQ(Pattern(profile, 2.0f), c.pattern) << c.maximum << " " << c.stray;
+    }
+}
+
+TEST(PatternMeasurementProfile, WidthsRoundHalfUp) {
+    // Distances 30 10 25 10 10 10 30 60.
+    const std::vector<int32_t> edges = {5, 35, 45, 70, 80, 90, 100, 130, 190};
+    EXPECT_EQ(Pattern(Spikes(200, edges), 10.0f), 31311136);   // 25 / 10 = 2.5 -> 3
+    EXPECT_EQ(Pattern(Spikes(200, edges), 10.04f), 31211136);  // 25 / 10.04 = 2.49 -> 2
+}
+
+TEST(PatternMeasurementProfile, WidthsAreFoldedUnnormalised) {
+    // Widths 2 0 2 2 2 2 2 12: the 12 carries into the digit before it.
+    const std::vector<int32_t> edges = {0, 20, 22, 42, 62, 82, 102, 122, 242};
+    EXPECT_EQ(Pattern(Spikes(250, edges), 10.0f), 20222232);
+    // Widths of 1000 each: 1000 x 11111111 taken modulo 2^32, as a signed
+    // 32-bit value: 11111111000 - 2 x 2^32 - 2^32.
+    std::vector<int32_t> wide;
+    for (int32_t k = 0; k <= 8; ++k) wide.push_back(1000 * k);
+    EXPECT_EQ(Pattern(Spikes(8001, wide), 1.0f), -1773790888);
+}
+
+TEST(PatternMeasurementProfile, MoreEdgesThanTheListHolds) {
+    std::vector<int32_t> every2;
+    for (int32_t i = 0; i < 1000; i += 2) every2.push_back(i);
+    std::vector<int64_t> profile = Spikes(1000, every2);
+    for (int32_t i = 1; i < 1000; i += 2) profile[static_cast<size_t>(i)] = 3;
+    const SymbolLayout layout = Layout(1, 3, 2.0f, 1.0f);
+    EXPECT_EQ(bz::PatternFromEdgeProfile(profile.data(), 1000, &layout), 11111111);
+    // Past the hundredth edge the neighbours are still zeroed.
+    EXPECT_EQ(profile[999], 0);
+}
+
+// --- MeasurePatterns on drawn rows ------------------------------------------
+
+struct Picture {
+    int32_t width, height;
+    std::vector<uint8_t> pixels;
+    Picture(int32_t w, int32_t h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 255) {}
+};
+
+// Draws the patterns side by side from x, each module `px` pixels wide,
+// bars first, over lines [y0, y1); returns each pattern's first x.
+std::vector<int32_t> Draw(Picture* picture, const std::vector<int32_t>& patterns, int32_t px,
+                          int32_t x, int32_t y0, int32_t y1, uint8_t dark = 0) {
+    std::vector<int32_t> starts;
+    for (int32_t pattern : patterns) {
+        starts.push_back(x);
+        bool bar = true;
+        for (char digit : std::to_string(pattern)) {
+            const int32_t w = (digit - '0') * px;
+            for (int32_t y = y0; y < y1; ++y)
+                for (int32_t i = 0; i < w; ++i)
+                    picture->pixels[static_cast<size_t>(y) * picture->width + x + i] =
+                        bar ? dark : 255;
+            x += w;
+            bar = !bar;
+        }
+    }
+    return starts;
+}
+
+struct Measured {
+    int32_t result;
+    std::vector<int32_t> matrix;
+};
+
+Measured Measure(Picture* picture, const std::vector<int32_t>& rowPositions,
+                 const std::vector<int32_t>& columnPositions, const SymbolLayout& layout) {
+    std::vector<int32_t> rows(bz::kPositionCapacity, 0), columns(bz::kPositionCapacity, 0);
+    std::copy(rowPositions.begin(), rowPositions.end(), rows.begin());
+    std::copy(columnPositions.begin(), columnPositions.end(), columns.begin());
+    Measured m{0, std::vector<int32_t>(bz::kMatrixCapacity, kUntouched)};
+    m.result = bz::MeasurePatterns(picture->pixels.data(), picture->width, picture->height,
+                                   rows.data(), columns.data(), &layout, m.matrix.data());
+    return m;
+}
+
+// The window reaches m pixels left of the column position: with the
+// position m pixels right of the codeword's first bar the bar's edge is
+// still inside, one pixel more and it is lost (eight edges: pattern 0).
+TEST(PatternMeasurementMeasure, MarginIsAThirdOfAModuleInSinglePrecision) {
+    struct Case {
+        int32_t px;
+        float moduleWidth;
+        int32_t late;
+        bool read;
+    };
+    const Case cases[] = {
+        {3, 2.9f, 0, true},  {3, 2.9f, 1, false},   // margin 0
+        {3, 3.0f, 1, true},  {3, 3.0f, 2, false},   // 1
+        {6, 5.99f, 1, true}, {6, 5.99f, 2, false},  // 1
+        {6, 6.0f, 2, true},  {6, 6.0f, 3, false},   // 2
+        {9, 8.99f, 2, true}, {9, 8.99f, 3, false},  // 2
+        {9, 9.0f, 3, true},  {9, 9.0f, 4, false},   // 3
+    };
+    for (int32_t codeword : {31111136, 12621221}) {
+        for (const Case& c : cases) {
+            Picture picture(60 * c.px, 5);
+            std::vector<int32_t> starts =
+                Draw(&picture, {bz::kStartPattern, codeword, bz::kStopPattern}, c.px, 4, 0, 5);
+            starts[1] += c.late;
+            const Measured m = Measure(&picture, {0}, starts, Layout(1, 3, c.moduleWidth, 5.0f));
+            EXPECT_EQ(m.result, 1);
+            EXPECT_EQ(m.matrix[1], c.read ? codeword : 0)
+                << codeword << " " << c.moduleWidth << " " << c.late;
+        }
+    }
+}
+
+TEST(PatternMeasurementMeasure, CodewordsOfARowAreReadExactly) {
+    const std::vector<int32_t> row = {bz::kStartPattern, 51111125, 61111133, 41111216,
+                                      33611111, 21514112, bz::kStopPattern};
+    for (int32_t px = 2; px <= 7; ++px) {
+        Picture picture(122 * px, 7);
+        const std::vector<int32_t> starts = Draw(&picture, row, px, px, 1, 6);
+        const Measured m =
+            Measure(&picture, {1}, starts, Layout(1, 7, static_cast<float>(px), 5.0f));
+        ASSERT_EQ(m.result, 1);
+        EXPECT_EQ(std::vector<int32_t>(m.matrix.begin(), m.matrix.begin() + 7), row) << px;
+        EXPECT_EQ(m.matrix[7], kUntouched);
+    }
+}
+
+TEST(PatternMeasurementMeasure, RowsSumTruncatedRowHeightLinesFromTheirPosition) {
+    // Lines 5 ... 7 hold a faint 31111136; the lines above and the line
+    // below hold a strong 21111155, whose edges outweigh the faint ones
+    // once a single of its lines is summed in.
+    Picture picture(200, 12);
+    const std::vector<int32_t> starts =
+        Draw(&picture, {bz::kStartPattern, 21111155, bz::kStopPattern}, 3, 4, 0, 12);
+    Draw(&picture, {bz::kStartPattern, 31111136, bz::kStopPattern}, 3, 4, 5, 8, 200);
+    struct Case {
+        int32_t firstLine;
+        float rowHeight;
+        int32_t pattern;
+    };
+    for (const Case& c : {Case{5, 3.0f, 31111136}, Case{5, 3.99f, 31111136},
+                          Case{5, 4.0f, 21111155}, Case{4, 3.0f, 21111155}}) {
+        Picture copy = picture;
+        const Measured m = Measure(&copy, {c.firstLine}, starts, Layout(1, 3, 3.0f, c.rowHeight));
+        EXPECT_EQ(m.matrix[1], c.pattern) << c.firstLine << " " << c.rowHeight;
+    }
+}
+
+TEST(PatternMeasurementMeasure, StartAndStopColumnsAreNotMeasured) {
+    // A codeword where the start pattern belongs. The stop column, were it
+    // measured, would have an empty window (the position after it is 0).
+    Picture picture(140, 6);
+    const std::vector<int32_t> starts =
+        Draw(&picture, {31111136, 41111144, 51111152, bz::kStopPattern}, 2, 0, 0, 6);
+    const Measured m = Measure(&picture, {0, 3}, starts, Layout(2, 4, 2.0f, 3.0f));
+    ASSERT_EQ(m.result, 1);
+    const std::vector<int32_t> expected = {bz::kStartPattern, 41111144, 51111152, bz::kStopPattern,
+                                           bz::kStartPattern, 41111144, 51111152, bz::kStopPattern};
+    EXPECT_EQ(std::vector<int32_t>(m.matrix.begin(), m.matrix.begin() + 8), expected);
+    EXPECT_EQ(m.matrix[8], kUntouched);
+    // The picture is now its edge image.
+    EXPECT_EQ(picture.pixels[0], 0);
+    EXPECT_EQ(picture.pixels[5], 0);
+    EXPECT_EQ(picture.pixels[6], 255);  // end of the first 3-module bar
+}
+
+TEST(PatternMeasurementMeasure, BlankPictureGivesZeroForEveryDataColumn) {
+    Picture picture(30, 6);
+    const Measured m = Measure(&picture, {0, 3}, {0, 5, 10, 15}, Layout(2, 4, 1.0f, 3.0f));
+    ASSERT_EQ(m.result, 1);
+    EXPECT_EQ(std::vector<int32_t>(m.matrix.begin(), m.matrix.begin() + 9),
+              (std::vector<int32_t>{bz::kStartPattern, 0, 0, bz::kStopPattern, bz::kStartPattern,
+                                    0, 0, bz::kStopPattern, kUntouched}));
+    EXPECT_EQ(picture.pixels, std::vector<uint8_t>(30 * 6, 0));
+}
+
+// 1000 / 17 = 58.82352941...: 58.8235283f x 17 = 999.99998 in double (as a
+// float product it would round to 1000), 58.8235321f x 17 = 1000.00005.
+TEST(PatternMeasurementMeasure, CodewordsOfAThousandPixelsAreRefused) {
+    ASSERT_LT(17.0 * static_cast<double>(58.8235283f), 1000.0);
+    ASSERT_GE(17.0 * static_cast<double>(58.8235321f), 1000.0);
+    struct Case {
+        float moduleWidth;
+        int32_t result;
+    };
+    // A module width that is not a number is refused as well; a negative
+    // one is measured (margin 0) and gives numbers no table holds.
+    for (const Case c : {Case{999.9f / 17.0f, 1}, Case{58.8235283f, 1}, Case{58.8235321f, -1},
+                         Case{60.0f, -1}, Case{std::numeric_limits<float>::quiet_NaN(), -1},
+                         Case{std::numeric_limits<float>::infinity(), -1}, Case{-3.0f, 1},
+                         Case{1e-30f, 1}}) {
+        Picture picture(50, 4);
+        Draw(&picture, {31111136}, 1, 20, 0, 4);
+        const Picture before = picture;
+        // The window (10 - 19 ... 1200 + 19) is wider than the profile and
+        // starts left of the picture.
+        const Measured m = Measure(&picture, {0}, {0, 10, 1200}, Layout(1, 3, c.moduleWidth, 4.0f));
+        EXPECT_EQ(m.result, c.result) << c.moduleWidth;
+        if (c.result == 1) {
+            EXPECT_EQ(m.matrix[0], bz::kStartPattern);
+            EXPECT_EQ(m.matrix[2], bz::kStopPattern);
+            EXPECT_EQ(picture.pixels[20], 255);  // the edge image
+        } else {
+            EXPECT_EQ(picture.pixels, before.pixels);
+            EXPECT_EQ(m.matrix, std::vector<int32_t>(bz::kMatrixCapacity, kUntouched));
+        }
+    }
+}
+
+TEST(PatternMeasurementMeasure, LayoutsBeyondTheArraysAreRefused) {
+    struct Case {
+        int32_t rows, columns, result;
+    };
+    const Case cases[] = {
+        {200, 15, 1}, {201, 2, -1}, {1, 200, 1}, {1, 201, -1}, {15, 200, 1}, {16, 188, -1},
+        {0, 5, 1},    {-3, 5, 1},   {5, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Picture picture(40, 8);
+        Draw(&picture, {31111136}, 1, 2, 0, 8);
+        const Picture before = picture;
+        const Measured m = Measure(&picture, {}, {}, Layout(c.rows, c.columns, 1.0f, 3.0f));
+        EXPECT_EQ(m.result, c.result) << c.rows << "x" << c.columns;
+        // Exactly rows x columns cells are written, or none.
+        const int32_t cells = c.result == 1 ? std::max(c.rows, 0) * std::max(c.columns, 0) : 0;
+        const auto firstUntouched =
+            std::find(m.matrix.begin(), m.matrix.end(), kUntouched) - m.matrix.begin();
+        EXPECT_EQ(firstUntouched, cells < bz::kMatrixCapacity ? cells : bz::kMatrixCapacity)
+            << c.rows << "x" << c.columns;
+        if (c.result == -1) {
+            EXPECT_EQ(picture.pixels, before.pixels);
+        }
+    }
+}
+
+TEST(PatternMeasurementMeasure, NoScratchNoChange) {
+    Picture picture(40, 8);
+    Draw(&picture, {31111136}, 1, 2, 0, 8);
+    const Picture before = picture;
+    const long blocks = bz::testing::OutstandingBlocks();
+    bz::testing::FailAllocationsAfter(0);
+    const Measured m = Measure(&picture, {0}, {0, 2, 20}, Layout(1, 3, 1.0f, 3.0f));
+    bz::testing::FailAllocationsAfter(-1);
+    EXPECT_EQ(m.result, -1);
+    EXPECT_EQ(picture.pixels, before.pixels);
+    EXPECT_EQ(m.matrix, std::vector<int32_t>(bz::kMatrixCapacity, kUntouched));
+    EXPECT_EQ(bz::testing::OutstandingBlocks(), blocks);
+}
+
+TEST(PatternMeasurementMeasure, WindowsAndRowsOutsideThePictureReadNothingOutside) {
+    Picture picture(40, 8);
+    Draw(&picture, {31111136}, 2, 2, 0, 8);
+    // Positions left of, right of, above and below the picture.
+    const Measured m = Measure(&picture, {-20, 6, 100}, {-30, -10, 35, 60, 90},
+                               Layout(3, 5, 5.0f, 40.0f));
+    EXPECT_EQ(m.result, 1);
+    EXPECT_EQ(m.matrix[15], kUntouched);
+    EXPECT_EQ(m.matrix[3 * 5 - 1], bz::kStopPattern);
+}
+
+// --- against libzint -----------------------------------------------------------
+
+struct Borders {
+    int32_t left = -1, top = -1, right = -1, bottom = -1;
+};
+
+// First and last column and line holding a dark pixel.
+Borders DarkBounds(const bztest::GreyPicture& p) {
+    Borders b;
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            if (p.pixels[static_cast<size_t>(y) * p.width + x] >= 155) continue;
+            if (b.left < 0 || x < b.left) b.left = x;
+            if (x > b.right) b.right = x;
+            if (b.top < 0) b.top = y;
+            b.bottom = y;
+        }
+    return b;
+}
+
+TEST(PatternMeasurementZint, LevelSymbolsAreSampledExactly) {
+    struct Symbol {
+        int dataColumns;
+        int rows;
+        const char* payload;
+    };
+    const Symbol symbols[] = {
+        {1, 6, "AB"},
+        {2, 10, "Segment me"},
+        {3, 4, "1234567890"},
+        {5, 12, "The quick brown fox jumps over the lazy dog"},
+        {8, 20, "PDF417 rows and columns, measured codeword by codeword."},
+        {15, 9, "0123456789012345678901234567890123456789"},
+        {30, 5, "wide symbol"},
+    };
+    int checked = 0;
+    for (const Symbol& s : symbols) {
+        bztest::SymbolRequest request;
+        request.payload = s.payload;
+        request.dataColumns = s.dataColumns;
+        request.rows = s.rows;
+        bztest::ZintSymbol symbol;
+        std::string error;
+        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+        ASSERT_GE(symbol.rows, 4);
+        const std::vector<int32_t> expected = bztest::PatternMatrix(symbol);
+        for (int px = 2; px <= 6; ++px) {
+            for (int rowFactor : {3, 4}) {
+                bztest::RenderOptions options;
+                options.moduleWidth = px;
+                options.rowHeight = rowFactor * px;
+                const bztest::GreyPicture picture = bztest::RenderSymbol(symbol, options);
+                std::vector<uint8_t> image = picture.pixels;
+                const Borders b = DarkBounds(picture);
+                const std::string where = std::to_string(symbol.rows) + "x" +
+                                          std::to_string(symbol.dataColumns) + " px " +
+                                          std::to_string(px) + " row " +
+                                          std::to_string(options.rowHeight);
+
+                SymbolLayout layout = Layout(-9, -9, -9.0f, -9.0f);
+                ASSERT_EQ(bz::SegmentSymbol(image.data(), picture.width, picture.height, b.left,
+                                            b.top, b.right, b.bottom, &layout),
+                          1)
+                    << where;
+                EXPECT_EQ(layout.rows, symbol.rows) << where;
+                EXPECT_EQ(layout.columns, symbol.dataColumns + 4) << where;
+                EXPECT_EQ(layout.moduleWidth, static_cast<float>(px)) << where;
+                EXPECT_EQ(layout.rowHeight, static_cast<float>(options.rowHeight)) << where;
+                if (layout.rows != symbol.rows || layout.columns != symbol.dataColumns + 4)
+                    continue;
+
+                std::vector<int32_t> columns(bz::kPositionCapacity, 0);
+                std::vector<int32_t> rows(bz::kPositionCapacity, 0);
+                bz::FindColumnPositions(image.data(), picture.width, picture.height, b.left, b.top,
+                                        &layout, columns.data());
+                bz::FindRowPositions(image.data(), picture.width, picture.height, b.left, b.top,
+                                     &layout, rows.data());
+                for (int32_t j = 0; j < layout.columns; ++j)
+                    EXPECT_EQ(columns[static_cast<size_t>(j)], b.left + 17 * px * j) << where;
+                for (int32_t i = 0; i < layout.rows; ++i)
+                    EXPECT_EQ(rows[static_cast<size_t>(i)], b.top + options.rowHeight * i) << where;
+
+                std::vector<int32_t> matrix(bz::kMatrixCapacity, kUntouched);
+                ASSERT_EQ(bz::MeasurePatterns(image.data(), picture.width, picture.height,
+                                              rows.data(), columns.data(), &layout, matrix.data()),
+                          1)
+                    << where;
+                EXPECT_EQ(std::vector<int32_t>(matrix.begin(), matrix.begin() + expected.size()),
+                          expected)
+                    << where;
+                EXPECT_EQ(matrix[expected.size()], kUntouched) << where;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 7 * 5 * 2);
+}
+
+}  // namespace
