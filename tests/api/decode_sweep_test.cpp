@@ -12,12 +12,20 @@
 #include <vector>
 
 #include "bzdecode.h"
+#include "ecc/reed_solomon.h"
+#include "geometry/border_search.h"
+#include "geometry/rotation.h"
+#include "geometry/skew_estimate.h"
+#include "sampling/error_correction_level.h"
+#include "sampling/pattern_measurement.h"
+#include "sampling/patterns_to_codewords.h"
+#include "sampling/segmentation.h"
 #include "support/zint_render.h"
 
 namespace {
 
 // Measured on the verified pipeline; a regression that loses decodes trips it.
-constexpr int kMinimumDecoded = 0;
+constexpr int kMinimumDecoded = 319;
 constexpr int kRenders = 500;
 
 std::string RandomPayload(std::mt19937& random) {
@@ -50,8 +58,44 @@ std::string RandomPayload(std::mt19937& random) {
     return s;
 }
 
+// Which stage a failed decode stopped in, found by running the stages
+// again one by one on a copy of the picture.
+std::string FailedStage(const bztest::GreyPicture& picture) {
+    std::vector<uint8_t> image = picture.pixels;
+    const int32_t w = picture.width, h = picture.height;
+    std::vector<int32_t> profile(w);
+    bz::TopEdgeProfile(image.data(), w, h, profile.data());
+    double angle = 0.0;
+    if (bz::EstimateSkew(profile.data(), w, h, &angle) < 0) return "skew vote without memory";
+    bz::RotateImage(image.data(), w, h, image.data(), (angle - 90.0) * bz::kDegreeToRadian,
+                    w * 0.5, h * 0.5);
+    const int32_t left = bz::FindLeftBorder(image.data(), w, h);
+    const int32_t top = bz::FindTopBorder(image.data(), w, h);
+    const int32_t right = bz::FindRightBorder(image.data(), w, h);
+    const int32_t bottom = bz::FindBottomBorder(image.data(), w, h);
+    bz::SymbolLayout layout{};
+    if (bz::SegmentSymbol(image.data(), w, h, left, top, right, bottom, &layout) != 1) {
+        if (layout.rows <= 0 && layout.columns <= 0) return "segmentation: rows and columns";
+        return layout.rows <= 0 ? "segmentation: rows" : "segmentation: columns";
+    }
+    std::vector<int32_t> matrix(bz::kMatrixCapacity), columns(200), rows(200);
+    bz::FindColumnPositions(image.data(), w, h, left, top, &layout, columns.data());
+    bz::FindRowPositions(image.data(), w, h, left, top, &layout, rows.data());
+    if (bz::MeasurePatterns(image.data(), w, h, rows.data(), columns.data(), &layout,
+                            matrix.data()) != 1)
+        return "measurement";
+    std::vector<uint32_t> codewords(bz::kMatrixCapacity), corrected(bz::kMatrixCapacity);
+    int32_t count = 0;
+    bz::PatternsToCodewords(&layout, matrix.data(), codewords.data(), &count);
+    if (bz::ReadErrorCorrectionLevel(&layout, matrix.data()) != 1) return "level vote";
+    if (count < layout.ecCount + 1) return "sequence shorter than its error correction";
+    if (bz::CorrectCodewords(codewords.data(), count, layout.ecCount, corrected.data()) != 1)
+        return "error correction (too many misread patterns)";
+    return "length descriptor";
+}
+
 struct Setting {
-    int module, rowHeight, level, dataColumns;
+    int module, rowHeight, level, dataColumns, quietZone;
     double tilt;
 };
 
@@ -68,6 +112,7 @@ TEST(DecodeSweep, RandomRendersNeverDecodeWrongly) {
         const int maxColumns = std::max(1, std::min(30, (1600 / s.module - 69) / 17));
         s.dataColumns = 1 + static_cast<int>(random() % maxColumns);
         s.tilt = (static_cast<int>(random() % 601) - 300) / 10.0;
+        s.quietZone = 2 + static_cast<int>(random() % 9);
         const std::string payload = RandomPayload(random);
 
         bztest::SymbolRequest request;
@@ -81,7 +126,7 @@ TEST(DecodeSweep, RandomRendersNeverDecodeWrongly) {
         bztest::RenderOptions options;
         options.moduleWidth = s.module;
         options.rowHeight = s.rowHeight;
-        options.quietZone = 3;
+        options.quietZone = s.quietZone;
         options.tiltDegrees = s.tilt;
         bztest::GreyPicture picture = bztest::RenderSymbol(symbol, options);
         ++rendered;
@@ -103,12 +148,14 @@ TEST(DecodeSweep, RandomRendersNeverDecodeWrongly) {
                               << s.dataColumns << " tilt " << s.tilt;
             }
         } else {
-            char key[64];
+            char key[96];
             std::snprintf(key, sizeof key, "module %d", s.module);
             ++failures[key];
-            std::snprintf(key, sizeof key, "|tilt| %d-%d", static_cast<int>(std::abs(s.tilt)) / 5 * 5,
-                          static_cast<int>(std::abs(s.tilt)) / 5 * 5 + 5);
+            const int band = static_cast<int>(std::abs(s.tilt)) / 10 * 10;
+            std::snprintf(key, sizeof key, "tilt %s%d to %s%d", s.tilt < 0 ? "-" : "+", band,
+                          s.tilt < 0 ? "-" : "+", band + 10);
             ++failures[key];
+            ++failures["stage: " + FailedStage(picture)];
         }
     }
     std::printf("sweep: %d renders, %d decoded, %d wrong\n", rendered, decoded, wrong);

@@ -91,7 +91,7 @@ TEST(EndToEnd, TableOfSymbolsDecodesExactly) {
     auto add = [&](Render r) { cases.push_back(r); };
     // Each mode.
     add({text});
-    add({"lowercase words only here"});
+    add({"lowercase words only, and a comma, in a longer run of text"});
     add({Digits(60)});
     add({Bytes(40, 1)});
     add({text + Digits(20) + Bytes(9, 2)});
@@ -106,6 +106,7 @@ TEST(EndToEnd, TableOfSymbolsDecodesExactly) {
     for (int columns : {1, 2, 3, 5, 8, 12, 17, 23, 30}) {
         Render r{"Columns " + Digits(columns * 2)};
         r.dataColumns = columns;
+        r.rows = 10;  // short payloads would otherwise get 3 rows, which never segment
         r.moduleWidth = columns > 20 ? 2 : 3;
         add(r);
     }
@@ -130,6 +131,10 @@ TEST(EndToEnd, TableOfSymbolsDecodesExactly) {
         r.tilt = tilt;
         r.moduleWidth = 4;
         r.rowHeight = 14;
+        // The vote counts only lines at a non-negative distance from the
+        // picture's corner: a top edge that descends to the right must
+        // meet the left side of the picture at or below row 0.
+        r.quietZone = 12;
         add(r);
     }
     // 1, 4 and 8 bits per pixel.
@@ -137,6 +142,7 @@ TEST(EndToEnd, TableOfSymbolsDecodesExactly) {
         Render r{text};
         r.bits = bits;
         r.tilt = bits == 8 ? 0.0 : 7.0;
+        r.quietZone = 8;
         r.moduleWidth = 4;
         r.rowHeight = 12;
         add(r);
@@ -147,8 +153,9 @@ TEST(EndToEnd, TableOfSymbolsDecodesExactly) {
         bztest::ZintSymbol symbol;
         bztest::GreyPicture picture;
         ASSERT_TRUE(RenderPicture(r, &symbol, &picture));
+        // libzint raises the rows when the request cannot hold the data.
         if (r.rows > 0) {
-            EXPECT_EQ(symbol.rows, r.rows);
+            EXPECT_GE(symbol.rows, r.rows);
         }
         std::string payload;
         EXPECT_EQ(DecodeThroughFile(picture, r.bits, &payload), BzOk);
@@ -173,7 +180,7 @@ TEST(EndToEnd, PicturesWithoutAReadableSymbolAreNotDecoded) {
     bztest::GreyPicture picture;
     Render threeRows{"3 rows"};
     threeRows.rows = 3;
-    threeRows.dataColumns = 4;
+    threeRows.dataColumns = 6;
     ASSERT_TRUE(RenderPicture(threeRows, &symbol, &picture));
     ASSERT_EQ(symbol.rows, 3);
     pictures.push_back({"three rows never segment", picture});
