@@ -14,7 +14,7 @@ namespace {
 // Larger samples would bloat the repository for no gain.
 constexpr size_t kMaxSampleBytes = 100 * 1024;
 
-struct SampleSpec {
+struct SampleSetting {
     const char* name;
     const char* description;
     std::string payload;
@@ -33,7 +33,7 @@ std::string Bytes(std::initializer_list<unsigned> values) {
     return out;
 }
 
-std::vector<SampleSpec> Samples() {
+std::vector<SampleSetting> Samples() {
     return {
         {"text", "text: letters, digits, punctuation", "Hello, PDF417! Read at 3 px a module.",
          3, 2, 8, 3, 9, 2, 0.0},
@@ -60,14 +60,14 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
     return std::fclose(file) == 0 && written;
 }
 
-std::string Row(const SampleSpec& spec, const bztest::ZintSymbol& symbol,
+std::string Row(const SampleSetting& sample, const bztest::ZintSymbol& symbol,
                 const bztest::GreyPicture& picture, size_t fileSize) {
     char line[512];
     std::snprintf(line, sizeof line,
                   "| `%s.bmp` | %s | %zu | %d | %d x %d | %d | %d | %d | %d | %g | %d x %d | %zu |\n",
-                  spec.name, spec.description, spec.payload.size(), spec.bitsPerPixel,
-                  symbol.dataColumns, symbol.rows, spec.ecLevel, spec.moduleWidth, spec.rowHeight,
-                  spec.quietZone, spec.tiltDegrees, picture.width, picture.height, fileSize);
+                  sample.name, sample.description, sample.payload.size(), sample.bitsPerPixel,
+                  symbol.dataColumns, symbol.rows, sample.ecLevel, sample.moduleWidth, sample.rowHeight,
+                  sample.quietZone, sample.tiltDegrees, picture.width, picture.height, fileSize);
     return line;
 }
 
@@ -104,37 +104,37 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     std::string readme = kReadmeHead;
-    for (const SampleSpec& spec : Samples()) {
+    for (const SampleSetting& sample : Samples()) {
         bztest::SymbolRequest request;
-        request.payload = spec.payload;
-        request.dataColumns = spec.dataColumns;
-        request.ecLevel = spec.ecLevel;
+        request.payload = sample.payload;
+        request.dataColumns = sample.dataColumns;
+        request.ecLevel = sample.ecLevel;
         bztest::ZintSymbol symbol;
         std::string error;
         if (!bztest::EncodePdf417(request, &symbol, &error)) {
-            std::fprintf(stderr, "%s: libzint refused: %s\n", spec.name, error.c_str());
+            std::fprintf(stderr, "%s: libzint refused: %s\n", sample.name, error.c_str());
             return 1;
         }
         bztest::RenderOptions options;
-        options.moduleWidth = spec.moduleWidth;
-        options.rowHeight = spec.rowHeight;
-        options.quietZone = spec.quietZone;
-        options.tiltDegrees = spec.tiltDegrees;
+        options.moduleWidth = sample.moduleWidth;
+        options.rowHeight = sample.rowHeight;
+        options.quietZone = sample.quietZone;
+        options.tiltDegrees = sample.tiltDegrees;
         const bztest::GreyPicture picture = bztest::RenderSymbol(symbol, options);
-        const std::vector<uint8_t> bmp = bztest::EncodeBmp(picture, spec.bitsPerPixel);
+        const std::vector<uint8_t> bmp = bztest::EncodeBmp(picture, sample.bitsPerPixel);
         if (bmp.size() > kMaxSampleBytes) {
-            std::fprintf(stderr, "%s: %zu bytes, more than %zu\n", spec.name, bmp.size(),
+            std::fprintf(stderr, "%s: %zu bytes, more than %zu\n", sample.name, bmp.size(),
                          kMaxSampleBytes);
             return 1;
         }
-        const std::string base = dir + "/" + spec.name;
+        const std::string base = dir + "/" + sample.name;
         if (!WriteFile(base + ".bmp", std::string(bmp.begin(), bmp.end())) ||
-            !WriteFile(base + ".expected", spec.payload)) {
-            std::fprintf(stderr, "%s: cannot write into %s\n", spec.name, dir.c_str());
+            !WriteFile(base + ".expected", sample.payload)) {
+            std::fprintf(stderr, "%s: cannot write into %s\n", sample.name, dir.c_str());
             return 1;
         }
-        readme += Row(spec, symbol, picture, bmp.size());
-        std::printf("%s.bmp: %d x %d pixels, %zu bytes\n", spec.name, picture.width,
+        readme += Row(sample, symbol, picture, bmp.size());
+        std::printf("%s.bmp: %d x %d pixels, %zu bytes\n", sample.name, picture.width,
                     picture.height, bmp.size());
     }
     readme += kReadmeTail;
