@@ -9,6 +9,7 @@
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"
+#include "support/symbol_builder.h"
 
 namespace {
 
@@ -16,30 +17,11 @@ using Sequence = std::vector<uint32_t>;
 
 int64_t Mod(int64_t v) { return ((v % 929) + 929) % 929; }
 
-// Systematic encoder written from the definition of the code: the
-// error-correction codewords are minus the remainder of data(x) x^E by
-// (x - 3)(x - 3^2) ... (x - 3^E). Independent of the library's arithmetic.
+// Systematic encoder written from the definition of the code (in the
+// test support, independent of the library's arithmetic); checked below
+// against the known sequences.
 Sequence EncodeRs(const Sequence& data, int ecCount) {
-    std::vector<int64_t> generator{1};
-    int64_t root = 1;
-    for (int j = 1; j <= ecCount; ++j) {
-        root = root * 3 % 929;
-        std::vector<int64_t> next(generator.size() + 1, 0);
-        for (size_t i = 0; i < generator.size(); ++i) {
-            next[i] = Mod(next[i] + generator[i]);
-            next[i + 1] = Mod(next[i + 1] - root * generator[i]);
-        }
-        generator = next;
-    }
-    std::vector<int64_t> rest(data.begin(), data.end());
-    rest.resize(data.size() + ecCount, 0);
-    for (size_t i = 0; i < data.size(); ++i) {
-        const int64_t factor = rest[i];
-        for (int k = 0; k <= ecCount; ++k) rest[i + k] = Mod(rest[i + k] - factor * generator[k]);
-    }
-    Sequence out = data;
-    for (int k = 0; k < ecCount; ++k) out.push_back(static_cast<uint32_t>(Mod(-rest[data.size() + k])));
-    return out;
+    return bztest::AppendErrorCorrection(data, ecCount);
 }
 
 // The monic polynomial with the given roots, highest power first, as a
