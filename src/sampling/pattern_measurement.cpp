@@ -10,20 +10,11 @@
 #include <limits>
 
 #include "api/memory.h"
+#include "sampling/truncation.h"
 
 namespace bz {
 
 namespace {
-
-// trunc(v) kept within +-2^62; NaN gives 0. Only layouts that no
-// segmentation produces get near the limits.
-int64_t TruncClamped(double v) {
-    constexpr double kLimit = 4611686018427387904.0;  // 2^62
-    if (!(v == v)) return 0;
-    if (v >= kLimit) return static_cast<int64_t>(kLimit);
-    if (v <= -kLimit) return -static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(v);
-}
 
 // Pixels to spare on either side of a codeword's window: a third of a
 // module, by the single-precision value of one third (6.0 gives 2).

@@ -12,20 +12,11 @@
 #include <cstdlib>
 
 #include "sampling/segmentation.h"
+#include "sampling/truncation.h"
 
 namespace bz {
 
 namespace {
-
-// trunc(v), kept within +-2^62 so that a few pixels more or less cannot
-// overflow; NaN gives 0. Only layouts no segmentation produces get near it.
-int64_t TruncClamped(double v) {
-    constexpr double kLimit = 4611686018427387904.0;  // 2^62
-    if (!(v == v)) return 0;
-    if (v >= kLimit) return static_cast<int64_t>(kLimit);
-    if (v <= -kLimit) return -static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(v);
-}
 
 // min(3, round(size / 3)), and never below 0.
 int64_t SearchRadius(float size) {
