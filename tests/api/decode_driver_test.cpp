@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/memory.h"
@@ -130,6 +131,28 @@ TEST(DecodeDriver, EveryFailedAllocationIsReleasedAndReported) {
             EXPECT_TRUE(SameRecord(fresh.record, before));
         }
     }
+}
+
+TEST(DecodeDriver, DecodesOnDifferentRecordsMayRunAtOnce) {
+    // Each decode keeps its work storage to itself; the shared tables are
+    // constant once built, also when the threads make the first calls.
+    const std::string payloads[3] = {"first thread 111", "second thread 2222",
+                                     "third thread 3333333"};
+    int mismatches[3] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            HostPicture host = RenderedRecord(payloads[t]);
+            for (int pass = 0; pass < 5; ++pass) {
+                const bool same = BzPDF417Decode(&host.record) == BzOk &&
+                                  std::string(reinterpret_cast<char*>(host.record.data),
+                                              host.record.dataLength) == payloads[t];
+                if (!same) ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(mismatches[t], 0) << payloads[t];
 }
 
 // The checks between the level vote and the bytes, on pattern matrices
