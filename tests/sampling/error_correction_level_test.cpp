@@ -277,6 +277,12 @@ const ZintCase kZintCases[] = {
     {"wide and short", 0, 30},
 };
 
-INSTANTIATE_TEST_SUITE_P(ZintPayloads, ErrorCorrectionLevelOnZintSymbols, ::testing::ValuesIn(kZintCases));
+INSTANTIATE_TEST_SUITE_P(ZintPayloads, ErrorCorrectionLevelOnZintSymbols,
+                         ::testing::ValuesIn(kZintCases),
+                         [](const ::testing::TestParamInfo<ZintCase>& info) {
+                             return "level" + std::to_string(info.param.ecLevel) + "_columns" +
+                                    std::to_string(info.param.dataColumns) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 }  // namespace
