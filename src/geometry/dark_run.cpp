@@ -16,47 +16,38 @@ bool InsidePicture(int32_t width, int32_t height, int32_t x, int32_t y) {
     return x >= 0 && x < width && y >= 0 && y < height;
 }
 
-// Counts the dark pixels among `count` pixels from `start`, `step` bytes apart.
-int32_t CountDark(const uint8_t* start, std::ptrdiff_t step, int32_t count) {
+const uint8_t* PixelAt(const uint8_t* image, int32_t width, int32_t x, int32_t y) {
+    return image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
+}
+
+// The run test from `start`, stepping `step` bytes, where `pixelsLeft`
+// pixels (the start one included) lie inside the picture that way.
+bool IsDarkRun(const uint8_t* start, std::ptrdiff_t step, int32_t pixelsLeft) {
+    if (*start >= kDarkLimit) return false;
+    const int32_t count = pixelsLeft < kRunWindow ? pixelsLeft : kRunWindow;
     int32_t dark = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (start[i * step] < kDarkLimit) ++dark;
     }
-    return dark;
-}
-
-const uint8_t* PixelAt(const uint8_t* image, int32_t width, int32_t x, int32_t y) {
-    return image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(x);
+    return dark >= kRunMinimum;
 }
 
 }  // namespace
 
 bool IsDarkRunDown(const uint8_t* image, int32_t width, int32_t height, int32_t x, int32_t y) {
     if (!InsidePicture(width, height, x, y)) return false;
-    const uint8_t* start = PixelAt(image, width, x, y);
-    if (*start >= kDarkLimit) return false;
-    const int32_t rowsLeft = height - y;
-    const int32_t count = rowsLeft < kRunWindow ? rowsLeft : kRunWindow;
-    return CountDark(start, width, count) >= kRunMinimum;
+    return IsDarkRun(PixelAt(image, width, x, y), width, height - y);
 }
 
 bool IsDarkRunUp(const uint8_t* image, int32_t width, int32_t height, int32_t x, int32_t y) {
     if (!InsidePicture(width, height, x, y)) return false;
-    const uint8_t* start = PixelAt(image, width, x, y);
-    if (*start >= kDarkLimit) return false;
-    const int32_t rowsLeft = y + 1;
-    const int32_t count = rowsLeft < kRunWindow ? rowsLeft : kRunWindow;
-    return CountDark(start, -static_cast<std::ptrdiff_t>(width), count) >= kRunMinimum;
+    return IsDarkRun(PixelAt(image, width, x, y), -static_cast<std::ptrdiff_t>(width), y + 1);
 }
 
 bool IsDarkRunRight(const uint8_t* image, int32_t width, int32_t height, int32_t x, int32_t y) {
     if (!InsidePicture(width, height, x, y)) return false;
-    const uint8_t* start = PixelAt(image, width, x, y);
-    if (*start >= kDarkLimit) return false;
-    const int32_t columnsLeft = width - x;
-    const int32_t count = columnsLeft < kRunWindow ? columnsLeft : kRunWindow;
-    return CountDark(start, 1, count) >= kRunMinimum;
+    return IsDarkRun(PixelAt(image, width, x, y), 1, width - x);
 }
 
 }  // namespace bz
