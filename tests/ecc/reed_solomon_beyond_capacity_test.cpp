@@ -15,12 +15,6 @@ namespace {
 
 using Sequence = std::vector<uint32_t>;
 
-// Systematic encoder written from the definition of the code, in the
-// test support; the worked-example test checks it against known sequences.
-Sequence EncodeRs(const Sequence& data, int ecCount) {
-    return bztest::AppendErrorCorrection(data, ecCount);
-}
-
 struct LevelPlan {
     int level;
     int symbols;
@@ -41,7 +35,7 @@ TEST(RsBeyondCapacity, NoWrongSequenceIsReportedAsCorrect) {
             const int dataCount = 1 + static_cast<int>(random() % 40);
             Sequence data(1, static_cast<uint32_t>(dataCount + 1));
             for (int k = 0; k < dataCount; ++k) data.push_back(random() % 929);
-            const Sequence truth = EncodeRs(data, ecCount);
+            const Sequence truth = bztest::AppendErrorCorrection(data, ecCount);
 
             // t + 1 to 2t + 2 errors at distinct positions, each a value
             // other than the true one (sometimes the unreadable mark).

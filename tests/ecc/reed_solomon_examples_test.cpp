@@ -17,13 +17,6 @@ using Sequence = std::vector<uint32_t>;
 
 int64_t Mod(int64_t v) { return ((v % 929) + 929) % 929; }
 
-// Systematic encoder written from the definition of the code (in the
-// test support, independent of the library's arithmetic); checked below
-// against the known sequences.
-Sequence EncodeRs(const Sequence& data, int ecCount) {
-    return bztest::AppendErrorCorrection(data, ecCount);
-}
-
 // The monic polynomial with the given roots, highest power first, as a
 // sequence of length n (leading zeros in front).
 Sequence PolynomialWithRoots(const std::vector<int64_t>& roots, size_t n) {
@@ -46,9 +39,9 @@ const Sequence kSixZero = {2, 0, 516, 4, 801, 794};
 const Sequence kFour = {2, 1, 683, 675};
 
 TEST(RsExamples, TestEncoderGivesTheWorkedSequences) {
-    EXPECT_EQ(EncodeRs({2, 1}, 4), kSix);
-    EXPECT_EQ(EncodeRs({2, 0}, 4), kSixZero);
-    EXPECT_EQ(EncodeRs({2, 1}, 2), kFour);
+    EXPECT_EQ(bztest::AppendErrorCorrection({2, 1}, 4), kSix);
+    EXPECT_EQ(bztest::AppendErrorCorrection({2, 0}, 4), kSixZero);
+    EXPECT_EQ(bztest::AppendErrorCorrection({2, 1}, 2), kFour);
     for (int j = 1; j <= 4; ++j) {
         EXPECT_EQ(bz::Syndrome(kSix.data(), 6, j), 0) << j;
         EXPECT_EQ(bz::Syndrome(kSixZero.data(), 6, j), 0) << j;
@@ -69,7 +62,8 @@ TEST(RsExamples, SyndromeOfASingleError) {
 
 TEST(RsExamples, SyndromesInOnePassEqualSyndromeOneByOne) {
     // A sequence with errors, so that the syndromes are not all 0.
-    Sequence v = EncodeRs({20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 16);
+    Sequence v = bztest::AppendErrorCorrection(
+        {20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 16);
     v[3] = 929;
     v[9] = 500;
     v[30] = 1;
@@ -406,7 +400,7 @@ TEST(RsExamples, CopyStaysInsideTheSequence) {
     // Data of three codewords with the given descriptor, E = 4: seven elements.
     const Case cases[] = {{0, 1}, {1, 1}, {3, 3}, {7, 7}, {8, 7}, {900, 7}};
     for (const Case& c : cases) {
-        const Sequence truth = EncodeRs({c.descriptor, 11, 12}, 4);
+        const Sequence truth = bztest::AppendErrorCorrection({c.descriptor, 11, 12}, 4);
         // Exactly sized, so a read past the end is caught by the sanitizer.
         Sequence v = truth;
         v.shrink_to_fit();
@@ -419,7 +413,7 @@ TEST(RsExamples, CopyStaysInsideTheSequence) {
 
 TEST(RsExamples, StackStorageUpToLevelSixLargeLevelsAllocateAndRelease) {
     for (int ecCount : {2, 4, 8, 16, 32, 64, 128, 256, 512}) {
-        const Sequence truth = EncodeRs(Sequence(20, 3), ecCount);
+        const Sequence truth = bztest::AppendErrorCorrection(Sequence(20, 3), ecCount);
         Sequence v = truth;
         v[7] = 100;
         Sequence corrected(3000, 0);
@@ -438,7 +432,7 @@ TEST(RsExamples, StackStorageUpToLevelSixLargeLevelsAllocateAndRelease) {
 
 TEST(RsExamples, FailedAllocationOfLargeStorageFails) {
     for (int ecCount : {256, 512}) {
-        Sequence v = EncodeRs(Sequence(20, 3), ecCount);
+        Sequence v = bztest::AppendErrorCorrection(Sequence(20, 3), ecCount);
         Sequence corrected(3000, 9);
         bz::testing::FailAllocationsAfter(0);
         const int32_t result = bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()),
@@ -448,7 +442,7 @@ TEST(RsExamples, FailedAllocationOfLargeStorageFails) {
         EXPECT_EQ(corrected[0], 9u);
     }
     // Levels up to 6 need no allocation and so cannot fail for want of one.
-    Sequence v = EncodeRs(Sequence(20, 3), 128);
+    Sequence v = bztest::AppendErrorCorrection(Sequence(20, 3), 128);
     Sequence corrected(3000, 9);
     bz::testing::FailAllocationsAfter(0);
     const int32_t result =
