@@ -10,12 +10,23 @@
 
 #include <stdint.h>
 
+/* Visibility: the shared library shows these five functions and nothing
+   else (on Windows its .def file names the exports and their ordinals). */
 #if defined(_WIN32)
 #  define BZ_API
 #elif defined(__GNUC__)
 #  define BZ_API __attribute__((visibility("default")))
 #else
 #  define BZ_API
+#endif
+
+/* Calling convention of every function here: __cdecl on Windows, whatever
+   the host compiler's default (MSVC's /Gz or /Gr would otherwise change it
+   on x86); the platform's one C convention elsewhere. */
+#if defined(_WIN32)
+#  define BZ_CALL __cdecl
+#else
+#  define BZ_CALL
 #endif
 
 #ifdef __cplusplus
@@ -53,11 +64,10 @@ enum {
 
 /*
  * Software device context, the target of BzShowBarImage on platforms
- * without GDI. The host owns the raster and fills every field but
- * stretchMode, which the last paint leaves set (3 for colour-on-colour,
- * nearest-pixel scaling). Pixels are 0x00RRGGBB; stride counts pixels
- * (not bytes) from one raster row to the next. On Windows the dc argument
- * of BzShowBarImage is the host's device-context object instead.
+ * without GDI (not on Windows). The host owns the raster and fills every
+ * field but stretchMode, which the last paint leaves set (3 for
+ * colour-on-colour, nearest-pixel scaling). Pixels are 0x00RRGGBB; stride
+ * counts pixels (not bytes) from one raster row to the next.
  */
 typedef struct BzDeviceContext {
     uint32_t *pixels;
@@ -67,21 +77,40 @@ typedef struct BzDeviceContext {
     int32_t stretchMode;
 } BzDeviceContext;
 
+/*
+ * Windows: the dc argument of BzShowBarImage points to the host's MFC CDC
+ * object, of which the library reads one thing: the output device-context
+ * handle, the first data member after the object's virtual-table pointer
+ * (CDC::m_hDC). This struct states that layout, so that a host without MFC
+ * can pass a device-context handle it owns:
+ *
+ *     BzCDCLayout dc = { NULL, hdc };
+ *     BzShowBarImage(&record, &dc, 0, 0, 1.0f);
+ *
+ * A raw HDC passed as dc is not a CDC: the library cannot tell, and reads
+ * through it as if it were one (usually a crash). Painting uses the real
+ * SetStretchBltMode, StretchDIBits and SetDIBitsToDevice on that handle.
+ */
+typedef struct BzCDCLayout {
+    const void *vtable; /* the C++ object's virtual-table pointer; not read */
+    void *hDC;          /* the HDC painting goes through */
+} BzCDCLayout;
+
 /* Loads an uncompressed 1, 4 or 8-bit BMP file into record as grey. */
-BZ_API int BzLoadBmpfile(const char *fileName, BzBarImage *record);
+BZ_API int BZ_CALL BzLoadBmpfile(const char *fileName, BzBarImage *record);
 
 /* Decodes the PDF417 symbol in record's picture into record->data. */
-BZ_API int BzPDF417Decode(BzBarImage *record);
+BZ_API int BZ_CALL BzPDF417Decode(BzBarImage *record);
 
 /* Empties record without releasing its picture. */
-BZ_API void BzPDF417Init(BzBarImage *record);
+BZ_API void BZ_CALL BzPDF417Init(BzBarImage *record);
 
 /* Releases a picture the library loaded, then empties record. */
-BZ_API void BzPDF417MemoryFree(BzBarImage *record);
+BZ_API void BZ_CALL BzPDF417MemoryFree(BzBarImage *record);
 
 /* Paints record's picture into dc at (x, y), scaled by scale. */
-BZ_API int BzShowBarImage(BzBarImage *record, void *dc, int32_t x, int32_t y,
-                          float scale);
+BZ_API int BZ_CALL BzShowBarImage(BzBarImage *record, void *dc, int32_t x, int32_t y,
+                                  float scale);
 
 #ifdef __cplusplus
 }

@@ -9,7 +9,7 @@
 #include "geometry/extract_symbol.h"
 #include "sampling/symbol_layout.h"
 
-extern "C" BZ_API int BzPDF417Decode(BzBarImage* record) {
+extern "C" BZ_API int BZ_CALL BzPDF417Decode(BzBarImage* record) {
     if (record == nullptr || record->image == nullptr) return BzErrNoImage;
     const int32_t width = record->width;
     if (width <= 0) return BzErrImageSize;

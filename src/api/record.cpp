@@ -6,7 +6,7 @@
 
 extern "C" {
 
-BZ_API void BzPDF417Init(BzBarImage* record) {
+BZ_API void BZ_CALL BzPDF417Init(BzBarImage* record) {
     if (record == nullptr) return;
     // A picture that image pointed to is forgotten, not released.
     record->image = nullptr;
@@ -16,7 +16,7 @@ BZ_API void BzPDF417Init(BzBarImage* record) {
     std::memset(record->data, 0, sizeof record->data);
 }
 
-BZ_API void BzPDF417MemoryFree(BzBarImage* record) {
+BZ_API void BZ_CALL BzPDF417MemoryFree(BzBarImage* record) {
     if (record == nullptr) return;
     if (record->image != nullptr) {
         bz::ReleaseBytes(record->image);

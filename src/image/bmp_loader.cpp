@@ -201,7 +201,7 @@ int LoadOpenedFile(std::FILE* file, BzBarImage* record) {
 }  // namespace
 }  // namespace bz
 
-extern "C" BZ_API int BzLoadBmpfile(const char* fileName, BzBarImage* record) {
+extern "C" BZ_API int BZ_CALL BzLoadBmpfile(const char* fileName, BzBarImage* record) {
     // A null name is a file that cannot be opened.
     if (fileName == nullptr) return BzErrFileOpen;
     std::FILE* file = std::fopen(fileName, "rb");

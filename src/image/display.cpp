@@ -20,7 +20,7 @@ bool ScaledSize(int32_t size, float scale, int32_t* scaled) {
 
 extern "C" {
 
-BZ_API int BzShowBarImage(BzBarImage* record, void* dc, int32_t x, int32_t y, float scale) {
+BZ_API int BZ_CALL BzShowBarImage(BzBarImage* record, void* dc, int32_t x, int32_t y, float scale) {
     if (record == nullptr || record->image == nullptr) return BzErrNoImage;
     if (dc == nullptr) return BzErrNoDC;
     const int32_t width = record->width;

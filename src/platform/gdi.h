@@ -2,7 +2,9 @@
 // bitmap description they take.
 //
 // On Windows these forward to the system's painting functions with the
-// output handle of the host's device-context object (gdi_win32.cpp).
+// output handle of the host's device-context object (gdi_win32.cpp); this
+// header names the handle's type without the system headers, so that the
+// display code does not see their macros.
 // Everywhere else they paint into the host's BzDeviceContext raster
 // (gdi_software.cpp).
 #ifndef BZDECODE_PLATFORM_GDI_H
@@ -10,11 +12,11 @@
 
 #include <cstdint>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "bzdecode.h"
+
+#ifdef _WIN32
+struct HDC__;  // the system's HDC is HDC__* (its headers' STRICT handles)
+#endif
 
 namespace bz {
 
@@ -55,7 +57,7 @@ constexpr uint32_t kDibRgbColors = 0;     // colour table holds RGB values
 constexpr uint32_t kSrcCopy = 0x00CC0020; // raster operation: replace
 
 #ifdef _WIN32
-using DeviceHandle = HDC;
+using DeviceHandle = HDC__*;
 #else
 using DeviceHandle = BzDeviceContext*;
 #endif
