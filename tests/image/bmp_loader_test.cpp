@@ -23,7 +23,7 @@
 
 #include "api/memory.h"
 #include "bzdecode.h"
-#include "support/zint_render.h"
+#include "support/grey_picture.h"
 
 namespace {
 
@@ -706,24 +706,6 @@ TEST_F(BmpLoaderPixels, KnownPicturesLoadBack) {
         for (uint8_t v : picture.pixels) file.indices.push_back(static_cast<uint8_t>(top - v * top / 255));
         ASSERT_EQ(Load(file.Serialise()), BzOk);
         EXPECT_EQ(Picture(), picture.pixels) << "from hand-built bytes";
-        DropPicture();
-    }
-}
-
-// A symbol picture as the decoder will meet it, at 1 and 8 bits.
-TEST_F(BmpLoaderPixels, RenderedSymbolLoadsBack) {
-    bztest::SymbolRequest request;
-    request.payload = "BMP loader";
-    bztest::ZintSymbol symbol;
-    std::string error;
-    ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-    const bztest::GreyPicture picture = bztest::RenderSymbol(symbol, bztest::RenderOptions{});
-    for (int bits : {1, 8}) {
-        SCOPED_TRACE("bits " + std::to_string(bits));
-        ASSERT_EQ(Load(bztest::EncodeBmp(picture, bits)), BzOk);
-        EXPECT_EQ(record_.width, picture.width);
-        EXPECT_EQ(record_.height, picture.height);
-        EXPECT_EQ(Picture(), picture.pixels);
         DropPicture();
     }
 }

@@ -1,11 +1,13 @@
 // Test support: PDF417 symbols made by libzint, an encoder independent of
-// this library, turned into pattern matrices, grey pictures and BMP files.
+// this library, turned into pattern matrices and grey pictures.
 #ifndef BZDECODE_TESTS_SUPPORT_ZINT_RENDER_H
 #define BZDECODE_TESTS_SUPPORT_ZINT_RENDER_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/grey_picture.h"
 
 namespace bztest {
 
@@ -32,12 +34,6 @@ bool EncodePdf417(const SymbolRequest& request, ZintSymbol* symbol, std::string*
 // stop column as its nine elements), row-major: rows x (dataColumns + 4).
 std::vector<int32_t> PatternMatrix(const ZintSymbol& symbol);
 
-struct GreyPicture {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;  // width x height, top row first
-};
-
 struct RenderOptions {
     int moduleWidth = 3;       // pixels per module
     int rowHeight = 9;         // pixels per symbol row
@@ -50,12 +46,6 @@ struct RenderOptions {
 // Draws symbol as a grey picture; a tilt enlarges the picture so that the
 // whole turned symbol and its quiet zone fit.
 GreyPicture RenderSymbol(const ZintSymbol& symbol, const RenderOptions& options);
-
-// Encodes picture as an uncompressed BMP of 1, 4 or 8 bits per pixel (grey
-// colour table, 40-byte header). At 1 and 4 bits the grey levels are
-// quantised: 1 bit to black/white at 128, 4 bits to 16 levels 0, 17 ... 255.
-std::vector<uint8_t> EncodeBmp(const GreyPicture& picture, int bitsPerPixel);
-bool WriteBmp(const GreyPicture& picture, int bitsPerPixel, const std::string& path);
 
 }  // namespace bztest
 

@@ -1,6 +1,7 @@
 # Runs the reader on every samples/*.bmp and compares its raw output with
 # the sample's .expected file, byte for byte.
-# cmake -DREADER=... -DSAMPLES_DIR=... -DWORK_DIR=... -P check_samples.cmake
+# cmake -DREADER=... [-DEMULATOR=...] -DSAMPLES_DIR=... -DWORK_DIR=... -P check_samples.cmake
+# EMULATOR runs a cross-built reader (Wine for a Windows build).
 file(GLOB pictures "${SAMPLES_DIR}/*.bmp")
 if(NOT pictures)
   message(FATAL_ERROR "no sample pictures in ${SAMPLES_DIR}")
@@ -17,7 +18,7 @@ foreach(picture IN LISTS pictures)
     continue()
   endif()
   # OUTPUT_FILE keeps the bytes exact (zero bytes included).
-  execute_process(COMMAND "${READER}" "${picture}"
+  execute_process(COMMAND ${EMULATOR} "${READER}" "${picture}"
     OUTPUT_FILE "${actual}" ERROR_VARIABLE errors RESULT_VARIABLE status)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${actual}" "${expected}"
     RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)

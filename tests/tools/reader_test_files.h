@@ -5,12 +5,13 @@
 #define BZDECODE_TESTS_TOOLS_READER_TEST_FILES_H
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace readertest {
@@ -18,11 +19,17 @@ namespace readertest {
 // A fresh directory for one test, removed with everything in it afterwards.
 class ScratchDirectory {
 public:
+    // create_directory reports whether it made the directory, so a name
+    // another process holds is never shared; random names make that rare.
     ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bzdecode-reader-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) != nullptr) path_ = buffer.data();
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 100 && path_.empty() && !base.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                base / ("bzdecode-reader-" + std::to_string(entropy()));
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate.string();
+        }
         EXPECT_FALSE(path_.empty()) << "cannot make a scratch directory";
     }
     ~ScratchDirectory() {
