@@ -2,10 +2,13 @@
 // borders, lay the grid and measure every codeword.
 #include "geometry/extract_symbol.h"
 
+#include <cmath>
+
 #include "api/memory.h"
 #include "geometry/border_search.h"
 #include "geometry/rotation.h"
 #include "geometry/skew_estimate.h"
+#include "geometry/trig_tables.h"
 #include "sampling/pattern_measurement.h"
 #include "sampling/segmentation.h"
 
@@ -13,26 +16,34 @@ namespace bz {
 
 namespace {
 
-// Skew angle in degrees of the unrotated picture, or -1 when the vote
-// could not run. The profile lives only for this step.
-int32_t MeasureSkew(const uint8_t* image, int32_t width, int32_t height, double* angle) {
+// Skew angle of the unrotated picture as the vote's angle index, or -1
+// when the vote could not run. The profile lives only for this step.
+int32_t MeasureSkew(const uint8_t* image, int32_t width, int32_t height, int32_t* angleIndex) {
     ScratchArray<int32_t> profile(static_cast<size_t>(width));
     if (!profile) return -1;
     TopEdgeProfile(image, width, height, profile.get());
-    return EstimateSkew(profile.get(), width, height, angle);
+    double degrees = 0.0;
+    return EstimateSkew(profile.get(), width, height, &degrees, angleIndex);
 }
 
 }  // namespace
 
 int32_t ExtractSymbol(uint8_t* image, int32_t width, int32_t height, SymbolLayout* layout,
                       int32_t* patternMatrix) {
-    double skewDegrees = 0.0;
-    if (MeasureSkew(image, width, height, &skewDegrees) < 0) return -1;
+    int32_t angleIndex = 0;
+    if (MeasureSkew(image, width, height, &angleIndex) < 0) return -1;
 
     // A level top edge reads 90 degrees; turning by the difference levels
     // it. A failed rotation leaves the picture as it was and is not fatal.
-    const double rotation = (skewDegrees - 90.0) * kDegreeToRadian;
-    RotateImage(image, width, height, image, rotation, width * 0.5, height * 0.5);
+    // The turn's sine and cosine come from the table, computed from the
+    // angle in degrees as (degrees - 90) x 0.01745329251993889 radians.
+    SineCosine turn{};
+    if (!LevellingTurn(angleIndex, &turn)) {
+        const double rotation = LevellingTurnDegrees(angleIndex) * kDegreeToRadian;
+        turn = SineCosine{std::sin(rotation), std::cos(rotation)};
+    }
+    RotateImageBy(image, width, height, image, turn.sine, turn.cosine, width * 0.5,
+                  height * 0.5);
 
     const int32_t left = FindLeftBorder(image, width, height);
     const int32_t top = FindTopBorder(image, width, height);

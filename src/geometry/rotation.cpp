@@ -16,8 +16,15 @@ constexpr uint8_t kWhite = 255;
 
 int32_t RotateImage(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
                     double angle, double centreX, double centreY) {
-    const double s = std::sin(angle);
-    const double c = std::cos(angle);
+    return RotateImageBy(source, width, height, destination, std::sin(angle), std::cos(angle),
+                         centreX, centreY);
+}
+
+int32_t RotateImageBy(const uint8_t* source, int32_t width, int32_t height,
+                      uint8_t* destination, double sine, double cosine, double centreX,
+                      double centreY) {
+    const double s = sine;
+    const double c = cosine;
 
     const std::size_t pixelCount =
         (width > 0 && height > 0)

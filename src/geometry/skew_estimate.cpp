@@ -14,30 +14,7 @@ namespace bz {
 
 namespace {
 
-constexpr int32_t kAngleCount = 3600;      // tenths of a degree in a full turn
-constexpr int32_t kFirstVotedAngle = 600;  // 60.0 degrees
-constexpr int32_t kLastVotedAngle = 1199;  // 119.9 degrees
-
-struct TrigTables {
-    double cosine[kAngleCount];
-    double sine[kAngleCount];
-
-    TrigTables() {
-        for (int32_t i = 0; i < kAngleCount; ++i) {
-            const double radians = i * kTenthDegreeToRadian;
-            cosine[i] = std::cos(radians);
-            sine[i] = std::sin(radians);
-        }
-    }
-};
-
-// Built by the first call and only read afterwards. A function-local static
-// is constructed exactly once, and a second thread arriving during the
-// construction waits for it to finish.
-const TrigTables& Tables() {
-    static const TrigTables tables;
-    return tables;
-}
+constexpr int32_t kAngleCount = 3600;  // tenths of a degree in a full turn
 
 // Half the picture's diagonal, truncated. The sum of squares is formed in
 // 64 bits so that large sizes do not overflow.
@@ -63,9 +40,9 @@ int32_t TopEdgeProfile(const uint8_t* image, int32_t width, int32_t height, int3
     return 1;
 }
 
-int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle) {
+int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle,
+                     int32_t* angleIndex) {
     const int64_t distanceCount = DistanceCount(width, height);
-    const TrigTables& tables = Tables();
 
     // One counter per (distance, angle index) cell, cell (d, j) at d * 3600 + j.
     if (static_cast<uint64_t>(distanceCount) >
@@ -81,6 +58,7 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
     // vote into: it reads as the empty vote, 0 votes at 0.0 degrees.
     if (distanceCount == 0) {
         *angle = 0.0;
+        if (angleIndex != nullptr) *angleIndex = 0;
         return 0;
     }
 
@@ -89,7 +67,8 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         if (y < 0) continue;
         for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle; ++j) {
             // Rounds half up for non-negative sums; truncation toward zero.
-            const double sum = y * tables.sine[j] + x * tables.cosine[j] + 0.5;
+            const SineCosine& line = VoteAngle(j);
+            const double sum = y * line.sine + x * line.cosine + 0.5;
             const int64_t d = static_cast<int64_t>(sum);
             if (d >= 0 && d < distanceCount)
                 ++cells[static_cast<std::size_t>(d) * kAngleCount + static_cast<std::size_t>(j)];
@@ -111,6 +90,7 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
     }
 
     *angle = bestAngleIndex * kTenthDegreeToRadian * kRadianToDegree;
+    if (angleIndex != nullptr) *angleIndex = bestAngleIndex;
     return best;
 }
 

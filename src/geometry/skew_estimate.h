@@ -3,20 +3,21 @@
 
 #include <cstdint>
 
-namespace bz {
+#include "geometry/trig_tables.h"
 
-constexpr double kTenthDegreeToRadian = 0.001745329251993889;
-constexpr double kDegreeToRadian = 0.01745329251993889;
-constexpr double kRadianToDegree = 57.29577951309679;
+namespace bz {
 
 // profile[x] = row where the first dark run of column x begins, or -1.
 // Always 1.
 int32_t TopEdgeProfile(const uint8_t* image, int32_t width, int32_t height, int32_t* profile);
 
 // Hough vote over 60.0 ... 119.9 degrees; writes the winning angle in
-// degrees and returns its vote count, or -1 (angle untouched) when the
-// accumulator cannot be allocated.
-int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle);
+// degrees (and, when angleIndex is not null, its index in tenths of a
+// degree: 0 when nothing was voted, else 600 ... 1199) and returns its vote
+// count, or -1 (angle and index untouched) when the accumulator cannot be
+// allocated.
+int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle,
+                     int32_t* angleIndex = nullptr);
 
 }  // namespace bz
 

@@ -19,6 +19,8 @@
 #include "bzdecode.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <dlfcn.h>
@@ -116,6 +118,10 @@ int main(int argc, char **argv) {
     int status = 0;
     int i = 1;
     static BzBarImage record; /* 3 KB: kept off the stack */
+
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY); /* the same bytes as elsewhere: no CR */
+#endif
 
     for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
         if (strcmp(argv[i], "--check") == 0) {
