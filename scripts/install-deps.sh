@@ -1,11 +1,19 @@
 #!/bin/sh
-# Installs the Debian packages that building (and, with "test", testing)
-# needs, when any of them is missing. Runs apt-get as root, or via sudo.
+# Installs the Debian packages that building (and, with "test", testing;
+# with "windows", cross-building for Windows and testing under Wine) needs,
+# when any of them is missing. Runs apt-get as root, or via sudo.
 set -eu
 packages="cmake g++ make pkg-config binutils libstb-dev"
-if [ "${1:-}" = "test" ]; then
-    packages="$packages libgtest-dev libbenchmark-dev libzint-dev"
-fi
+case "${1:-}" in
+    test)
+        packages="$packages libgtest-dev libbenchmark-dev libzint-dev" ;;
+    windows)
+        # Wine for 32-bit programs comes from the i386 architecture.
+        packages="cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+                  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 wine wine64 wine32:i386
+                  clang lld llvm" ;;
+esac
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
@@ -13,7 +21,11 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 echo "installing:$missing"
-if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+case "$missing" in
+    *:i386*)
+        dpkg --print-foreign-architectures | grep -qx i386 ||
+            $sudo dpkg --add-architecture i386 ;;
+esac
 $sudo apt-get update
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds with warnings as errors and runs every test, then builds again
-# with AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# Builds with warnings as errors and runs every test, cross-builds for
+# Windows and runs the tests there under Wine, then builds again with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -9,6 +10,10 @@ jobs=$(nproc)
 cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON
 cmake --build build/ci -j"$jobs"
 ctest --test-dir build/ci -j"$jobs" --output-on-failure
+
+# The Windows DLLs (x64 and x86), their tests under Wine, and the same
+# decodes as this build on a seeded set of renders.
+scripts/test-windows.sh build/ci
 
 cmake -S . -B build/ci-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_SANITIZE=ON \
     -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_BENCHMARKS=OFF
