@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "file_names.h"
+
 namespace bzreader {
 
 namespace {
@@ -63,7 +65,7 @@ bool WriteRgbBmp(const std::string& path, const uint32_t* pixels, int32_t width,
                  int32_t stride) {
     const std::vector<uint8_t> bytes = EncodeRgbBmp(pixels, width, height, stride);
     if (bytes.empty()) return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = OpenFile(path, "wb");
     if (file == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;

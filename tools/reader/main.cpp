@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 
 #include "bmp_writer.h"
 #include "bzdecode.h"
+#include "file_names.h"
 #include "options.h"
 #include "output_format.h"
 #include "picture_input.h"
@@ -114,10 +116,26 @@ int ShowPicture(const bzreader::ReaderOptions& options) {
 int main(int argc, char** argv) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);  // raw payloads must pass unchanged
+    // argv holds the arguments in the ANSI code page, which cannot name
+    // every file: the UTF-16 command line can, and the program works in
+    // UTF-8 from here on.
+    (void)argv;
+    std::vector<std::string> arguments;
+    if (!bzreader::Utf8Arguments(&arguments) || arguments.empty()) {
+        std::fprintf(stderr, "bzdecode: cannot read the command line\n");
+        return kExitUsage;
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    argc = static_cast<int>(pointers.size());
+    const char* const* const args = pointers.data();
+    bzreader::UseUtf8Console();
+#else
+    const char* const* const args = argv;
 #endif
     bzreader::ReaderOptions options;
     std::string error;
-    if (!bzreader::ParseArguments(argc, argv, &options, &error)) {
+    if (!bzreader::ParseArguments(argc, args, &options, &error)) {
         std::fprintf(stderr, "bzdecode: %s\nTry 'bzdecode --help' for more information.\n",
                      error.c_str());
         return kExitUsage;

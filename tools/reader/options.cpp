@@ -131,7 +131,12 @@ std::string HelpText() {
            "Reads the PDF417 barcode in each picture FILE and prints its payload.\n"
            "BMP files (1, 4 or 8 bits per pixel, uncompressed; recognised by their\n"
            "\"BM\" signature, not by the name) go through the library's own loader;\n"
+#ifdef _WIN32
+           "PNG, JPEG, GIF and TIFF pictures are read as grey through the Windows\n"
+           "Imaging Component, binary PGM (P5) pictures by the reader itself.\n"
+#else
            "PNG, JPEG and binary PGM (P5) pictures are read as grey through stb_image.\n"
+#endif
            "\n"
            "Output:\n"
            "  (default)     the payload's raw bytes, exactly as decoded, nothing added;\n"

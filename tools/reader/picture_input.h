@@ -1,6 +1,8 @@
 // Reads a picture file into a BzBarImage: BMP files through the library's
-// loader, PNG, JPEG and binary PGM through stb_image, so that the same
-// decoder serves scans and photos.
+// loader, PNG, JPEG and binary PGM through stb_image (on Windows: PNG,
+// JPEG, GIF and TIFF through the Windows Imaging Component, binary PGM
+// through the reader's own code), so that the same decoder serves scans
+// and photos.
 #ifndef BZDECODE_TOOLS_READER_PICTURE_INPUT_H
 #define BZDECODE_TOOLS_READER_PICTURE_INPUT_H
 
@@ -20,8 +22,8 @@ public:
 
     // Replaces the held picture by the one in path. Returns BzOk or a
     // result code of the library's table (see result_codes.h); *detail
-    // gets extra words for the message (stb_image's reason, say) or is
-    // cleared.
+    // gets extra words for the message (the decoder's reason, say) or is
+    // cleared. On Windows path is UTF-8.
     int Load(const std::string& path, std::string* detail);
 
     BzBarImage* record() { return &record_; }
@@ -30,9 +32,11 @@ private:
     void Release();
 
     BzBarImage record_;
-    // Pixels that stb_image allocated; record_.image points at them. Null
-    // when the record holds a picture of the library's own loader.
+    // Pixels that the reader's decoders allocated, and the function that
+    // frees them; record_.image points at them. Null when the record holds
+    // a picture of the library's own loader.
     unsigned char* hostPixels_ = nullptr;
+    void (*releaseHostPixels_)(unsigned char*) = nullptr;
 };
 
 }  // namespace bzreader

@@ -13,7 +13,8 @@ struct ResultCodeEntry {
 };
 
 // One row per code of bzdecode.h. The loader's codes (513 to 517) are also
-// used by the reader for pictures that go through stb_image, with the same
+// used by the reader for pictures that go through its other decoders
+// (stb_image, or on Windows the Windows Imaging Component), with the same
 // meaning: the file is missing, short, not a picture, or unusable.
 constexpr ResultCodeEntry kResultCodes[] = {
     {BzOk, "BzOk", "decoded"},

@@ -46,13 +46,20 @@ int PaintPicture(BzBarImage* record, float scale, Raster* raster, std::string* d
     raster->height = height;
     raster->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kWhite);
 
+    return PaintIntoRaster(record, scale, raster, detail);
+}
+
+#ifndef _WIN32
+// The library's software device context paints into the raster itself.
+int PaintIntoRaster(BzBarImage* record, float scale, Raster* raster, std::string*) {
     BzDeviceContext dc;
     dc.pixels = raster->pixels.data();
-    dc.width = width;
-    dc.height = height;
-    dc.stride = width;
+    dc.width = raster->width;
+    dc.height = raster->height;
+    dc.stride = raster->width;
     dc.stretchMode = 0;
     return BzShowBarImage(record, &dc, 0, 0, scale);
 }
+#endif
 
 }  // namespace bzreader

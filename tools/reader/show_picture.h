@@ -1,5 +1,6 @@
-// Paints a record's picture through the library's display into a software
-// device context, as --show does.
+// Paints a record's picture through the library's display into a raster,
+// as --show does: through a software device context, or on Windows through
+// a GDI memory device context holding a DIB section.
 #ifndef BZDECODE_TOOLS_READER_SHOW_PICTURE_H
 #define BZDECODE_TOOLS_READER_SHOW_PICTURE_H
 
@@ -28,6 +29,12 @@ bool PaintedSize(int32_t width, int32_t height, float scale, int32_t* paintedWid
 // into it at (0, 0). Returns the display's result code, or BzErrImageSize
 // (with *detail) when the raster would be too large.
 int PaintPicture(BzBarImage* record, float scale, Raster* raster, std::string* detail);
+
+// The platform's half of PaintPicture: paints at (0, 0) into a raster
+// already sized and filled white, and leaves the painted pixels in it.
+// Returns the display's result code, or another one with *detail when the
+// platform cannot make its device context.
+int PaintIntoRaster(BzBarImage* record, float scale, Raster* raster, std::string* detail);
 
 }  // namespace bzreader
 
