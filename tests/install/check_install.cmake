@@ -1,5 +1,8 @@
 # Installs the build into a fresh prefix, then builds and runs the host of
-# host/ against it through find_package and through pkg-config.
+# host/ against it through find_package and through pkg-config. A cross
+# build passes TOOLCHAIN_FILE, C_COMPILER and EMULATOR: the host is built
+# with the same toolchain and run under the emulator, with the installed
+# bin/ (where a DLL lives) on its search path.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 function(run)
@@ -19,16 +22,34 @@ file(GLOB libdirs ${prefix}/lib*)
 list(GET libdirs 0 libdir)
 
 # find_package(bzdecode)
-run(${CMAKE_COMMAND} -S ${HOST_SOURCE_DIR} -B ${WORK_DIR}/host-build
+set(toolchain_args "")
+set(exe "")
+if(TOOLCHAIN_FILE)
+  set(exe .exe)
+  # A cross toolchain searches packages only below its target root, so
+  # the package is named directly.
+  set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
+      -Dbzdecode_DIR=${libdir}/cmake/bzdecode)
+  set(ENV{WINEPATH} ${prefix}/bin)
+endif()
+if(NOT C_COMPILER)
+  set(C_COMPILER cc)
+endif()
+run(${CMAKE_COMMAND} -S ${HOST_SOURCE_DIR} -B ${WORK_DIR}/host-build ${toolchain_args}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_RPATH=${libdir})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/host-build)
-run(${WORK_DIR}/host-build/host_cmake)
+run(${EMULATOR} ${WORK_DIR}/host-build/host_cmake${exe})
 
 # pkg-config
 set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
 run(pkg-config --cflags --libs bzdecode)
 string(STRIP "${last_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(cc ${HOST_SOURCE_DIR}/host.c ${flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/host_pkgconfig)
-run(${WORK_DIR}/host_pkgconfig)
+if(TOOLCHAIN_FILE)
+  run(${C_COMPILER} ${HOST_SOURCE_DIR}/host.c ${flags} -o ${WORK_DIR}/host_pkgconfig.exe)
+  run(${EMULATOR} ${WORK_DIR}/host_pkgconfig.exe)
+else()
+  run(${C_COMPILER} ${HOST_SOURCE_DIR}/host.c ${flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/host_pkgconfig)
+  run(${WORK_DIR}/host_pkgconfig)
+endif()
 message(STATUS "installed library links and runs through CMake and pkg-config")
