@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 #include "support/zint_render.h"
 

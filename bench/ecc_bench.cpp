@@ -70,9 +70,9 @@ void BM_CorrectCodewords(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(work.size());
     for (auto _ : state) {
         work = damaged;
-        const int32_t result = bz::CorrectCodewords(work.data(), n, s.ecCount, corrected.data());
+        const bz::Status result = bz::CorrectCodewords(work.data(), n, s.ecCount, corrected.data());
         benchmark::DoNotOptimize(result);
-        if (result != 1) {
+        if (result != bz::Status::Ok) {
             state.SkipWithError("correction failed");
             return;
         }

@@ -29,7 +29,7 @@ void BM_TopEdgeProfile(benchmark::State& state) {
     const std::vector<uint8_t> pixels = TiltedBlock();
     std::vector<int32_t> profile(kSide);
     for (auto _ : state) {
-        bz::TopEdgeProfile(pixels.data(), kSide, kSide, profile.data());
+        bz::TopEdgeProfile(bz::GreyView{pixels.data(), kSide, kSide}, profile.data());
         benchmark::DoNotOptimize(profile.data());
     }
 }
@@ -38,7 +38,7 @@ BENCHMARK(BM_TopEdgeProfile)->Unit(benchmark::kMillisecond);
 void BM_EstimateSkew(benchmark::State& state) {
     const std::vector<uint8_t> pixels = TiltedBlock();
     std::vector<int32_t> profile(kSide);
-    bz::TopEdgeProfile(pixels.data(), kSide, kSide, profile.data());
+    bz::TopEdgeProfile(bz::GreyView{pixels.data(), kSide, kSide}, profile.data());
     double angle = 0.0;
     for (auto _ : state)
         benchmark::DoNotOptimize(bz::EstimateSkew(profile.data(), kSide, kSide, &angle));
@@ -49,7 +49,7 @@ void BM_RotateImage(benchmark::State& state) {
     const std::vector<uint8_t> pixels = TiltedBlock();
     std::vector<uint8_t> out(pixels.size());
     for (auto _ : state) {
-        bz::RotateImage(pixels.data(), kSide, kSide, out.data(), 3.0 * bz::kDegreeToRadian,
+        bz::RotateImage(bz::GreyView{pixels.data(), kSide, kSide}, out.data(), 3.0 * bz::kDegreeToRadian,
                         kSide * 0.5, kSide * 0.5);
         benchmark::DoNotOptimize(out.data());
     }
@@ -58,13 +58,13 @@ BENCHMARK(BM_RotateImage)->Unit(benchmark::kMillisecond);
 
 void BM_FourBorders(benchmark::State& state) {
     std::vector<uint8_t> pixels = TiltedBlock();
-    bz::RotateImage(pixels.data(), kSide, kSide, pixels.data(), 3.0 * bz::kDegreeToRadian,
+    bz::RotateImage(bz::GreyView{pixels.data(), kSide, kSide}, pixels.data(), 3.0 * bz::kDegreeToRadian,
                     kSide * 0.5, kSide * 0.5);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bz::FindLeftBorder(pixels.data(), kSide, kSide));
-        benchmark::DoNotOptimize(bz::FindTopBorder(pixels.data(), kSide, kSide));
-        benchmark::DoNotOptimize(bz::FindRightBorder(pixels.data(), kSide, kSide));
-        benchmark::DoNotOptimize(bz::FindBottomBorder(pixels.data(), kSide, kSide));
+        benchmark::DoNotOptimize(bz::FindLeftBorder(bz::GreyView{pixels.data(), kSide, kSide}));
+        benchmark::DoNotOptimize(bz::FindTopBorder(bz::GreyView{pixels.data(), kSide, kSide}));
+        benchmark::DoNotOptimize(bz::FindRightBorder(bz::GreyView{pixels.data(), kSide, kSide}));
+        benchmark::DoNotOptimize(bz::FindBottomBorder(bz::GreyView{pixels.data(), kSide, kSide}));
     }
 }
 BENCHMARK(BM_FourBorders)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sampling/pattern_measurement.h"
+#include "sampling/position_search.h"
 #include "sampling/segmentation.h"
 #include "support/zint_render.h"
 
@@ -45,9 +46,7 @@ void BM_SegmentSymbol(benchmark::State& state) {
                               static_cast<int>(state.range(2)));
     for (auto _ : state) {
         bz::SymbolLayout layout{};
-        benchmark::DoNotOptimize(bz::SegmentSymbol(s.picture.pixels.data(), s.picture.width,
-                                                   s.picture.height, s.left, s.top, s.right,
-                                                   s.bottom, &layout));
+        benchmark::DoNotOptimize(bz::SegmentSymbol(bz::GreyView{s.picture.pixels.data(), s.picture.width, s.picture.height}, bz::Borders{s.left, s.top, s.right, s.bottom}, &layout));
     }
     state.SetItemsProcessed(state.iterations() * s.picture.width * s.picture.height);
 }
@@ -56,14 +55,11 @@ void BM_PositionSearches(benchmark::State& state) {
     const Scene s = MakeScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                               static_cast<int>(state.range(2)));
     bz::SymbolLayout layout{};
-    bz::SegmentSymbol(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left, s.top,
-                      s.right, s.bottom, &layout);
+    bz::SegmentSymbol(bz::GreyView{s.picture.pixels.data(), s.picture.width, s.picture.height}, bz::Borders{s.left, s.top, s.right, s.bottom}, &layout);
     int32_t columns[bz::kPositionCapacity], rows[bz::kPositionCapacity];
     for (auto _ : state) {
-        bz::FindColumnPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left,
-                                s.top, &layout, columns);
-        bz::FindRowPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left,
-                             s.top, &layout, rows);
+        bz::FindColumnPositions(bz::GreyView{s.picture.pixels.data(), s.picture.width, s.picture.height}, bz::Borders{s.left, s.top, 0, 0}, &layout, columns);
+        bz::FindRowPositions(bz::GreyView{s.picture.pixels.data(), s.picture.width, s.picture.height}, bz::Borders{s.left, s.top, 0, 0}, &layout, rows);
         benchmark::DoNotOptimize(columns);
         benchmark::DoNotOptimize(rows);
     }
@@ -75,20 +71,15 @@ void BM_MeasurePatterns(benchmark::State& state) {
     const Scene s = MakeScene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                               static_cast<int>(state.range(2)));
     bz::SymbolLayout layout{};
-    bz::SegmentSymbol(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left, s.top,
-                      s.right, s.bottom, &layout);
+    bz::SegmentSymbol(bz::GreyView{s.picture.pixels.data(), s.picture.width, s.picture.height}, bz::Borders{s.left, s.top, s.right, s.bottom}, &layout);
     int32_t columns[bz::kPositionCapacity], rows[bz::kPositionCapacity];
-    bz::FindColumnPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left,
-                            s.top, &layout, columns);
-    bz::FindRowPositions(s.picture.pixels.data(), s.picture.width, s.picture.height, s.left, s.top,
-                         &layout, rows);
-    std::vector<int32_t> matrix(bz::kMatrixCapacity);
+    bz::FindColumnPositions(bz::GreyView{s.picture.pixels.data(), s.picture.width, s.picture.height}, bz::Borders{s.left, s.top, 0, 0}, &layout, columns);
+    bz::FindRowPositions(bz::GreyView{s.picture.pixels.data(), s.picture.width, s.picture.height}, bz::Borders{s.left, s.top, 0, 0}, &layout, rows);
+    std::vector<int32_t> matrix(bz::kWorkArrayCapacity);
     std::vector<uint8_t> image;
     for (auto _ : state) {
         image = s.picture.pixels;
-        benchmark::DoNotOptimize(bz::MeasurePatterns(image.data(), s.picture.width,
-                                                     s.picture.height, rows, columns, &layout,
-                                                     matrix.data()));
+        benchmark::DoNotOptimize(bz::MeasurePatterns(bz::GreyImage{image.data(), s.picture.width, s.picture.height}, rows, columns, &layout, matrix.data()));
     }
     state.SetItemsProcessed(state.iterations() * layout.rows * layout.columns);
 }

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "api/memory.h"
-#include "api/sampled_symbol_decode.h"
+#include "api/decode_pipeline.h"
 #include "bzdecode.h"
-#include "geometry/extract_symbol.h"
+#include "core/grey_view.h"
+#include "core/limits.h"
+#include "core/memory.h"
 #include "sampling/symbol_layout.h"
 
 extern "C" BZ_API int BZ_CALL BzPDF417Decode(BzBarImage* record) {
@@ -23,21 +24,22 @@ extern "C" BZ_API int BZ_CALL BzPDF417Decode(BzBarImage* record) {
     // released when the call returns, whatever the path.
     bz::ScratchArray<uint8_t> imageCopy(static_cast<size_t>(pixelCount));
     if (!imageCopy) return BzErrMemory;
-    bz::ScratchArray<int32_t> patternMatrix(bz::kMatrixCapacity);
-    bz::ScratchArray<uint32_t> codewords(bz::kMatrixCapacity);
-    bz::ScratchArray<uint32_t> corrected(bz::kMatrixCapacity);
+    bz::ScratchArray<int32_t> patternMatrix(bz::kWorkArrayCapacity);
+    bz::ScratchArray<uint32_t> codewords(bz::kWorkArrayCapacity);
+    bz::ScratchArray<uint32_t> corrected(bz::kWorkArrayCapacity);
     if (!patternMatrix || !codewords || !corrected) return BzErrMemory;
 
     // The stages overwrite their picture; the host's pixels stay as they are.
     std::memcpy(imageCopy.get(), record->image, static_cast<size_t>(pixelCount));
 
-    // Filled by the stages; ExtractSymbol sets all but ecCount.
+    // Filled by the stages; sampling sets all but ecCount.
     bz::SymbolLayout layout;
-    if (bz::ExtractSymbol(imageCopy.get(), width, height, &layout, patternMatrix.get()) != 1)
+    const bz::GreyImage picture{imageCopy.get(), width, height};
+    if (bz::SampleSymbol(picture, &layout, patternMatrix.get()) != bz::Status::Ok)
         return BzNotDecoded;
     // The record is written only when this succeeds.
     if (bz::DecodeSampledSymbol(&layout, patternMatrix.get(), codewords.get(), corrected.get(),
-                                record->data, &record->dataLength) != 1)
+                                record->data, &record->dataLength) != bz::Status::Ok)
         return BzNotDecoded;
     return BzOk;
 }

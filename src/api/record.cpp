@@ -1,7 +1,7 @@
 // Record housekeeping: emptying a record and releasing its picture.
 #include <cstring>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 
 extern "C" {

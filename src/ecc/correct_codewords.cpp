@@ -1,9 +1,9 @@
 #include <cstdint>
 
+#include "core/codeword.h"
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"
-#include "sampling/codeword_table.h"
 
 namespace bz {
 namespace {
@@ -15,22 +15,22 @@ bool IsEcCount(int32_t ecCount) {
 
 }  // namespace
 
-int32_t CorrectCodewords(uint32_t* codewords, int32_t count, int32_t ecCount,
-                         uint32_t* corrected) {
+Status CorrectCodewords(uint32_t* codewords, int32_t count, int32_t ecCount,
+                        uint32_t* corrected) {
     BuildGfTables();
     // Refused: an ecCount no level gives; a sequence without room for the
     // length descriptor beside its error-correction codewords; one longer
     // than 928, where two positions would share an error locator.
-    if (codewords == nullptr || corrected == nullptr) return -1;
-    if (!IsEcCount(ecCount) || count < ecCount + 1 || count > kMaxSequenceLength) return -1;
+    if (codewords == nullptr || corrected == nullptr) return Status::Failed;
+    if (!IsEcCount(ecCount) || count < ecCount + 1 || count > kMaxSequenceLength) return Status::Failed;
 
-    if (RsDecode(codewords, count, ecCount - 2) < 0) return -1;
+    if (RsDecode(codewords, count, ecCount - 2) < 0) return Status::Failed;
 
     // An unreadable pattern whose true codeword is 0 is invisible to the
     // syndromes (929 acts as 0), so it passed the check as 929; give it the
     // value the check verified.
     for (int32_t k = 0; k < count; ++k)
-        if (codewords[k] == static_cast<uint32_t>(kUnknownCodeword)) codewords[k] = 0;
+        if (codewords[k] == static_cast<uint32_t>(kUnreadableCodeword)) codewords[k] = 0;
 
     // The length descriptor says how much to copy; never more than the
     // sequence holds, and always element 0, so that a descriptor of 0 or
@@ -40,7 +40,7 @@ int32_t CorrectCodewords(uint32_t* codewords, int32_t count, int32_t ecCount,
     if (copyCount < 1) copyCount = 1;
     if (copyCount > count) copyCount = count;
     for (int32_t k = 0; k < copyCount; ++k) corrected[k] = codewords[k];
-    return 1;
+    return Status::Ok;
 }
 
 }  // namespace bz

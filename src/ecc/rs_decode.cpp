@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"

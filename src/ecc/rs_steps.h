@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "core/limits.h"
 #include "ecc/rs_workspace.h"
 
 namespace bz {
 
-// Longest sequence the decoder accepts: beyond 928 elements two positions
-// would share one error locator.
-constexpr int32_t kMaxSequenceLength = 928;
+// The longest sequence the decoder accepts is kMaxSequenceLength (928):
+// beyond it two positions would share one error locator.
 
 // Corrects codewords in place with syndromeCount (= ecCount - 2) syndromes
 // and checks the two following ones. Gives the number of errors solved for,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "geometry/dark_run.h"
 #include "geometry/skew_estimate.h"
 
@@ -49,12 +49,14 @@ int32_t VoteBorder(int32_t width, int32_t height, int32_t lineCount, int32_t coo
 
 }  // namespace
 
-int32_t FindLeftBorder(const uint8_t* image, int32_t width, int32_t height) {
+int32_t FindLeftBorder(GreyView picture) {
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
     return VoteBorder(width, height, height, width, [&](int32_t* profile) {
         for (int32_t y = 0; y < height; ++y) {
             profile[y] = -1;
             for (int32_t x = 0; x < width; ++x) {
-                if (IsDarkRunRight(image, width, height, x, y)) {
+                if (IsDarkRunRight(picture, x, y)) {
                     profile[y] = x;
                     break;
                 }
@@ -63,20 +65,20 @@ int32_t FindLeftBorder(const uint8_t* image, int32_t width, int32_t height) {
     });
 }
 
-int32_t FindTopBorder(const uint8_t* image, int32_t width, int32_t height) {
-    return VoteBorder(width, height, width, height, [&](int32_t* profile) {
-        TopEdgeProfile(image, width, height, profile);
-    });
+int32_t FindTopBorder(GreyView picture) {
+    return VoteBorder(picture.width, picture.height, picture.width, picture.height,
+                      [&](int32_t* profile) { TopEdgeProfile(picture, profile); });
 }
 
-int32_t FindRightBorder(const uint8_t* image, int32_t width, int32_t height) {
+int32_t FindRightBorder(GreyView picture) {
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
     return VoteBorder(width, height, height, width, [&](int32_t* profile) {
         for (int32_t y = 0; y < height; ++y) {
             profile[y] = -1;
             // The first dark pixel from the right, no run needed; column 0
             // is never looked at.
-            const uint8_t* row =
-                image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+            const uint8_t* row = picture.row(y);
             for (int32_t x = width - 1; x >= 1; --x) {
                 if (row[x] < kDarkLimit) {
                     profile[y] = x;
@@ -87,12 +89,14 @@ int32_t FindRightBorder(const uint8_t* image, int32_t width, int32_t height) {
     });
 }
 
-int32_t FindBottomBorder(const uint8_t* image, int32_t width, int32_t height) {
+int32_t FindBottomBorder(GreyView picture) {
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
     return VoteBorder(width, height, width, height, [&](int32_t* profile) {
         for (int32_t x = 0; x < width; ++x) {
             profile[x] = -1;
             for (int32_t y = height - 1; y >= 0; --y) {
-                if (IsDarkRunUp(image, width, height, x, y)) {
+                if (IsDarkRunUp(picture, x, y)) {
                     profile[x] = y;
                     break;
                 }

@@ -12,15 +12,6 @@ namespace {
 constexpr int32_t kRunWindow = 10;
 constexpr int32_t kRunMinimum = 7;
 
-bool InsidePicture(int32_t width, int32_t height, int32_t x, int32_t y) {
-    return x >= 0 && x < width && y >= 0 && y < height;
-}
-
-const uint8_t* PixelAt(const uint8_t* image, int32_t width, int32_t x, int32_t y) {
-    return image + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-           static_cast<std::size_t>(x);
-}
-
 // The run test from `start`, stepping `step` bytes, where `pixelsLeft`
 // pixels (the start one included) lie inside the picture that way.
 bool IsDarkRun(const uint8_t* start, std::ptrdiff_t step, int32_t pixelsLeft) {
@@ -35,19 +26,19 @@ bool IsDarkRun(const uint8_t* start, std::ptrdiff_t step, int32_t pixelsLeft) {
 
 }  // namespace
 
-bool IsDarkRunDown(const uint8_t* image, int32_t width, int32_t height, int32_t x, int32_t y) {
-    if (!InsidePicture(width, height, x, y)) return false;
-    return IsDarkRun(PixelAt(image, width, x, y), width, height - y);
+bool IsDarkRunDown(GreyView picture, int32_t x, int32_t y) {
+    if (!picture.Contains(x, y)) return false;
+    return IsDarkRun(picture.row(y) + x, picture.width, picture.height - y);
 }
 
-bool IsDarkRunUp(const uint8_t* image, int32_t width, int32_t height, int32_t x, int32_t y) {
-    if (!InsidePicture(width, height, x, y)) return false;
-    return IsDarkRun(PixelAt(image, width, x, y), -static_cast<std::ptrdiff_t>(width), y + 1);
+bool IsDarkRunUp(GreyView picture, int32_t x, int32_t y) {
+    if (!picture.Contains(x, y)) return false;
+    return IsDarkRun(picture.row(y) + x, -static_cast<std::ptrdiff_t>(picture.width), y + 1);
 }
 
-bool IsDarkRunRight(const uint8_t* image, int32_t width, int32_t height, int32_t x, int32_t y) {
-    if (!InsidePicture(width, height, x, y)) return false;
-    return IsDarkRun(PixelAt(image, width, x, y), 1, width - x);
+bool IsDarkRunRight(GreyView picture, int32_t x, int32_t y) {
+    if (!picture.Contains(x, y)) return false;
+    return IsDarkRun(picture.row(y) + x, 1, picture.width - x);
 }
 
 }  // namespace bz

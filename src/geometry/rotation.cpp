@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/memory.h"
+#include "core/memory.h"
 
 namespace bz {
 
@@ -14,26 +14,25 @@ namespace {
 constexpr uint8_t kWhite = 255;
 }
 
-int32_t RotateImage(const uint8_t* source, int32_t width, int32_t height, uint8_t* destination,
-                    double angle, double centreX, double centreY) {
-    return RotateImageBy(source, width, height, destination, std::sin(angle), std::cos(angle),
-                         centreX, centreY);
+Status RotateImage(GreyView source, uint8_t* destination, double angle, double centreX,
+                   double centreY) {
+    return RotateImageBy(source, destination, std::sin(angle), std::cos(angle), centreX,
+                         centreY);
 }
 
-int32_t RotateImageBy(const uint8_t* source, int32_t width, int32_t height,
-                      uint8_t* destination, double sine, double cosine, double centreX,
-                      double centreY) {
+Status RotateImageBy(GreyView picture, uint8_t* destination, double sine, double cosine,
+                     double centreX, double centreY) {
+    const uint8_t* source = picture.data;
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
     const double s = sine;
     const double c = cosine;
 
-    const std::size_t pixelCount =
-        (width > 0 && height > 0)
-            ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
-            : 0;
+    const std::size_t pixelCount = picture.size();
     // The result is built apart, so source and destination may be one buffer.
     ScratchArray<uint8_t> work(pixelCount);
-    if (!work) return -1;
-    if (pixelCount == 0) return 1;  // an empty picture has nothing to turn
+    if (!work) return Status::Failed;
+    if (pixelCount == 0) return Status::Ok;  // an empty picture has nothing to turn
     std::memset(work.get(), kWhite, pixelCount);
 
     const double lastColumn = width - 1;
@@ -73,7 +72,7 @@ int32_t RotateImageBy(const uint8_t* source, int32_t width, int32_t height,
     }
 
     std::memcpy(destination, work.get(), pixelCount);
-    return 1;
+    return Status::Ok;
 }
 
 }  // namespace bz

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "geometry/dark_run.h"
 
 namespace bz {
@@ -27,17 +27,16 @@ int64_t DistanceCount(int32_t width, int32_t height) {
 
 }  // namespace
 
-int32_t TopEdgeProfile(const uint8_t* image, int32_t width, int32_t height, int32_t* profile) {
-    for (int32_t x = 0; x < width; ++x) {
+void TopEdgeProfile(GreyView picture, int32_t* profile) {
+    for (int32_t x = 0; x < picture.width; ++x) {
         profile[x] = -1;
-        for (int32_t y = 0; y < height; ++y) {
-            if (IsDarkRunDown(image, width, height, x, y)) {
+        for (int32_t y = 0; y < picture.height; ++y) {
+            if (IsDarkRunDown(picture, x, y)) {
                 profile[x] = y;
                 break;
             }
         }
     }
-    return 1;
 }
 
 int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle,

@@ -3,13 +3,14 @@
 
 #include <cstdint>
 
+#include "core/grey_view.h"
 #include "geometry/trig_tables.h"
 
 namespace bz {
 
-// profile[x] = row where the first dark run of column x begins, or -1.
-// Always 1.
-int32_t TopEdgeProfile(const uint8_t* image, int32_t width, int32_t height, int32_t* profile);
+// profile[x] (picture.width entries) = row where the first dark run of
+// column x begins, or -1.
+void TopEdgeProfile(GreyView picture, int32_t* profile);
 
 // Hough vote over 60.0 ... 119.9 degrees; writes the winning angle in
 // degrees (and, when angleIndex is not null, its index in tenths of a

@@ -11,7 +11,7 @@ constexpr int32_t kGroupBytes = 6;
 }  // namespace
 
 void DecodeByteRun(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
-                   int32_t* cursor, uint8_t* data, int32_t* outLength) {
+                   int32_t* cursor, ByteSink* out) {
     const bool lastGroupSingleBytes = codewords[*cursor - 1] == kByteLatch;
     const int32_t n = FindRunEnd(codewords, *cursor, count) - *cursor;
     const int32_t groups = (n - 1) / kGroupCodewords + 1;  // 1 also for n = 0
@@ -20,7 +20,7 @@ void DecodeByteRun(const uint32_t* codewords, int32_t count, int32_t sequenceLen
         if (g == groups - 1 && lastGroupSingleBytes) {
             const int32_t remaining = n - kGroupCodewords * (groups - 1);
             for (int32_t i = 0; i < remaining; ++i) {
-                AppendByte(data, outLength, static_cast<uint8_t>(codewords[*cursor] & 0xFF));
+                out->Append(static_cast<uint8_t>(codewords[*cursor] & 0xFF));
                 ++*cursor;
             }
             continue;
@@ -37,8 +37,7 @@ void DecodeByteRun(const uint32_t* codewords, int32_t count, int32_t sequenceLen
         for (int32_t i = 0; i < kGroupCodewords; ++i) value = value * 900 + codewords[*cursor + i];
         *cursor += kGroupCodewords;
         for (int32_t k = 0; k < kGroupBytes; ++k)
-            AppendByte(data, outLength,
-                       static_cast<uint8_t>((value >> (8 * (kGroupBytes - 1 - k))) & 0xFF));
+            out->Append(static_cast<uint8_t>((value >> (8 * (kGroupBytes - 1 - k))) & 0xFF));
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "highlevel/run_rule.h"
+
 namespace bz {
 
 // Decodes the byte run that starts at *cursor (2 or more: codewords[*cursor
@@ -15,9 +17,9 @@ namespace bz {
 // until it has five, reading up to sequenceLength - 1; a group that the end
 // of the sequence cuts off appends nothing and leaves *cursor at
 // sequenceLength, which ends decoding. Otherwise *cursor is left after the
-// last codeword consumed. Bytes are appended at *outLength.
+// last codeword consumed. Bytes are appended to out.
 void DecodeByteRun(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
-                   int32_t* cursor, uint8_t* data, int32_t* outLength);
+                   int32_t* cursor, ByteSink* out);
 
 }  // namespace bz
 

@@ -19,14 +19,14 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
                      uint8_t* data, int32_t* dataLength) {
     *dataLength = 0;
-    int32_t outLength = 0;
+    ByteSink out{data, 0};
     int32_t cursor = 1;
     TextSubMode savedSubMode = TextSubMode::Upper;
 
     // Nothing is read at or beyond the end of the sequence, and the
     // sequence never holds more than its buffer; a length descriptor larger
     // than the sequence is cut to it.
-    const int32_t length = sequenceLength < 0 ? 0 : Min(sequenceLength, kSequenceCapacity);
+    const int32_t length = sequenceLength < 0 ? 0 : Min(sequenceLength, kWorkArrayCapacity);
     const int32_t end = Min(count, length);
 
     // Every case below moves cursor forward (a run that starts on a codeword
@@ -36,16 +36,16 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
         switch (c) {
             case kTextLatch:
                 ++cursor;
-                DecodeTextRun(codewords, end, &cursor, data, &outLength, &savedSubMode);
+                DecodeTextRun(codewords, end, &cursor, &out, &savedSubMode);
                 break;
             case kByteLatch:
             case kByteLatchSix:
                 ++cursor;
-                DecodeByteRun(codewords, end, length, &cursor, data, &outLength);
+                DecodeByteRun(codewords, end, length, &cursor, &out);
                 break;
             case kNumericLatch:
                 ++cursor;
-                DecodeNumericRun(codewords, end, &cursor, data, &outLength);
+                DecodeNumericRun(codewords, end, &cursor, &out);
                 break;
             case kByteShift:
                 // A shift in the last data place would take an
@@ -55,7 +55,7 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
                     cursor = end;
                     break;
                 }
-                AppendByte(data, &outLength, static_cast<uint8_t>(codewords[cursor + 1] & 0xFF));
+                out.Append(static_cast<uint8_t>(codewords[cursor + 1] & 0xFF));
                 cursor += 2;
                 break;
             case kReaderInitialise:
@@ -79,13 +79,13 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
             default:
                 // A text run that starts on c: the data after the length
                 // descriptor, or text going on after a shift or designator.
-                DecodeTextRun(codewords, end, &cursor, data, &outLength, &savedSubMode);
+                DecodeTextRun(codewords, end, &cursor, &out, &savedSubMode);
                 break;
         }
     }
 
-    data[outLength] = 0;
-    *dataLength = outLength;
+    data[out.length] = 0;
+    *dataLength = out.length;
 }
 
 }  // namespace bz

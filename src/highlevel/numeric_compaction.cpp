@@ -23,7 +23,7 @@ int64_t Base900Value(const int32_t* places, int32_t length) {
     return value;
 }
 
-int32_t Base900ToDecimal(const int32_t* group, int32_t length, char* digits, int32_t* digitCount) {
+void Base900ToDecimal(const int32_t* group, int32_t length, char* digits, int32_t* digitCount) {
     // Right-aligned: the group's last codeword is the least significant of
     // the 15 places, and places the group does not reach stay 0.
     int32_t places[kNumericGroupSize] = {};
@@ -57,11 +57,9 @@ int32_t Base900ToDecimal(const int32_t* group, int32_t length, char* digits, int
         digits[j] = t;
     }
     *digitCount = n;
-    return 0;
 }
 
-void DecodeNumericRun(const uint32_t* codewords, int32_t count, int32_t* cursor, uint8_t* data,
-                      int32_t* outLength) {
+void DecodeNumericRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ByteSink* out) {
     const int32_t n = FindRunEnd(codewords, *cursor, count) - *cursor;
     const int32_t groups = (n - 1) / kNumericGroupSize + 1;  // 1 also for n = 0
     for (int32_t g = 0; g < groups; ++g) {
@@ -77,7 +75,7 @@ void DecodeNumericRun(const uint32_t* codewords, int32_t count, int32_t* cursor,
         Base900ToDecimal(group, length, digits, &digitCount);
         // The first digit is the 1 the encoder put in front of the group.
         for (int32_t i = 1; i < digitCount; ++i)
-            AppendByte(data, outLength, static_cast<uint8_t>(digits[i]));
+            out->Append(static_cast<uint8_t>(digits[i]));
         *cursor += length;
     }
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "highlevel/run_rule.h"
+
 namespace bz {
 
 constexpr int32_t kNumericGroupSize = 15;
@@ -22,15 +24,14 @@ int64_t Base900Value(const int32_t* places, int32_t length);
 // zeros and no terminating zero; *digitCount 0 for the number 0. digits
 // must hold 45 characters. Only the last 15 codewords count when length is
 // larger, and codewords outside 0 ... 929 are taken as the nearer of the
-// two, since no symbol holds them. Returns 0.
-int32_t Base900ToDecimal(const int32_t* group, int32_t length, char* digits, int32_t* digitCount);
+// two, since no symbol holds them.
+void Base900ToDecimal(const int32_t* group, int32_t length, char* digits, int32_t* digitCount);
 
 // Decodes the numeric run that starts at *cursor and ends before the first
 // run-ending codeword or at count: every group's digits but the first are
-// appended at *outLength. Leaves *cursor at the end of the run. Reads no
-// codeword at count or beyond.
-void DecodeNumericRun(const uint32_t* codewords, int32_t count, int32_t* cursor, uint8_t* data,
-                      int32_t* outLength);
+// appended to out. Leaves *cursor at the end of the run. Reads no codeword
+// at count or beyond.
+void DecodeNumericRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ByteSink* out);
 
 }  // namespace bz
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/limits.h"
+
 namespace bz {
 
 // Codewords with a meaning of their own in the data region.
@@ -19,14 +21,6 @@ constexpr uint32_t kEciUserDefined = 925;   // one parameter codeword
 constexpr uint32_t kEciGeneral = 926;       // two parameter codewords
 constexpr uint32_t kEciCharacterSet = 927;  // one parameter codeword
 constexpr uint32_t kMacroControlBlock = 928;  // control block, not payload
-
-// The result buffer holds 3000 bytes: at most 2999 decoded bytes and the
-// terminating zero.
-constexpr int32_t kDataCapacity = 3000;
-constexpr int32_t kMaxDataBytes = kDataCapacity - 1;
-
-// The longest codeword sequence the decoder holds.
-constexpr int32_t kSequenceCapacity = 3000;
 
 // True for every codeword that ends a text, numeric or byte run. The
 // dispatcher handles exactly these values itself, so every run it hands
@@ -58,15 +52,20 @@ inline int32_t FindRunEnd(const uint32_t* codewords, int32_t start, int32_t coun
     return i < start ? start : i;
 }
 
-// Appends one byte at data[outLength] unless the buffer already holds the
-// most bytes it can take with its terminating zero; further bytes are
-// dropped.
-inline void AppendByte(uint8_t* data, int32_t* outLength, uint8_t byte) {
-    if (*outLength < kMaxDataBytes) {
-        data[*outLength] = byte;
-        ++*outLength;
+// Where the compaction decoders put their bytes: data holds kDataCapacity
+// bytes and length counts those written. Append drops every byte once
+// kMaxDataBytes are held, so the terminating zero always fits.
+struct ByteSink {
+    uint8_t* data;
+    int32_t length;
+
+    void Append(uint8_t byte) {
+        if (length < kMaxDataBytes) {
+            data[length] = byte;
+            ++length;
+        }
     }
-}
+};
 
 }  // namespace bz
 

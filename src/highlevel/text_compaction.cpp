@@ -94,8 +94,8 @@ int32_t TextValue(const uint32_t* codewords, int32_t first, int32_t j) {
 
 }  // namespace
 
-void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, uint8_t* data,
-                   int32_t* outLength, TextSubMode* savedSubMode) {
+void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ByteSink* out,
+                   TextSubMode* savedSubMode) {
     // A run opened by the latch 900 starts in upper case; any other run
     // (the first one after the length descriptor, text after a byte shift
     // or a skipped designator) goes on in the sub-mode the last latch left.
@@ -121,7 +121,7 @@ void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ui
         TextAction action = TextAction::Emit;
         const TextSubMode next = NextTextSubMode(subMode, value, &action);
         if (action == TextAction::Emit) {
-            AppendByte(data, outLength, CharacterOf(subMode, value));
+            out->Append(CharacterOf(subMode, value));
         } else if (action == TextAction::Latch) {
             subMode = next;
             *savedSubMode = next;
@@ -129,7 +129,7 @@ void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ui
             // A shift takes the next value as its character without asking
             // the state machine, so a control value there gives 0xFF.
             ++j;
-            AppendByte(data, outLength, CharacterOf(next, TextValue(codewords, first, j)));
+            out->Append(CharacterOf(next, TextValue(codewords, first, j)));
         }
         // A shift that is the run's last value has no character to take and
         // appends nothing.

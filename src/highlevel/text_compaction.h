@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "highlevel/run_rule.h"
+
 namespace bz {
 
 enum class TextSubMode : int32_t { Upper = 1, Lower = 2, Mixed = 3, Punctuation = 4 };
@@ -37,11 +39,10 @@ TextSubMode NextTextSubMode(TextSubMode subMode, int32_t value, TextAction* acti
 // Decodes the text run that starts at *cursor (1 or more; codewords[*cursor
 // - 1] is read to see whether a latch 900 opens the run) and ends before
 // the first run-ending codeword or at count, whichever comes first. Leaves
-// *cursor at the end of the run, appends the characters at *outLength, and
-// writes every latch to *savedSubMode. Reads no codeword at count or
-// beyond.
-void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, uint8_t* data,
-                   int32_t* outLength, TextSubMode* savedSubMode);
+// *cursor at the end of the run, appends the characters to out, and writes
+// every latch to *savedSubMode. Reads no codeword at count or beyond.
+void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ByteSink* out,
+                   TextSubMode* savedSubMode);
 
 }  // namespace bz
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 
 namespace bz {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 #include "platform/gdi.h"
 

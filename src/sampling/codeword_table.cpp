@@ -48,13 +48,13 @@ const ClusterIndex& SortedClusterTables() {
 }  // namespace
 
 int32_t FindCodeword(int32_t clusterTable, int32_t patternNumber) {
-    if (clusterTable < 0 || clusterTable > 2) return kUnknownCodeword;
+    if (clusterTable < 0 || clusterTable > 2) return kUnreadableCodeword;
     const IndexEntry* begin = SortedClusterTables().tables[clusterTable];
     const IndexEntry* end = begin + kClusterSize;
     const IndexEntry* found =
         std::lower_bound(begin, end, patternNumber,
                          [](const IndexEntry& e, int32_t p) { return e.pattern < p; });
-    if (found == end || found->pattern != patternNumber) return kUnknownCodeword;
+    if (found == end || found->pattern != patternNumber) return kUnreadableCodeword;
     return found->codeword;
 }
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kLevelCount = 9;          // levels 0 ... 8
 constexpr int32_t kEstimateCapacity = 200;  // fixed local list of estimates
 
-// Only layouts whose cells fit the kMatrixCapacity-entry matrix are read,
+// Only layouts whose cells fit the kWorkArrayCapacity-entry matrix are read,
 // and only when both indicator columns lie inside a row (columns >= 2);
 // anything else yields no level. A layout that fits can still have more
 // indicator rows than the estimate list holds (up to 1000 for 1500 rows of
@@ -24,8 +24,8 @@ bool LayoutFitsMatrix(const SymbolLayout& layout) {
     const int64_t rows = layout.rows;
     const int64_t columns = layout.columns;
     if (rows < 0 || columns < 2) return false;
-    if (rows * columns > kMatrixCapacity) return false;
-    if (rows * (columns - 4) > kMatrixCapacity) return false;
+    if (rows * columns > kWorkArrayCapacity) return false;
+    if (rows * (columns - 4) > kWorkArrayCapacity) return false;
     return true;
 }
 
@@ -37,13 +37,13 @@ int32_t LevelEstimate(int32_t value, int32_t row, int32_t rowsRemainder) {
 
 }  // namespace
 
-int32_t ReadErrorCorrectionLevel(SymbolLayout* layout, const int32_t* patternMatrix) {
-    if (layout == nullptr || patternMatrix == nullptr) return 0;
-    if (!LayoutFitsMatrix(*layout)) return 0;
+Status ReadErrorCorrectionLevel(SymbolLayout* layout, const int32_t* patternMatrix) {
+    if (layout == nullptr || patternMatrix == nullptr) return Status::Failed;
+    if (!LayoutFitsMatrix(*layout)) return Status::Failed;
 
     const int32_t rows = layout->rows;
     const int32_t columns = layout->columns;
-    if (rows < 2) return 0;
+    if (rows < 2) return Status::Failed;
     const int32_t rowsRemainder = (rows - 1) % 3;
 
     int32_t estimates[kEstimateCapacity];
@@ -68,10 +68,10 @@ int32_t ReadErrorCorrectionLevel(SymbolLayout* layout, const int32_t* patternMat
     int32_t level = 0;
     for (int32_t candidate = 1; candidate < kLevelCount; ++candidate)
         if (votes[candidate] > votes[level]) level = candidate;
-    if (votes[level] == 0) return 0;
+    if (votes[level] == 0) return Status::Failed;
 
     layout->ecCount = int32_t{1} << (level + 1);
-    return 1;
+    return Status::Ok;
 }
 
 }  // namespace bz

@@ -3,14 +3,15 @@
 
 #include <cstdint>
 
+#include "core/status.h"
 #include "sampling/symbol_layout.h"
 
 namespace bz {
 
-// Lets the row indicators vote for the error-correction level; on 1 sets
-// layout->ecCount to 2^(level + 1). 0 when no indicator gave a usable level
-// (ecCount untouched).
-int32_t ReadErrorCorrectionLevel(SymbolLayout* layout, const int32_t* patternMatrix);
+// Lets the row indicators vote for the error-correction level; when Ok sets
+// layout->ecCount to 2^(level + 1). Failed when no indicator gave a usable
+// level (ecCount untouched).
+Status ReadErrorCorrectionLevel(SymbolLayout* layout, const int32_t* patternMatrix);
 
 }  // namespace bz
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "sampling/truncation.h"
 
 namespace bz {
@@ -30,7 +30,7 @@ bool LayoutFitsCapacities(const SymbolLayout& layout) {
     if (layout.rows > kPositionCapacity || layout.columns > kPositionCapacity) return false;
     const int64_t cells =
         static_cast<int64_t>(std::max(layout.rows, 0)) * std::max(layout.columns, 0);
-    return cells <= kMatrixCapacity;
+    return cells <= kWorkArrayCapacity;
 }
 
 // profile[k] = sum of E(x0 + k, y) over lines [yFrom, yTo), for k in
@@ -92,14 +92,15 @@ int32_t ModuleCount(float from, float to, float moduleWidth) {
 
 }  // namespace
 
-int32_t ComputeHorizontalEdges(const uint8_t* source, uint8_t* destination, int32_t width,
-                               int32_t height) {
-    if (width <= 0 || height <= 0) return 1;
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+Status ComputeHorizontalEdges(GreyView source, uint8_t* destination) {
+    const int32_t width = source.width;
+    const int32_t height = source.height;
+    if (width <= 0 || height <= 0) return Status::Ok;
+    const std::size_t size = source.size();
     // The copy lets destination be source itself.
     uint8_t* copy = static_cast<uint8_t*>(AllocateBytes(size));
-    if (copy == nullptr) return -1;
-    std::memcpy(copy, source, size);
+    if (copy == nullptr) return Status::Failed;
+    std::memcpy(copy, source.data, size);
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = copy + static_cast<std::size_t>(y) * width;
         uint8_t* out = destination + static_cast<std::size_t>(y) * width;
@@ -108,7 +109,7 @@ int32_t ComputeHorizontalEdges(const uint8_t* source, uint8_t* destination, int3
             out[x] = static_cast<uint8_t>(std::abs(in[x] - in[x - 1]));
     }
     ReleaseBytes(copy);
-    return 1;
+    return Status::Ok;
 }
 
 int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLayout* layout) {
@@ -153,15 +154,18 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
     return static_cast<int32_t>(number);
 }
 
-int32_t MeasurePatterns(uint8_t* image, int32_t width, int32_t height,
-                        const int32_t* rowPositions, const int32_t* columnPositions,
-                        const SymbolLayout* layout, int32_t* patternMatrix) {
+Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
+                       const int32_t* columnPositions, const SymbolLayout* layout,
+                       int32_t* patternMatrix) {
+    uint8_t* image = picture.data;
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
     const int64_t lineCount = TruncClamped(static_cast<double>(layout->rowHeight));
     // A codeword 1000 pixels wide or more would not fit the edge profile
     // (a module width that is not a number is refused too).
-    if (!(17.0 * static_cast<double>(layout->moduleWidth) < 1000.0)) return -1;
-    if (!LayoutFitsCapacities(*layout)) return -1;
-    if (ComputeHorizontalEdges(image, image, width, height) != 1) return -1;
+    if (!(17.0 * static_cast<double>(layout->moduleWidth) < 1000.0)) return Status::Failed;
+    if (!LayoutFitsCapacities(*layout)) return Status::Failed;
+    if (ComputeHorizontalEdges(picture.view(), image) != Status::Ok) return Status::Failed;
     const int64_t margin = WindowMargin(layout->moduleWidth);
 
     int64_t profile[kEdgeProfileCapacity];
@@ -193,7 +197,7 @@ int32_t MeasurePatterns(uint8_t* image, int32_t width, int32_t height,
             *entry = PatternFromEdgeProfile(profile, length, layout);
         }
     }
-    return 1;
+    return Status::Ok;
 }
 
 }  // namespace bz

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/grey_view.h"
+#include "core/status.h"
 #include "sampling/symbol_layout.h"
 
 namespace bz {
@@ -10,19 +12,19 @@ namespace bz {
 constexpr int32_t kEdgeProfileCapacity = 1000;
 constexpr int32_t kEdgeListCapacity = 100;
 
-// Replaces image by its horizontal edge image and fills rows x columns
-// entries of patternMatrix. -1 (nothing touched) when 17 x moduleWidth is
-// 1000 or more, when the layout has more rows or columns than the position
-// arrays or more cells than the matrix hold, or when the edge image's
-// scratch cannot be had.
-int32_t MeasurePatterns(uint8_t* image, int32_t width, int32_t height,
-                        const int32_t* rowPositions, const int32_t* columnPositions,
-                        const SymbolLayout* layout, int32_t* patternMatrix);
+// Replaces picture by its horizontal edge image and fills rows x columns
+// entries of patternMatrix. Failed (nothing touched) when 17 x moduleWidth
+// is 1000 or more, when the layout has more rows or columns than the
+// position arrays or more cells than the matrix hold, or when the edge
+// image's scratch cannot be had.
+Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
+                       const int32_t* columnPositions, const SymbolLayout* layout,
+                       int32_t* patternMatrix);
 
-// destination(x, y) = |source(x, y) - source(x - 1, y)|, column 0 = 0. The
-// two may be the same buffer. 1, or -1 when the scratch copy cannot be had.
-int32_t ComputeHorizontalEdges(const uint8_t* source, uint8_t* destination, int32_t width,
-                               int32_t height);
+// destination(x, y) = |source(x, y) - source(x - 1, y)|, column 0 = 0, for
+// source.size() bytes; destination may be source's own pixels. Failed,
+// with destination untouched, when the scratch copy cannot be had.
+Status ComputeHorizontalEdges(GreyView source, uint8_t* destination);
 
 // Pattern number of one codeword's edge profile (length samples); alters
 // the profile. 0 when nine edges are not found. The sums are 64-bit, since

@@ -6,7 +6,7 @@
 namespace bz {
 namespace {
 
-// The matrix and the sequence are kMatrixCapacity entries long, whatever
+// The matrix and the sequence are kWorkArrayCapacity entries long, whatever
 // the layout claims. A layout whose cells or data cells would not fit, or
 // with a negative row or column count, is refused here: nothing is read
 // or written, and the empty sequence it yields makes the decode fail
@@ -15,8 +15,8 @@ bool LayoutFitsMatrix(const SymbolLayout& layout) {
     const int64_t rows = layout.rows;
     const int64_t columns = layout.columns;
     if (rows < 0 || columns < 0) return false;
-    if (rows * columns > kMatrixCapacity) return false;
-    if (columns > 4 && rows * (columns - 4) > kMatrixCapacity) return false;
+    if (rows * columns > kWorkArrayCapacity) return false;
+    if (columns > 4 && rows * (columns - 4) > kWorkArrayCapacity) return false;
     return true;
 }
 
@@ -41,7 +41,7 @@ int32_t PatternsToCodewords(const SymbolLayout* layout, const int32_t* patternMa
             const int32_t codeword = FindCodeword(clusterTable, row[j]);
             codewords[*count] = static_cast<uint32_t>(codeword);
             ++*count;
-            if (codeword == kUnknownCodeword) ++notFoundCount;
+            if (codeword == kUnreadableCodeword) ++notFoundCount;
         }
     }
     return notFoundCount;

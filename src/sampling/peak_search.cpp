@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "api/memory.h"
-#include "sampling/segmentation.h"
+#include "core/memory.h"
+#include "sampling/peak_search.h"
 
 namespace bz {
 

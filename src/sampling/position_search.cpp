@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sampling/segmentation.h"
+#include "sampling/position_search.h"
 #include "sampling/truncation.h"
 
 namespace bz {
@@ -76,8 +76,13 @@ int64_t BestCandidate(int64_t predicted, int64_t r, int32_t size, Sum sum) {
 
 }  // namespace
 
-int32_t FindColumnPositions(const uint8_t* image, int32_t width, int32_t height, int32_t left,
-                            int32_t top, const SymbolLayout* layout, int32_t* columnPositions) {
+void FindColumnPositions(GreyView picture, Borders borders, const SymbolLayout* layout,
+                         int32_t* columnPositions) {
+    const uint8_t* image = picture.data;
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
+    const int32_t left = borders.left;
+    const int32_t top = borders.top;
     const int64_t r = SearchRadius(layout->moduleWidth);
     const int64_t yEnd = TruncClamped(static_cast<double>(layout->rows) *
                                           static_cast<double>(layout->rowHeight) +
@@ -98,11 +103,15 @@ int32_t FindColumnPositions(const uint8_t* image, int32_t width, int32_t height,
                 return DarkeningSum(image, width, x, yFrom, yTo);
             }));
     }
-    return 1;
 }
 
-int32_t FindRowPositions(const uint8_t* image, int32_t width, int32_t height, int32_t left,
-                         int32_t top, const SymbolLayout* layout, int32_t* rowPositions) {
+void FindRowPositions(GreyView picture, Borders borders, const SymbolLayout* layout,
+                      int32_t* rowPositions) {
+    const uint8_t* image = picture.data;
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
+    const int32_t left = borders.left;
+    const int32_t top = borders.top;
     const int64_t r = SearchRadius(layout->rowHeight);
     const int64_t xEnd = TruncClamped(static_cast<double>(layout->columns) *
                                           static_cast<double>(layout->moduleWidth) * 17.0 +
@@ -121,7 +130,6 @@ int32_t FindRowPositions(const uint8_t* image, int32_t width, int32_t height, in
                 return LineChangeSum(image, width, y, xFrom, xTo);
             }));
     }
-    return 1;
 }
 
 }  // namespace bz

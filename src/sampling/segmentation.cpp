@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "api/memory.h"
+#include "core/memory.h"
+#include "sampling/peak_search.h"
 
 namespace bz {
 
@@ -45,22 +46,28 @@ bool IsLegalGrid(int32_t rows, int32_t columns) {
 
 }  // namespace
 
-int32_t SegmentSymbol(const uint8_t* image, int32_t width, int32_t height, int32_t left,
-                      int32_t top, int32_t right, int32_t bottom, SymbolLayout* layout) {
-    if (image == nullptr || layout == nullptr || width <= 0 || height <= 0) return -1;
+Status SegmentSymbol(GreyView picture, Borders borders, SymbolLayout* layout) {
+    const uint8_t* image = picture.data;
+    const int32_t width = picture.width;
+    const int32_t height = picture.height;
+    const int32_t left = borders.left;
+    const int32_t top = borders.top;
+    const int32_t right = borders.right;
+    const int32_t bottom = borders.bottom;
+    if (image == nullptr || layout == nullptr || width <= 0 || height <= 0) return Status::Failed;
 
     // One scratch array serves both profiles in turn. Without it no count
-    // can be made: -1, with the layout untouched.
+    // can be made: Failed, with the layout untouched.
     ScratchArray<int64_t> profile(static_cast<std::size_t>(std::max(width, height)));
-    if (!profile) return -1;
+    if (!profile) return Status::Failed;
 
     FillRowProfile(image, width, height, profile.get());
     EstimateRowCount(profile.get(), height, top, bottom, layout);
     FillColumnProfile(image, width, height, profile.get());
     EstimateColumnCount(profile.get(), width, left, right, layout);
 
-    if (layout->columns <= 0 || layout->rows <= 0) return -1;
-    if (!IsLegalGrid(layout->rows, layout->columns)) return -1;
+    if (layout->columns <= 0 || layout->rows <= 0) return Status::Failed;
+    if (!IsLegalGrid(layout->rows, layout->columns)) return Status::Failed;
 
     // The symbol is 17 modules per column plus one for the stop pattern's
     // final bar.
@@ -71,7 +78,7 @@ int32_t SegmentSymbol(const uint8_t* image, int32_t width, int32_t height, int32
         static_cast<float>(static_cast<double>(symbolWidth) / static_cast<double>(widthInModules));
     layout->rowHeight =
         static_cast<float>(static_cast<double>(symbolHeight) / static_cast<double>(layout->rows));
-    return 1;
+    return Status::Ok;
 }
 
 }  // namespace bz

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/limits.h"
+
 namespace bz {
 
 // The located symbol's grid. Filled by SegmentSymbol (all but ecCount);
@@ -14,14 +16,6 @@ struct SymbolLayout {
     float moduleWidth;  // pixels per module
     float rowHeight;    // pixels per symbol row
 };
-
-// Sizes of the working arrays that a decode lends to its stages.
-constexpr int32_t kMatrixCapacity = 3000;     // pattern matrix, codeword sequence
-constexpr int32_t kPositionCapacity = 200;    // column and row positions
-// No legal PDF417 symbol exceeds these; larger layouts are refused.
-constexpr int32_t kMaxSymbolRows = 90;
-constexpr int32_t kMaxSymbolColumns = 34;     // 30 data columns + 4
-constexpr int32_t kMaxSequenceLength = 928;   // codewords in the data columns
 
 // The two fixed patterns of every row, as pattern numbers.
 constexpr int32_t kStartPattern = 81111113;

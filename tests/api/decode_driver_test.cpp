@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "api/memory.h"
-#include "api/sampled_symbol_decode.h"
+#include "core/memory.h"
+#include "api/decode_pipeline.h"
 #include "bzdecode.h"
 #include "support/symbol_builder.h"
 #include "support/zint_render.h"
@@ -177,7 +177,7 @@ SampledCase Sampled(int rows, int dataColumns, int level, std::vector<uint32_t> 
     return c;
 }
 
-int DecodeSampled(SampledCase& c, uint8_t* data, int32_t* length) {
+bz::Status DecodeSampled(SampledCase& c, uint8_t* data, int32_t* length) {
     std::vector<uint32_t> codewords(3000), corrected(3000);
     return bz::DecodeSampledSymbol(&c.layout, c.matrix.data(), codewords.data(),
                                    corrected.data(), data, length);
@@ -188,15 +188,15 @@ TEST(DecodeDriver, LengthDescriptorMustNameTheDataCodewords) {
     struct Case {
         const char* name;
         std::vector<uint32_t> data;
-        int expected;
+        bz::Status expected;
         std::string payload;
     } cases[] = {
         // 1 = values 0, 1 and 63 = values 2, 3 in upper case.
-        {"valid", {3, 1, 63}, 1, "ABCD"},
-        {"descriptor 1: empty result", {1}, 1, ""},
-        {"descriptor 0 (all-zero symbol)", {0, 0, 0, 0, 0, 0, 0, 0}, 0, ""},
-        {"descriptor counts error correction", {9, 1}, 0, ""},
-        {"descriptor beyond the sequence", {500, 1}, 0, ""},
+        {"valid", {3, 1, 63}, bz::Status::Ok, "ABCD"},
+        {"descriptor 1: empty result", {1}, bz::Status::Ok, ""},
+        {"descriptor 0 (all-zero symbol)", {0, 0, 0, 0, 0, 0, 0, 0}, bz::Status::Failed, ""},
+        {"descriptor counts error correction", {9, 1}, bz::Status::Failed, ""},
+        {"descriptor beyond the sequence", {500, 1}, bz::Status::Failed, ""},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +205,7 @@ TEST(DecodeDriver, LengthDescriptorMustNameTheDataCodewords) {
         std::memset(data, 0x5A, sizeof data);
         int32_t length = -7;
         ASSERT_EQ(DecodeSampled(s, data, &length), c.expected);
-        if (c.expected == 1) {
+        if (c.expected == bz::Status::Ok) {
             EXPECT_EQ(std::string(reinterpret_cast<char*>(data), length), c.payload);
             EXPECT_EQ(data[length], 0);
         } else {
@@ -225,7 +225,7 @@ TEST(DecodeDriver, LayoutWithoutDataColumnsIsNotDecoded) {
     s.layout.columns = 4;
     uint8_t data[3000] = {};
     int32_t length = -7;
-    EXPECT_EQ(DecodeSampled(s, data, &length), 0);
+    EXPECT_EQ(DecodeSampled(s, data, &length), bz::Status::Failed);
     EXPECT_EQ(length, -7);
 }
 

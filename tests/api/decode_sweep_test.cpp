@@ -19,6 +19,7 @@
 #include "sampling/error_correction_level.h"
 #include "sampling/pattern_measurement.h"
 #include "sampling/patterns_to_codewords.h"
+#include "sampling/position_search.h"
 #include "sampling/segmentation.h"
 #include "support/zint_render.h"
 
@@ -64,32 +65,31 @@ std::string FailedStage(const bztest::GreyPicture& picture) {
     std::vector<uint8_t> image = picture.pixels;
     const int32_t w = picture.width, h = picture.height;
     std::vector<int32_t> profile(w);
-    bz::TopEdgeProfile(image.data(), w, h, profile.data());
+    bz::TopEdgeProfile(bz::GreyView{image.data(), w, h}, profile.data());
     double angle = 0.0;
     if (bz::EstimateSkew(profile.data(), w, h, &angle) < 0) return "skew vote without memory";
-    bz::RotateImage(image.data(), w, h, image.data(), (angle - 90.0) * bz::kDegreeToRadian,
+    bz::RotateImage(bz::GreyView{image.data(), w, h}, image.data(), (angle - 90.0) * bz::kDegreeToRadian,
                     w * 0.5, h * 0.5);
-    const int32_t left = bz::FindLeftBorder(image.data(), w, h);
-    const int32_t top = bz::FindTopBorder(image.data(), w, h);
-    const int32_t right = bz::FindRightBorder(image.data(), w, h);
-    const int32_t bottom = bz::FindBottomBorder(image.data(), w, h);
+    const int32_t left = bz::FindLeftBorder(bz::GreyView{image.data(), w, h});
+    const int32_t top = bz::FindTopBorder(bz::GreyView{image.data(), w, h});
+    const int32_t right = bz::FindRightBorder(bz::GreyView{image.data(), w, h});
+    const int32_t bottom = bz::FindBottomBorder(bz::GreyView{image.data(), w, h});
     bz::SymbolLayout layout{};
-    if (bz::SegmentSymbol(image.data(), w, h, left, top, right, bottom, &layout) != 1) {
+    if (bz::SegmentSymbol(bz::GreyView{image.data(), w, h}, bz::Borders{left, top, right, bottom}, &layout) != bz::Status::Ok) {
         if (layout.rows <= 0 && layout.columns <= 0) return "segmentation: rows and columns";
         return layout.rows <= 0 ? "segmentation: rows" : "segmentation: columns";
     }
-    std::vector<int32_t> matrix(bz::kMatrixCapacity), columns(200), rows(200);
-    bz::FindColumnPositions(image.data(), w, h, left, top, &layout, columns.data());
-    bz::FindRowPositions(image.data(), w, h, left, top, &layout, rows.data());
-    if (bz::MeasurePatterns(image.data(), w, h, rows.data(), columns.data(), &layout,
-                            matrix.data()) != 1)
+    std::vector<int32_t> matrix(bz::kWorkArrayCapacity), columns(200), rows(200);
+    bz::FindColumnPositions(bz::GreyView{image.data(), w, h}, bz::Borders{left, top, 0, 0}, &layout, columns.data());
+    bz::FindRowPositions(bz::GreyView{image.data(), w, h}, bz::Borders{left, top, 0, 0}, &layout, rows.data());
+    if (bz::MeasurePatterns(bz::GreyImage{image.data(), w, h}, rows.data(), columns.data(), &layout, matrix.data()) != bz::Status::Ok)
         return "measurement";
-    std::vector<uint32_t> codewords(bz::kMatrixCapacity), corrected(bz::kMatrixCapacity);
+    std::vector<uint32_t> codewords(bz::kWorkArrayCapacity), corrected(bz::kWorkArrayCapacity);
     int32_t count = 0;
     bz::PatternsToCodewords(&layout, matrix.data(), codewords.data(), &count);
-    if (bz::ReadErrorCorrectionLevel(&layout, matrix.data()) != 1) return "level vote";
+    if (bz::ReadErrorCorrectionLevel(&layout, matrix.data()) != bz::Status::Ok) return "level vote";
     if (count < layout.ecCount + 1) return "sequence shorter than its error correction";
-    if (bz::CorrectCodewords(codewords.data(), count, layout.ecCount, corrected.data()) != 1)
+    if (bz::CorrectCodewords(codewords.data(), count, layout.ecCount, corrected.data()) != bz::Status::Ok)
         return "error correction (too many misread patterns)";
     return "length descriptor";
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 
 namespace {

@@ -56,9 +56,9 @@ TEST(RsBeyondCapacity, NoWrongSequenceIsReportedAsCorrect) {
             }
 
             Sequence corrected(3000, 0);
-            const int32_t result = bz::CorrectCodewords(v.data(), n, ecCount, corrected.data());
+            const bz::Status result = bz::CorrectCodewords(v.data(), n, ecCount, corrected.data());
             ++total;
-            if (result != 1)
+            if (result != bz::Status::Ok)
                 ++rejected;
             else if (v != truth)
                 ++wrongAccepted;

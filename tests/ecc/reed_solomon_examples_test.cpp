@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"
@@ -111,14 +111,14 @@ TEST_P(RsDamageTable, DecodesAsWorkedOut) {
               c.expectedErrors);
 
     Sequence corrected(3000, 77777);
-    const int32_t result =
+    const bz::Status result =
         bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()), c.ecCount, corrected.data());
     if (c.expectedErrors < 0) {
-        EXPECT_EQ(result, -1);
+        EXPECT_EQ(result, bz::Status::Failed);
         EXPECT_EQ(corrected[0], 77777u) << "corrected copy written on failure";
         return;
     }
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, bz::Status::Ok);
     EXPECT_EQ(v, c.expectedAfter);
     const uint32_t length = c.expectedAfter[0];
     for (uint32_t k = 0; k < length; ++k) EXPECT_EQ(corrected[k], c.expectedAfter[k]) << k;
@@ -377,15 +377,15 @@ TEST(RsExamples, RefusesArgumentsOutsideTheCode) {
     for (const Case& c : cases) {
         Sequence v(static_cast<size_t>(c.count), 0);
         Sequence corrected(3000, 5);
-        EXPECT_EQ(bz::CorrectCodewords(v.data(), c.count, c.ecCount, corrected.data()), -1)
+        EXPECT_EQ(bz::CorrectCodewords(v.data(), c.count, c.ecCount, corrected.data()), bz::Status::Failed)
             << c.count << " " << c.ecCount;
         EXPECT_EQ(corrected[0], 5u);
     }
     Sequence v(928, 0), corrected(3000, 5);
-    EXPECT_EQ(bz::CorrectCodewords(v.data(), 928, 512, corrected.data()), 1) << "the largest symbol";
-    EXPECT_EQ(bz::CorrectCodewords(v.data(), 5, 4, corrected.data()), 1) << "the smallest at E = 4";
-    EXPECT_EQ(bz::CorrectCodewords(nullptr, 5, 4, corrected.data()), -1);
-    EXPECT_EQ(bz::CorrectCodewords(v.data(), 5, 4, nullptr), -1);
+    EXPECT_EQ(bz::CorrectCodewords(v.data(), 928, 512, corrected.data()), bz::Status::Ok) << "the largest symbol";
+    EXPECT_EQ(bz::CorrectCodewords(v.data(), 5, 4, corrected.data()), bz::Status::Ok) << "the smallest at E = 4";
+    EXPECT_EQ(bz::CorrectCodewords(nullptr, 5, 4, corrected.data()), bz::Status::Failed);
+    EXPECT_EQ(bz::CorrectCodewords(v.data(), 5, 4, nullptr), bz::Status::Failed);
     EXPECT_EQ(bz::RsDecode(v.data(), 929, 2), -1);
     EXPECT_EQ(bz::RsDecode(v.data(), -1, 2), -1);
     EXPECT_EQ(bz::RsDecode(v.data(), 10, 511), -1);
@@ -405,7 +405,7 @@ TEST(RsExamples, CopyStaysInsideTheSequence) {
         Sequence v = truth;
         v.shrink_to_fit();
         Sequence corrected(3000, 55555);
-        ASSERT_EQ(bz::CorrectCodewords(v.data(), 7, 4, corrected.data()), 1) << c.descriptor;
+        ASSERT_EQ(bz::CorrectCodewords(v.data(), 7, 4, corrected.data()), bz::Status::Ok) << c.descriptor;
         for (size_t k = 0; k < c.copied; ++k) EXPECT_EQ(corrected[k], truth[k]);
         EXPECT_EQ(corrected[c.copied], 55555u) << c.descriptor;
     }
@@ -419,7 +419,7 @@ TEST(RsExamples, StackStorageUpToLevelSixLargeLevelsAllocateAndRelease) {
         Sequence corrected(3000, 0);
         bz::testing::ResetAllocationCount();
         const long outstanding = bz::testing::OutstandingBlocks();
-        const int32_t result = bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()),
+        const bz::Status result = bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()),
                                                     ecCount, corrected.data());
         EXPECT_EQ(bz::testing::OutstandingBlocks(), outstanding) << ecCount;
         EXPECT_EQ(bz::testing::AllocationCount(), ecCount > 128 ? 1 : 0) << ecCount;
@@ -435,20 +435,20 @@ TEST(RsExamples, FailedAllocationOfLargeStorageFails) {
         Sequence v = bztest::AppendErrorCorrection(Sequence(20, 3), ecCount);
         Sequence corrected(3000, 9);
         bz::testing::FailAllocationsAfter(0);
-        const int32_t result = bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()),
+        const bz::Status result = bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()),
                                                     ecCount, corrected.data());
         bz::testing::FailAllocationsAfter(-1);
-        EXPECT_EQ(result, -1) << ecCount;
+        EXPECT_EQ(result, bz::Status::Failed) << ecCount;
         EXPECT_EQ(corrected[0], 9u);
     }
     // Levels up to 6 need no allocation and so cannot fail for want of one.
     Sequence v = bztest::AppendErrorCorrection(Sequence(20, 3), 128);
     Sequence corrected(3000, 9);
     bz::testing::FailAllocationsAfter(0);
-    const int32_t result =
+    const bz::Status result =
         bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()), 128, corrected.data());
     bz::testing::FailAllocationsAfter(-1);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, bz::Status::Ok);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST(RsSymbols, UpToCapacityErrorsAreCorrectedAtEveryLevel) {
             Sequence v = s.codewords;
             Damage(v, errors, random);
             Sequence corrected(3000, 0xFFFFu);
-            ASSERT_EQ(bz::CorrectCodewords(v.data(), n, s.ecCount, corrected.data()), 1)
+            ASSERT_EQ(bz::CorrectCodewords(v.data(), n, s.ecCount, corrected.data()), bz::Status::Ok)
                 << "level " << c.level << " errors " << errors;
             ASSERT_EQ(v, s.codewords) << "level " << c.level << " errors " << errors;
             const uint32_t length = s.codewords[0];
@@ -177,7 +177,7 @@ TEST(RsSymbols, UnreadableCodewordsWithinCapacityIncludingTrueZeros) {
             v[others[e]] = 929;
         }
         Sequence corrected(3000, 0);
-        ASSERT_EQ(bz::CorrectCodewords(v.data(), n, s.ecCount, corrected.data()), 1) << level;
+        ASSERT_EQ(bz::CorrectCodewords(v.data(), n, s.ecCount, corrected.data()), bz::Status::Ok) << level;
         EXPECT_EQ(v, s.codewords) << "level " << level << ": the marks on true zeros became 0";
         for (uint32_t k = 0; k < s.codewords[0]; ++k) EXPECT_EQ(corrected[k], s.codewords[k]);
     }
@@ -196,9 +196,9 @@ TEST(RsSymbols, TwoThreadsCorrectDifferentSequencesAtOnce) {
             Sequence v = target.codewords;
             Damage(v, static_cast<int>(random() % (t + 1)), random);
             Sequence corrected(3000, 0);
-            const int32_t result = bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()),
+            const bz::Status result = bz::CorrectCodewords(v.data(), static_cast<int32_t>(v.size()),
                                                         target.ecCount, corrected.data());
-            if (result != 1 || v != target.codewords || corrected[0] != target.codewords[0])
+            if (result != bz::Status::Ok || v != target.codewords || corrected[0] != target.codewords[0])
                 ++failures[id];
         }
     };

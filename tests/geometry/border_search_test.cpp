@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "geometry/border_search.h"
 #include "geometry/rotation.h"
 #include "geometry/skew_estimate.h"
@@ -31,8 +31,8 @@ std::ostream& operator<<(std::ostream& os, const Borders& b) {
 }
 
 Borders FindBorders(const uint8_t* image, int32_t width, int32_t height) {
-    return {bz::FindLeftBorder(image, width, height), bz::FindTopBorder(image, width, height),
-            bz::FindRightBorder(image, width, height), bz::FindBottomBorder(image, width, height)};
+    return {bz::FindLeftBorder(bz::GreyView{image, width, height}), bz::FindTopBorder(bz::GreyView{image, width, height}),
+            bz::FindRightBorder(bz::GreyView{image, width, height}), bz::FindBottomBorder(bz::GreyView{image, width, height})};
 }
 
 struct BorderCase {
@@ -118,13 +118,13 @@ TEST(BorderSearch, ScratchFailureGivesZero) {
     // Fail the profile, then the histogram.
     for (int successes : {0, 1}) {
         bz::testing::FailAllocationsAfter(successes);
-        const int32_t left = bz::FindLeftBorder(pixels.data(), c.width, c.height);
+        const int32_t left = bz::FindLeftBorder(bz::GreyView{pixels.data(), c.width, c.height});
         bz::testing::FailAllocationsAfter(successes);
-        const int32_t top = bz::FindTopBorder(pixels.data(), c.width, c.height);
+        const int32_t top = bz::FindTopBorder(bz::GreyView{pixels.data(), c.width, c.height});
         bz::testing::FailAllocationsAfter(successes);
-        const int32_t right = bz::FindRightBorder(pixels.data(), c.width, c.height);
+        const int32_t right = bz::FindRightBorder(bz::GreyView{pixels.data(), c.width, c.height});
         bz::testing::FailAllocationsAfter(successes);
-        const int32_t bottom = bz::FindBottomBorder(pixels.data(), c.width, c.height);
+        const int32_t bottom = bz::FindBottomBorder(bz::GreyView{pixels.data(), c.width, c.height});
         bz::testing::FailAllocationsAfter(-1);
         EXPECT_EQ((Borders{left, top, right, bottom}), (Borders{0, 0, 0, 0})) << successes;
         EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
@@ -159,14 +159,14 @@ TEST_P(LevellingRenderedSymbol, SkewThenRotateThenBorders) {
     const int32_t width = picture.width, height = picture.height;
 
     std::vector<int32_t> profile(static_cast<size_t>(width));
-    bz::TopEdgeProfile(picture.pixels.data(), width, height, profile.data());
+    bz::TopEdgeProfile(bz::GreyView{picture.pixels.data(), width, height}, profile.data());
     double skew = 0.0;
     ASSERT_GT(bz::EstimateSkew(profile.data(), width, height, &skew), 0);
     EXPECT_NEAR(skew, 90.0 + tilt, 1.0);
 
-    ASSERT_EQ(bz::RotateImage(picture.pixels.data(), width, height, picture.pixels.data(),
+    ASSERT_EQ(bz::RotateImage(bz::GreyView{picture.pixels.data(), width, height}, picture.pixels.data(),
                               (skew - 90.0) * bz::kDegreeToRadian, width * 0.5, height * 0.5),
-              1);
+              bz::Status::Ok);
     const Borders found = FindBorders(picture.pixels.data(), width, height);
 
     // The symbol, centred in the picture, in pixel columns and rows.

@@ -47,9 +47,9 @@ LinePicture PictureAlong(Direction direction, const std::string& pattern) {
 bool RunAt(Direction direction, const uint8_t* image, int32_t width, int32_t height, int32_t x,
            int32_t y) {
     switch (direction) {
-        case Direction::Down: return bz::IsDarkRunDown(image, width, height, x, y);
-        case Direction::Up: return bz::IsDarkRunUp(image, width, height, x, y);
-        case Direction::Right: return bz::IsDarkRunRight(image, width, height, x, y);
+        case Direction::Down: return bz::IsDarkRunDown(bz::GreyView{image, width, height}, x, y);
+        case Direction::Up: return bz::IsDarkRunUp(bz::GreyView{image, width, height}, x, y);
+        case Direction::Right: return bz::IsDarkRunRight(bz::GreyView{image, width, height}, x, y);
     }
     return false;
 }
@@ -124,9 +124,9 @@ TEST(DarkRun, WidthIsTheRowStride) {
     const int32_t width = 2, height = 10;
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 255);
     for (int32_t y = 0; y < height; ++y) pixels[static_cast<size_t>(y) * width] = 0;
-    EXPECT_TRUE(bz::IsDarkRunDown(pixels.data(), width, height, 0, 0));
-    EXPECT_FALSE(bz::IsDarkRunRight(pixels.data(), width, height, 0, 0));
-    EXPECT_TRUE(bz::IsDarkRunUp(pixels.data(), width, height, 0, 9));
+    EXPECT_TRUE(bz::IsDarkRunDown(bz::GreyView{pixels.data(), width, height}, 0, 0));
+    EXPECT_FALSE(bz::IsDarkRunRight(bz::GreyView{pixels.data(), width, height}, 0, 0));
+    EXPECT_TRUE(bz::IsDarkRunUp(bz::GreyView{pixels.data(), width, height}, 0, 9));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "geometry/rotation.h"
 
 namespace {
@@ -39,7 +39,7 @@ Picture Noise(int32_t width, int32_t height, unsigned seed) {
 
 std::vector<uint8_t> Rotated(const Picture& p, double angle, double cx, double cy) {
     std::vector<uint8_t> out(p.pixels.size(), 0x5A);
-    EXPECT_EQ(bz::RotateImage(p.pixels.data(), p.width, p.height, out.data(), angle, cx, cy), 1);
+    EXPECT_EQ(bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height}, out.data(), angle, cx, cy), bz::Status::Ok);
     return out;
 }
 
@@ -171,9 +171,9 @@ TEST(ImageRotation, GeneralAngleMatchesSamplingRule) {
 TEST(ImageRotation, InPlaceEqualsSeparateBuffers) {
     Picture p = Noise(31, 19, 99u);
     const std::vector<uint8_t> separate = Rotated(p, 0.37, 15.5, 9.5);
-    EXPECT_EQ(bz::RotateImage(p.pixels.data(), p.width, p.height, p.pixels.data(), 0.37, 15.5,
+    EXPECT_EQ(bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height}, p.pixels.data(), 0.37, 15.5,
                               9.5),
-              1);
+              bz::Status::Ok);
     EXPECT_EQ(p.pixels, separate);
 }
 
@@ -182,7 +182,7 @@ TEST(ImageRotation, OneWorkingPictureReleased) {
     std::vector<uint8_t> out(p.pixels.size());
     const long before = bz::testing::OutstandingBlocks();
     bz::testing::ResetAllocationCount();
-    bz::RotateImage(p.pixels.data(), p.width, p.height, out.data(), 0.2, 20.0, 15.0);
+    bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height}, out.data(), 0.2, 20.0, 15.0);
     EXPECT_EQ(bz::testing::AllocationCount(), 1);
     EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
 }
@@ -195,14 +195,14 @@ TEST(ImageRotation, AllocationFailureLeavesDestinationUntouched) {
     const long before = bz::testing::OutstandingBlocks();
 
     bz::testing::FailAllocationsAfter(0);
-    const int32_t separate = bz::RotateImage(p.pixels.data(), p.width, p.height,
+    const bz::Status separate = bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height},
                                              destination.data(), 0.5, 8.0, 6.0);
-    const int32_t inPlace = bz::RotateImage(p.pixels.data(), p.width, p.height,
+    const bz::Status inPlace = bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height},
                                             p.pixels.data(), 0.5, 8.0, 6.0);
     bz::testing::FailAllocationsAfter(-1);
 
-    EXPECT_EQ(separate, -1);
-    EXPECT_EQ(inPlace, -1);
+    EXPECT_EQ(separate, bz::Status::Failed);
+    EXPECT_EQ(inPlace, bz::Status::Failed);
     EXPECT_EQ(destination, destinationBefore);
     EXPECT_EQ(p.pixels, original);
     EXPECT_EQ(bz::testing::OutstandingBlocks(), before);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "geometry/skew_estimate.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST(TopEdgeProfile, FirstRunOfEachColumn) {
     dark(3, 0, 9);
     dark(4, 13, 19);
     std::vector<int32_t> profile(width, 12345);
-    EXPECT_EQ(bz::TopEdgeProfile(pixels.data(), width, height, profile.data()), 1);
+    bz::TopEdgeProfile(bz::GreyView{pixels.data(), width, height}, profile.data());
     EXPECT_EQ(profile, (std::vector<int32_t>{-1, -1, 8, 0, 13}));
 }
 

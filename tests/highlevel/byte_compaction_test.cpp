@@ -27,11 +27,11 @@ ByteRun Decode(const std::vector<uint32_t>& codewords, int32_t count = -1,
                int32_t sequenceLength = -1) {
     const int32_t size = static_cast<int32_t>(codewords.size());
     uint8_t data[3000] = {};
-    int32_t outLength = 0;
+    bz::ByteSink out{data, 0};
     int32_t cursor = 2;
     bz::DecodeByteRun(codewords.data(), count < 0 ? size : count,
-                      sequenceLength < 0 ? size : sequenceLength, &cursor, data, &outLength);
-    return {std::string(reinterpret_cast<const char*>(data), outLength), cursor};
+                      sequenceLength < 0 ? size : sequenceLength, &cursor, &out);
+    return {std::string(reinterpret_cast<const char*>(data), out.length), cursor};
 }
 
 struct Case {

@@ -54,8 +54,7 @@ std::vector<uint32_t> DecimalToBase900(std::string decimal) {
 std::string DecodeDigits(const std::vector<int32_t>& group) {
     char digits[bz::kNumericGroupDigits];
     int32_t count = -1;
-    EXPECT_EQ(bz::Base900ToDecimal(group.data(), static_cast<int32_t>(group.size()), digits, &count),
-              0);
+    bz::Base900ToDecimal(group.data(), static_cast<int32_t>(group.size()), digits, &count);
     EXPECT_GE(count, 0);
     EXPECT_LE(count, bz::kNumericGroupDigits);
     return std::string(digits, count < 0 ? 0 : count);
@@ -66,12 +65,11 @@ std::string DecodeRun(const std::vector<uint32_t>& run, int32_t* cursorAfter = n
     std::vector<uint32_t> codewords = {static_cast<uint32_t>(run.size() + 2), 902};
     codewords.insert(codewords.end(), run.begin(), run.end());
     uint8_t data[3000] = {};
-    int32_t outLength = 0;
+    bz::ByteSink out{data, 0};
     int32_t cursor = 2;
-    bz::DecodeNumericRun(codewords.data(), static_cast<int32_t>(codewords.size()), &cursor, data,
-                         &outLength);
+    bz::DecodeNumericRun(codewords.data(), static_cast<int32_t>(codewords.size()), &cursor, &out);
     if (cursorAfter != nullptr) *cursorAfter = cursor;
-    return std::string(reinterpret_cast<const char*>(data), outLength);
+    return std::string(reinterpret_cast<const char*>(data), out.length);
 }
 
 TEST(NumericCompactionValue, PlacesMostSignificantFirst) {
@@ -164,11 +162,11 @@ TEST(NumericCompactionRun, RunsAndGroups) {
 TEST(NumericCompactionRun, StopsAtRunEndingCodeword) {
     const uint32_t codewords[] = {7, 902, 12, 434, 900, 1, 107};
     uint8_t data[3000] = {};
-    int32_t outLength = 0;
+    bz::ByteSink out{data, 0};
     int32_t cursor = 2;
-    bz::DecodeNumericRun(codewords, 7, &cursor, data, &outLength);
+    bz::DecodeNumericRun(codewords, 7, &cursor, &out);
     EXPECT_EQ(cursor, 4);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), outLength), "1234");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), out.length), "1234");
 }
 
 TEST(NumericCompactionRun, LongDigitStringEncodedByHandDecodesBack) {

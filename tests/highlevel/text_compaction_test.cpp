@@ -102,12 +102,11 @@ RunResult DecodeRun(const std::vector<uint32_t>& run, TextSubMode startMode = Te
     std::vector<uint32_t> codewords = {static_cast<uint32_t>(run.size() + 1)};
     codewords.insert(codewords.end(), run.begin(), run.end());
     uint8_t data[3000] = {};
-    int32_t outLength = 0;
+    bz::ByteSink out{data, 0};
     int32_t cursor = 1;
     TextSubMode saved = startMode;
-    bz::DecodeTextRun(codewords.data(), static_cast<int32_t>(codewords.size()), &cursor, data,
-                      &outLength, &saved);
-    return {std::string(reinterpret_cast<const char*>(data), outLength), saved, cursor};
+    bz::DecodeTextRun(codewords.data(), static_cast<int32_t>(codewords.size()), &cursor, &out, &saved);
+    return {std::string(reinterpret_cast<const char*>(data), out.length), saved, cursor};
 }
 
 struct RunCase {
@@ -162,11 +161,11 @@ TEST(TextCompactionRun, StartsInSavedModeUnlessLatch900OpensIt) {
     // After a 900 the run starts in upper case and resets the saved mode.
     const uint32_t codewords[] = {4, 900, 1, 900};
     uint8_t data[3000] = {};
-    int32_t outLength = 0;
+    bz::ByteSink out{data, 0};
     int32_t cursor = 2;
     TextSubMode saved = TextSubMode::Lower;
-    bz::DecodeTextRun(codewords, 4, &cursor, data, &outLength, &saved);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), outLength), "AB");
+    bz::DecodeTextRun(codewords, 4, &cursor, &out, &saved);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), out.length), "AB");
     EXPECT_EQ(saved, TextSubMode::Upper);
     EXPECT_EQ(cursor, 3);  // on the terminating 900
 }
@@ -175,24 +174,24 @@ TEST(TextCompactionRun, StopsBeforeEveryRunEndingCodewordAndAtCount) {
     for (uint32_t stop : {900u, 901u, 902u, 913u, 921u, 924u, 925u, 926u, 927u, 928u}) {
         const uint32_t codewords[] = {5, 1, 1, stop, 1};
         uint8_t data[3000] = {};
-        int32_t outLength = 0;
+        bz::ByteSink out{data, 0};
         int32_t cursor = 1;
         TextSubMode saved = TextSubMode::Upper;
-        bz::DecodeTextRun(codewords, 5, &cursor, data, &outLength, &saved);
+        bz::DecodeTextRun(codewords, 5, &cursor, &out, &saved);
         EXPECT_EQ(cursor, 3) << stop;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), outLength), "ABAB") << stop;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), out.length), "ABAB") << stop;
     }
     // Codewords 903 ... 912, 914 ... 920, 922 and 923 stay in the run (929
     // too, but its second value 29 is a shift).
     for (uint32_t inside : {903u, 912u, 914u, 920u, 922u, 923u}) {
         const uint32_t codewords[] = {3, inside, 1};
         uint8_t data[3000] = {};
-        int32_t outLength = 0;
+        bz::ByteSink out{data, 0};
         int32_t cursor = 1;
         TextSubMode saved = TextSubMode::Upper;
-        bz::DecodeTextRun(codewords, 2, &cursor, data, &outLength, &saved);  // count stops it
+        bz::DecodeTextRun(codewords, 2, &cursor, &out, &saved);  // count stops it
         EXPECT_EQ(cursor, 2) << inside;
-        ASSERT_EQ(outLength, 2) << inside;
+        ASSERT_EQ(out.length, 2) << inside;
         EXPECT_EQ(data[0], 0xFF) << inside;
         EXPECT_EQ(data[1], bz::UpperChar(static_cast<int32_t>(inside % 30))) << inside;
     }
@@ -201,12 +200,12 @@ TEST(TextCompactionRun, StopsBeforeEveryRunEndingCodewordAndAtCount) {
 TEST(TextCompactionRun, EmptyRunAppendsNothing) {
     const uint32_t codewords[] = {3, 900, 902};
     uint8_t data[3000] = {};
-    int32_t outLength = 0;
+    bz::ByteSink out{data, 0};
     int32_t cursor = 2;
     TextSubMode saved = TextSubMode::Mixed;
-    bz::DecodeTextRun(codewords, 3, &cursor, data, &outLength, &saved);
+    bz::DecodeTextRun(codewords, 3, &cursor, &out, &saved);
     EXPECT_EQ(cursor, 2);
-    EXPECT_EQ(outLength, 0);
+    EXPECT_EQ(out.length, 0);
     EXPECT_EQ(saved, TextSubMode::Upper);
 }
 

@@ -63,16 +63,16 @@ ChainResult RunChain(const bz::SymbolLayout& shape, const std::vector<int32_t>& 
                      const std::vector<uint32_t>* replaceCodewords = nullptr) {
     ChainResult result;
     bz::SymbolLayout layout = shape;
-    std::vector<int32_t> patternMatrix(bz::kMatrixCapacity, 0);
+    std::vector<int32_t> patternMatrix(bz::kWorkArrayCapacity, 0);
     std::copy(matrix.begin(), matrix.end(), patternMatrix.begin());
-    std::vector<uint32_t> codewords(bz::kMatrixCapacity, 0), corrected(bz::kMatrixCapacity, 0);
+    std::vector<uint32_t> codewords(bz::kWorkArrayCapacity, 0), corrected(bz::kWorkArrayCapacity, 0);
     int32_t count = 0;
     bz::PatternsToCodewords(&layout, patternMatrix.data(), codewords.data(), &count);
     if (replaceCodewords != nullptr) std::copy(replaceCodewords->begin(), replaceCodewords->end(),
                                                codewords.begin());
-    if (bz::ReadErrorCorrectionLevel(&layout, patternMatrix.data()) != 1) return result;
+    if (bz::ReadErrorCorrectionLevel(&layout, patternMatrix.data()) != bz::Status::Ok) return result;
     result.ecCount = layout.ecCount;
-    if (bz::CorrectCodewords(codewords.data(), count, layout.ecCount, corrected.data()) != 1)
+    if (bz::CorrectCodewords(codewords.data(), count, layout.ecCount, corrected.data()) != bz::Status::Ok)
         return result;
     result.corrected = true;
     result.codewords.assign(codewords.begin(), codewords.begin() + count);

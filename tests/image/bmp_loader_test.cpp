@@ -21,7 +21,7 @@
 #define BZ_TEST_PID getpid()
 #endif
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 #include "support/grey_picture.h"
 

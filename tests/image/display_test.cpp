@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 #include "support/test_canvas.h"
 

@@ -33,7 +33,7 @@ int32_t Pattern(int table, int codeword) {
 // patterns of the row's table.
 struct IndicatorMatrix {
     SymbolLayout layout{};
-    std::vector<int32_t> cells = std::vector<int32_t>(bz::kMatrixCapacity, 0);
+    std::vector<int32_t> cells = std::vector<int32_t>(bz::kWorkArrayCapacity, 0);
 
     IndicatorMatrix(int32_t rows, int32_t dataColumns, int32_t level) {
         layout.rows = rows;
@@ -66,7 +66,7 @@ struct IndicatorMatrix {
         const int32_t value = 30 * (r / 3) + 3 * level + (layout.rows - 1) % 3;
         SetIndicator(r, r % 3 == 1 ? 1 : layout.columns - 2, value);
     }
-    int32_t Run() { return bz::ReadErrorCorrectionLevel(&layout, cells.data()); }
+    bz::Status Run() { return bz::ReadErrorCorrectionLevel(&layout, cells.data()); }
 };
 
 TEST(ReadErrorCorrectionLevelTest, ThreeRowsLevelTwo) {
@@ -74,14 +74,14 @@ TEST(ReadErrorCorrectionLevelTest, ThreeRowsLevelTwo) {
     // (rows - 1) % 3 = 2: both level-carrying indicators hold codeword 8.
     EXPECT_EQ(m.At(1, 1), Pattern(1, 8));
     EXPECT_EQ(m.At(2, m.layout.columns - 2), Pattern(2, 8));
-    EXPECT_EQ(m.Run(), 1);
+    EXPECT_EQ(m.Run(), bz::Status::Ok);
     EXPECT_EQ(m.layout.ecCount, 8);
 }
 
 TEST(ReadErrorCorrectionLevelTest, TenRowsLevelFive) {
     IndicatorMatrix m(10, 3, 5);
     EXPECT_EQ(m.At(7, 1), Pattern(1, 75));  // 30 * 2 + 15
-    EXPECT_EQ(m.Run(), 1);
+    EXPECT_EQ(m.Run(), bz::Status::Ok);
     EXPECT_EQ(m.layout.ecCount, 64);
 }
 
@@ -91,17 +91,17 @@ TEST(ReadErrorCorrectionLevelTest, MajorityOutvotesMisreadIndicators) {
     IndicatorMatrix m(10, 3, 5);
     m.SetLevelIndicator(1, 3);
     m.SetLevelIndicator(8, 3);
-    EXPECT_EQ(m.Run(), 1);
+    EXPECT_EQ(m.Run(), bz::Status::Ok);
     EXPECT_EQ(m.layout.ecCount, 64);
     m.SetLevelIndicator(5, 3);
-    EXPECT_EQ(m.Run(), 1);
+    EXPECT_EQ(m.Run(), bz::Status::Ok);
     EXPECT_EQ(m.layout.ecCount, 16);
 }
 
 TEST(ReadErrorCorrectionLevelTest, EveryLevelGivesItsCount) {
     for (int32_t level = 0; level <= 8; ++level) {
         IndicatorMatrix m(12, 4, level);
-        EXPECT_EQ(m.Run(), 1) << level;
+        EXPECT_EQ(m.Run(), bz::Status::Ok) << level;
         EXPECT_EQ(m.layout.ecCount, 2 << level) << level;
     }
 }
@@ -111,7 +111,7 @@ TEST(ReadErrorCorrectionLevelTest, OneRowReadsNothing) {
     // Row 0 carries no level; even a level-looking pattern there is unread.
     m.At(0, 1) = Pattern(1, 12);
     m.At(0, m.layout.columns - 2) = Pattern(2, 12);
-    EXPECT_EQ(m.Run(), 0);
+    EXPECT_EQ(m.Run(), bz::Status::Failed);
     EXPECT_EQ(m.layout.ecCount, kUntouchedEcCount);
 }
 
@@ -120,12 +120,12 @@ TEST(ReadErrorCorrectionLevelTest, TwoRowsReadOnlyRowOnesLeftIndicator) {
     // Level-looking patterns where no level is carried.
     m.At(1, m.layout.columns - 2) = Pattern(2, 3 * 7 + 1);
     m.At(0, 1) = Pattern(1, 3 * 7 + 1);
-    EXPECT_EQ(m.Run(), 1);
+    EXPECT_EQ(m.Run(), bz::Status::Ok);
     EXPECT_EQ(m.layout.ecCount, 32);
     // Spoiling row 1's left indicator leaves nothing to vote.
     m.At(1, 1) = kInvalidPattern;
     m.layout.ecCount = kUntouchedEcCount;
-    EXPECT_EQ(m.Run(), 0);
+    EXPECT_EQ(m.Run(), bz::Status::Failed);
     EXPECT_EQ(m.layout.ecCount, kUntouchedEcCount);
 }
 
@@ -141,7 +141,7 @@ TEST(ReadErrorCorrectionLevelTest, TiesGoToTheLowerLevelInEitherOrder) {
         m.SetLevelIndicator(4, c.leftLevel);
         m.SetLevelIndicator(2, c.rightLevel);
         m.SetLevelIndicator(5, c.rightLevel);
-        EXPECT_EQ(m.Run(), 1);
+        EXPECT_EQ(m.Run(), bz::Status::Ok);
         EXPECT_EQ(m.layout.ecCount, 4) << c.leftLevel << " vs " << c.rightLevel;
     }
 }
@@ -151,16 +151,17 @@ TEST(ReadErrorCorrectionLevelTest, NegativeEstimatesTruncateTowardZero) {
     // (base value 30 + 1), the others are unreadable.
     struct Case {
         int32_t below;     // how far the indicator is below its base
-        int32_t result;    // 1: voted level 0; 0: no vote
+        bz::Status result;  // Ok: voted level 0; Failed: no vote
     };
-    const Case cases[] = {{1, 1}, {2, 1}, {3, 0}, {4, 0}};
+    const Case cases[] = {{1, bz::Status::Ok}, {2, bz::Status::Ok}, {3, bz::Status::Failed},
+                          {4, bz::Status::Failed}};
     for (const Case& c : cases) {
         IndicatorMatrix m(5, 2, 0);
         m.At(1, 1) = kInvalidPattern;
         m.At(2, m.layout.columns - 2) = kInvalidPattern;
         m.SetIndicator(4, 1, 31 - c.below);
         EXPECT_EQ(m.Run(), c.result) << c.below;
-        EXPECT_EQ(m.layout.ecCount, c.result == 1 ? 2 : kUntouchedEcCount) << c.below;
+        EXPECT_EQ(m.layout.ecCount, c.result == bz::Status::Ok ? 2 : kUntouchedEcCount) << c.below;
     }
 }
 
@@ -170,7 +171,7 @@ TEST(ReadErrorCorrectionLevelTest, UnreadableIndicatorsCastNoVotes) {
         m.At(r, 1) = kInvalidPattern;
         m.At(r, m.layout.columns - 2) = r % 2 == 0 ? bz::kStartPattern : bz::kStopPattern;
     }
-    EXPECT_EQ(m.Run(), 0);
+    EXPECT_EQ(m.Run(), bz::Status::Failed);
     EXPECT_EQ(m.layout.ecCount, kUntouchedEcCount);
 }
 
@@ -189,7 +190,7 @@ TEST(ReadErrorCorrectionLevelTest, IndicatorsThatCarryNoLevelAreIgnored) {
             m.At(r, j) = Pattern(j == columns - 2 ? 2 : 1, decoy);
         }
     }
-    EXPECT_EQ(m.Run(), 1);
+    EXPECT_EQ(m.Run(), bz::Status::Ok);
     EXPECT_EQ(m.layout.ecCount, 64);
 }
 
@@ -203,7 +204,7 @@ TEST(ReadErrorCorrectionLevelTest, LayoutsBeyondTheMatrixYieldNoLevel) {
         IndicatorMatrix m(3, 2, 2);  // rows 0 to 2 read as level 2
         m.layout.rows = c.rows;
         m.layout.columns = c.columns;
-        EXPECT_EQ(m.Run(), 0) << c.rows << "x" << c.columns;
+        EXPECT_EQ(m.Run(), bz::Status::Failed) << c.rows << "x" << c.columns;
         EXPECT_EQ(m.layout.ecCount, kUntouchedEcCount);
     }
 }
@@ -213,12 +214,12 @@ TEST(ReadErrorCorrectionLevelTest, TallNarrowLayoutStaysWithinItsLists) {
     // more than the estimate list holds. Column 1 is the left indicator,
     // column 0 the right one; the first 31 readable left ones say level 6.
     SymbolLayout layout{1500, 2, kUntouchedEcCount, 1.0f, 1.0f};
-    std::vector<int32_t> cells(bz::kMatrixCapacity, kInvalidPattern);
+    std::vector<int32_t> cells(bz::kWorkArrayCapacity, kInvalidPattern);
     for (int32_t r = 1; r < 1500; r += 3) {
         const int32_t value = 30 * (r / 3) + 3 * 6 + (1500 - 1) % 3;
         if (value <= 928) cells[r * 2 + 1] = Pattern(1, value);
     }
-    EXPECT_EQ(bz::ReadErrorCorrectionLevel(&layout, cells.data()), 1);
+    EXPECT_EQ(bz::ReadErrorCorrectionLevel(&layout, cells.data()), bz::Status::Ok);
     EXPECT_EQ(layout.ecCount, 128);
 }
 
@@ -243,16 +244,16 @@ TEST_P(ErrorCorrectionLevelOnZintSymbols, LevelAndSequenceMatchTheEncoder) {
     ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
     ASSERT_EQ(symbol.dataColumns, c.dataColumns);
     const std::vector<int32_t> matrix = bztest::PatternMatrix(symbol);
-    ASSERT_LE(matrix.size(), static_cast<size_t>(bz::kMatrixCapacity));
-    std::vector<int32_t> cells(bz::kMatrixCapacity, 0);
+    ASSERT_LE(matrix.size(), static_cast<size_t>(bz::kWorkArrayCapacity));
+    std::vector<int32_t> cells(bz::kWorkArrayCapacity, 0);
     std::copy(matrix.begin(), matrix.end(), cells.begin());
 
     SymbolLayout layout{symbol.rows, symbol.dataColumns + 4, kUntouchedEcCount, 1.0f, 1.0f};
-    ASSERT_EQ(bz::ReadErrorCorrectionLevel(&layout, cells.data()), 1);
+    ASSERT_EQ(bz::ReadErrorCorrectionLevel(&layout, cells.data()), bz::Status::Ok);
     const int32_t ecCount = 2 << c.ecLevel;
     EXPECT_EQ(layout.ecCount, ecCount);
 
-    std::vector<uint32_t> sequence(bz::kMatrixCapacity, 0);
+    std::vector<uint32_t> sequence(bz::kWorkArrayCapacity, 0);
     int32_t count = -1;
     EXPECT_EQ(bz::PatternsToCodewords(&layout, cells.data(), sequence.data(), &count), 0);
     EXPECT_EQ(count, symbol.rows * symbol.dataColumns);

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
+#include "sampling/position_search.h"
 #include "sampling/segmentation.h"
 #include "sampling/symbol_layout.h"
 #include "support/zint_render.h"
@@ -54,10 +55,10 @@ TEST(PatternMeasurementEdges, HorizontalDifferencesWithColumnZeroCleared) {
     const std::vector<uint8_t> source = {10, 200, 50, 50, 0, 0, 255, 3};
     const std::vector<uint8_t> expected = {0, 190, 150, 0, 0, 0, 255, 252};
     std::vector<uint8_t> destination(8, 77);
-    EXPECT_EQ(bz::ComputeHorizontalEdges(source.data(), destination.data(), 4, 2), 1);
+    EXPECT_EQ(bz::ComputeHorizontalEdges(bz::GreyView{source.data(), 4, 2}, destination.data()), bz::Status::Ok);
     EXPECT_EQ(destination, expected);
     std::vector<uint8_t> inPlace = source;
-    EXPECT_EQ(bz::ComputeHorizontalEdges(inPlace.data(), inPlace.data(), 4, 2), 1);
+    EXPECT_EQ(bz::ComputeHorizontalEdges(bz::GreyView{inPlace.data(), 4, 2}, inPlace.data()), bz::Status::Ok);
     EXPECT_EQ(inPlace, expected);
 }
 
@@ -65,7 +66,7 @@ TEST(PatternMeasurementEdges, NoCopyNoChange) {
     std::vector<uint8_t> pixels = {10, 200, 50, 50};
     const long before = bz::testing::OutstandingBlocks();
     bz::testing::FailAllocationsAfter(0);
-    EXPECT_EQ(bz::ComputeHorizontalEdges(pixels.data(), pixels.data(), 2, 2), -1);
+    EXPECT_EQ(bz::ComputeHorizontalEdges(bz::GreyView{pixels.data(), 2, 2}, pixels.data()), bz::Status::Failed);
     bz::testing::FailAllocationsAfter(-1);
     EXPECT_EQ(pixels, (std::vector<uint8_t>{10, 200, 50, 50}));
     EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
@@ -209,7 +210,7 @@ std::vector<int32_t> Draw(Picture* picture, const std::vector<int32_t>& patterns
 }
 
 struct Measured {
-    int32_t result;
+    bz::Status result;
     std::vector<int32_t> matrix;
 };
 
@@ -218,8 +219,8 @@ Measured Measure(Picture* picture, const std::vector<int32_t>& rowPositions,
     std::vector<int32_t> rows(bz::kPositionCapacity, 0), columns(bz::kPositionCapacity, 0);
     std::copy(rowPositions.begin(), rowPositions.end(), rows.begin());
     std::copy(columnPositions.begin(), columnPositions.end(), columns.begin());
-    Measured m{0, std::vector<int32_t>(bz::kMatrixCapacity, kUntouched)};
-    m.result = bz::MeasurePatterns(picture->pixels.data(), picture->width, picture->height,
+    Measured m{bz::Status::Failed, std::vector<int32_t>(bz::kWorkArrayCapacity, kUntouched)};
+    m.result = bz::MeasurePatterns(bz::GreyImage{picture->pixels.data(), picture->width, picture->height},
                                    rows.data(), columns.data(), &layout, m.matrix.data());
     return m;
 }
@@ -249,7 +250,7 @@ TEST(PatternMeasurementMeasure, MarginIsAThirdOfAModuleInSinglePrecision) {
                 Draw(&picture, {bz::kStartPattern, codeword, bz::kStopPattern}, c.px, 4, 0, 5);
             starts[1] += c.late;
             const Measured m = Measure(&picture, {0}, starts, Layout(1, 3, c.moduleWidth, 5.0f));
-            EXPECT_EQ(m.result, 1);
+            EXPECT_EQ(m.result, bz::Status::Ok);
             EXPECT_EQ(m.matrix[1], c.read ? codeword : 0)
                 << codeword << " " << c.moduleWidth << " " << c.late;
         }
@@ -264,7 +265,7 @@ TEST(PatternMeasurementMeasure, CodewordsOfARowAreReadExactly) {
         const std::vector<int32_t> starts = Draw(&picture, row, px, px, 1, 6);
         const Measured m =
             Measure(&picture, {1}, starts, Layout(1, 7, static_cast<float>(px), 5.0f));
-        ASSERT_EQ(m.result, 1);
+        ASSERT_EQ(m.result, bz::Status::Ok);
         EXPECT_EQ(std::vector<int32_t>(m.matrix.begin(), m.matrix.begin() + 7), row) << px;
         EXPECT_EQ(m.matrix[7], kUntouched);
     }
@@ -298,7 +299,7 @@ TEST(PatternMeasurementMeasure, StartAndStopColumnsAreNotMeasured) {
     const std::vector<int32_t> starts =
         Draw(&picture, {31111136, 41111144, 51111152, bz::kStopPattern}, 2, 0, 0, 6);
     const Measured m = Measure(&picture, {0, 3}, starts, Layout(2, 4, 2.0f, 3.0f));
-    ASSERT_EQ(m.result, 1);
+    ASSERT_EQ(m.result, bz::Status::Ok);
     const std::vector<int32_t> expected = {bz::kStartPattern, 41111144, 51111152, bz::kStopPattern,
                                            bz::kStartPattern, 41111144, 51111152, bz::kStopPattern};
     EXPECT_EQ(std::vector<int32_t>(m.matrix.begin(), m.matrix.begin() + 8), expected);
@@ -312,7 +313,7 @@ TEST(PatternMeasurementMeasure, StartAndStopColumnsAreNotMeasured) {
 TEST(PatternMeasurementMeasure, BlankPictureGivesZeroForEveryDataColumn) {
     Picture picture(30, 6);
     const Measured m = Measure(&picture, {0, 3}, {0, 5, 10, 15}, Layout(2, 4, 1.0f, 3.0f));
-    ASSERT_EQ(m.result, 1);
+    ASSERT_EQ(m.result, bz::Status::Ok);
     EXPECT_EQ(std::vector<int32_t>(m.matrix.begin(), m.matrix.begin() + 9),
               (std::vector<int32_t>{bz::kStartPattern, 0, 0, bz::kStopPattern, bz::kStartPattern,
                                     0, 0, bz::kStopPattern, kUntouched}));
@@ -326,14 +327,14 @@ TEST(PatternMeasurementMeasure, CodewordsOfAThousandPixelsAreRefused) {
     ASSERT_GE(17.0 * static_cast<double>(58.8235321f), 1000.0);
     struct Case {
         float moduleWidth;
-        int32_t result;
+        bz::Status result;
     };
     // A module width that is not a number is refused as well; a negative
     // one is measured (margin 0) and gives numbers no table holds.
-    for (const Case c : {Case{999.9f / 17.0f, 1}, Case{58.8235283f, 1}, Case{58.8235321f, -1},
-                         Case{60.0f, -1}, Case{std::numeric_limits<float>::quiet_NaN(), -1},
-                         Case{std::numeric_limits<float>::infinity(), -1}, Case{-3.0f, 1},
-                         Case{1e-30f, 1}}) {
+    for (const Case c : {Case{999.9f / 17.0f, bz::Status::Ok}, Case{58.8235283f, bz::Status::Ok},
+                         Case{58.8235321f, bz::Status::Failed}, Case{60.0f, bz::Status::Failed}, Case{std::numeric_limits<float>::quiet_NaN(), bz::Status::Failed},
+                         Case{std::numeric_limits<float>::infinity(), bz::Status::Failed}, Case{-3.0f, bz::Status::Ok},
+                         Case{1e-30f, bz::Status::Ok}}) {
         Picture picture(50, 4);
         Draw(&picture, {31111136}, 1, 20, 0, 4);
         const Picture before = picture;
@@ -341,24 +342,26 @@ TEST(PatternMeasurementMeasure, CodewordsOfAThousandPixelsAreRefused) {
         // starts left of the picture.
         const Measured m = Measure(&picture, {0}, {0, 10, 1200}, Layout(1, 3, c.moduleWidth, 4.0f));
         EXPECT_EQ(m.result, c.result) << c.moduleWidth;
-        if (c.result == 1) {
+        if (c.result == bz::Status::Ok) {
             EXPECT_EQ(m.matrix[0], bz::kStartPattern);
             EXPECT_EQ(m.matrix[2], bz::kStopPattern);
             EXPECT_EQ(picture.pixels[20], 255);  // the edge image
         } else {
             EXPECT_EQ(picture.pixels, before.pixels);
-            EXPECT_EQ(m.matrix, std::vector<int32_t>(bz::kMatrixCapacity, kUntouched));
+            EXPECT_EQ(m.matrix, std::vector<int32_t>(bz::kWorkArrayCapacity, kUntouched));
         }
     }
 }
 
 TEST(PatternMeasurementMeasure, LayoutsBeyondTheArraysAreRefused) {
     struct Case {
-        int32_t rows, columns, result;
+        int32_t rows, columns;
+        bz::Status result;
     };
     const Case cases[] = {
-        {200, 15, 1}, {201, 2, -1}, {1, 200, 1}, {1, 201, -1}, {15, 200, 1}, {16, 188, -1},
-        {0, 5, 1},    {-3, 5, 1},   {5, 0, 1},
+        {200, 15, bz::Status::Ok}, {201, 2, bz::Status::Failed}, {1, 200, bz::Status::Ok},
+        {1, 201, bz::Status::Failed}, {15, 200, bz::Status::Ok}, {16, 188, bz::Status::Failed},
+        {0, 5, bz::Status::Ok}, {-3, 5, bz::Status::Ok}, {5, 0, bz::Status::Ok},
     };
     for (const Case& c : cases) {
         Picture picture(40, 8);
@@ -367,12 +370,13 @@ TEST(PatternMeasurementMeasure, LayoutsBeyondTheArraysAreRefused) {
         const Measured m = Measure(&picture, {}, {}, Layout(c.rows, c.columns, 1.0f, 3.0f));
         EXPECT_EQ(m.result, c.result) << c.rows << "x" << c.columns;
         // Exactly rows x columns cells are written, or none.
-        const int32_t cells = c.result == 1 ? std::max(c.rows, 0) * std::max(c.columns, 0) : 0;
+        const int32_t cells =
+            c.result == bz::Status::Ok ? std::max(c.rows, 0) * std::max(c.columns, 0) : 0;
         const auto firstUntouched =
             std::find(m.matrix.begin(), m.matrix.end(), kUntouched) - m.matrix.begin();
-        EXPECT_EQ(firstUntouched, cells < bz::kMatrixCapacity ? cells : bz::kMatrixCapacity)
+        EXPECT_EQ(firstUntouched, cells < bz::kWorkArrayCapacity ? cells : bz::kWorkArrayCapacity)
             << c.rows << "x" << c.columns;
-        if (c.result == -1) {
+        if (c.result == bz::Status::Failed) {
             EXPECT_EQ(picture.pixels, before.pixels);
         }
     }
@@ -386,9 +390,9 @@ TEST(PatternMeasurementMeasure, NoScratchNoChange) {
     bz::testing::FailAllocationsAfter(0);
     const Measured m = Measure(&picture, {0}, {0, 2, 20}, Layout(1, 3, 1.0f, 3.0f));
     bz::testing::FailAllocationsAfter(-1);
-    EXPECT_EQ(m.result, -1);
+    EXPECT_EQ(m.result, bz::Status::Failed);
     EXPECT_EQ(picture.pixels, before.pixels);
-    EXPECT_EQ(m.matrix, std::vector<int32_t>(bz::kMatrixCapacity, kUntouched));
+    EXPECT_EQ(m.matrix, std::vector<int32_t>(bz::kWorkArrayCapacity, kUntouched));
     EXPECT_EQ(bz::testing::OutstandingBlocks(), blocks);
 }
 
@@ -398,7 +402,7 @@ TEST(PatternMeasurementMeasure, WindowsAndRowsOutsideThePictureReadNothingOutsid
     // Positions left of, right of, above and below the picture.
     const Measured m = Measure(&picture, {-20, 6, 100}, {-30, -10, 35, 60, 90},
                                Layout(3, 5, 5.0f, 40.0f));
-    EXPECT_EQ(m.result, 1);
+    EXPECT_EQ(m.result, bz::Status::Ok);
     EXPECT_EQ(m.matrix[15], kUntouched);
     EXPECT_EQ(m.matrix[3 * 5 - 1], bz::kStopPattern);
 }
@@ -463,9 +467,8 @@ TEST(PatternMeasurementZint, LevelSymbolsAreSampledExactly) {
                                           std::to_string(options.rowHeight);
 
                 SymbolLayout layout = Layout(-9, -9, -9.0f, -9.0f);
-                ASSERT_EQ(bz::SegmentSymbol(image.data(), picture.width, picture.height, b.left,
-                                            b.top, b.right, b.bottom, &layout),
-                          1)
+                ASSERT_EQ(bz::SegmentSymbol(bz::GreyView{image.data(), picture.width, picture.height}, bz::Borders{b.left, b.top, b.right, b.bottom}, &layout),
+                          bz::Status::Ok)
                     << where;
                 EXPECT_EQ(layout.rows, symbol.rows) << where;
                 EXPECT_EQ(layout.columns, symbol.dataColumns + 4) << where;
@@ -476,19 +479,16 @@ TEST(PatternMeasurementZint, LevelSymbolsAreSampledExactly) {
 
                 std::vector<int32_t> columns(bz::kPositionCapacity, 0);
                 std::vector<int32_t> rows(bz::kPositionCapacity, 0);
-                bz::FindColumnPositions(image.data(), picture.width, picture.height, b.left, b.top,
-                                        &layout, columns.data());
-                bz::FindRowPositions(image.data(), picture.width, picture.height, b.left, b.top,
-                                     &layout, rows.data());
+                bz::FindColumnPositions(bz::GreyView{image.data(), picture.width, picture.height}, bz::Borders{b.left, b.top, 0, 0}, &layout, columns.data());
+                bz::FindRowPositions(bz::GreyView{image.data(), picture.width, picture.height}, bz::Borders{b.left, b.top, 0, 0}, &layout, rows.data());
                 for (int32_t j = 0; j < layout.columns; ++j)
                     EXPECT_EQ(columns[static_cast<size_t>(j)], b.left + 17 * px * j) << where;
                 for (int32_t i = 0; i < layout.rows; ++i)
                     EXPECT_EQ(rows[static_cast<size_t>(i)], b.top + options.rowHeight * i) << where;
 
-                std::vector<int32_t> matrix(bz::kMatrixCapacity, kUntouched);
-                ASSERT_EQ(bz::MeasurePatterns(image.data(), picture.width, picture.height,
-                                              rows.data(), columns.data(), &layout, matrix.data()),
-                          1)
+                std::vector<int32_t> matrix(bz::kWorkArrayCapacity, kUntouched);
+                ASSERT_EQ(bz::MeasurePatterns(bz::GreyImage{image.data(), picture.width, picture.height}, rows.data(), columns.data(), &layout, matrix.data()),
+                          bz::Status::Ok)
                     << where;
                 EXPECT_EQ(std::vector<int32_t>(matrix.begin(), matrix.begin() + expected.size()),
                           expected)

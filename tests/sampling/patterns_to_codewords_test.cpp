@@ -32,8 +32,8 @@ SymbolLayout Layout(int32_t rows, int32_t columns) {
 // cluster in every other column, and stop.
 struct Matrix {
     SymbolLayout layout;
-    std::vector<int32_t> cells = std::vector<int32_t>(bz::kMatrixCapacity, 0);
-    std::vector<uint32_t> sequence = std::vector<uint32_t>(bz::kMatrixCapacity, kUntouched);
+    std::vector<int32_t> cells = std::vector<int32_t>(bz::kWorkArrayCapacity, 0);
+    std::vector<uint32_t> sequence = std::vector<uint32_t>(bz::kWorkArrayCapacity, kUntouched);
     int32_t count = -5;
 
     Matrix(int32_t rows, int32_t columns) : layout(Layout(rows, columns)) {

@@ -1,6 +1,8 @@
 // Row and column segmentation: the spacing tests, the peak search over
 // synthetic profiles, the position searches over small pictures, and
 // SegmentSymbol on blank pictures and on symbols beyond the legal limits.
+#include "sampling/peak_search.h"
+#include "sampling/position_search.h"
 #include "sampling/segmentation.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "sampling/symbol_layout.h"
 #include "support/zint_render.h"
 
@@ -272,7 +274,7 @@ TEST(SegmentationSymbol, BlankOrUniformPictureIsRefused) {
     for (uint8_t grey : {uint8_t{255}, uint8_t{128}, uint8_t{0}}) {
         Picture picture(40, 30, grey);
         SymbolLayout layout = UnsetLayout();
-        EXPECT_EQ(bz::SegmentSymbol(picture.pixels.data(), 40, 30, 5, 5, 34, 24, &layout), -1);
+        EXPECT_EQ(bz::SegmentSymbol(bz::GreyView{picture.pixels.data(), 40, 30}, bz::Borders{5, 5, 34, 24}, &layout), bz::Status::Failed);
         EXPECT_EQ(layout.rows, -1);
         EXPECT_EQ(layout.columns, -1);
         EXPECT_EQ(layout.moduleWidth, -7.0f);
@@ -286,7 +288,7 @@ TEST(SegmentationSymbol, TinyPicturesAreRefused) {
     for (int32_t w : {1, 2, 4})
         for (int32_t h : {1, 4 / w}) {
             SymbolLayout layout = UnsetLayout();
-            EXPECT_EQ(bz::SegmentSymbol(pixels, w, h, 0, 0, w - 1, h - 1, &layout), -1);
+            EXPECT_EQ(bz::SegmentSymbol(bz::GreyView{pixels, w, h}, bz::Borders{0, 0, w - 1, h - 1}, &layout), bz::Status::Failed);
         }
 }
 
@@ -341,10 +343,7 @@ TEST(SegmentationSymbol, LayoutsBeyondLegalSymbolsAreRefused) {
             bztest::RenderSymbol(GridOfSize(c.rows, c.dataColumns), options);
         const int32_t quiet = 4;
         SymbolLayout layout = UnsetLayout();
-        const int32_t result = bz::SegmentSymbol(picture.pixels.data(), picture.width,
-                                                 picture.height, quiet, quiet,
-                                                 picture.width - 1 - quiet,
-                                                 picture.height - 1 - quiet, &layout);
+        const bz::Status result = bz::SegmentSymbol(bz::GreyView{picture.pixels.data(), picture.width, picture.height}, bz::Borders{quiet, quiet, picture.width - 1 - quiet, picture.height - 1 - quiet}, &layout);
         // The counts are made either way; only legal ones are accepted.
         EXPECT_EQ(layout.rows, c.rows) << c.rows << "x" << c.dataColumns;
         EXPECT_EQ(layout.columns, c.dataColumns + 4) << c.rows << "x" << c.dataColumns;
@@ -369,9 +368,8 @@ TEST(SegmentationSymbol, ModuleWidthAndRowHeightFromTheBorders) {
     // The symbol spans 360 x 70 pixels from (6, 6); a right border 7 pixels
     // further out widens the module width to 367 / 120.
     const int32_t left = 6, top = 6;
-    ASSERT_EQ(bz::SegmentSymbol(picture.pixels.data(), picture.width, picture.height, left, top,
-                                left + 7 * 17 * 3 + 9, top + 69, &layout),
-              1);
+    ASSERT_EQ(bz::SegmentSymbol(bz::GreyView{picture.pixels.data(), picture.width, picture.height}, bz::Borders{left, top, left + 7 * 17 * 3 + 9, top + 69}, &layout),
+              bz::Status::Ok);
     EXPECT_EQ(layout.rows, 7);
     EXPECT_EQ(layout.columns, 7);
     EXPECT_EQ(layout.moduleWidth, static_cast<float>(367.0 / 120.0));
@@ -384,8 +382,7 @@ TEST(SegmentationSymbol, ScratchFailuresAreRefusalsWithoutLeaks) {
     options.rowHeight = 6;
     const bztest::GreyPicture picture = bztest::RenderSymbol(GridOfSize(6, 2), options);
     const auto segment = [&](SymbolLayout* layout) {
-        return bz::SegmentSymbol(picture.pixels.data(), picture.width, picture.height, 4, 4,
-                                 picture.width - 5, picture.height - 5, layout);
+        return bz::SegmentSymbol(bz::GreyView{picture.pixels.data(), picture.width, picture.height}, bz::Borders{4, 4, picture.width - 5, picture.height - 5}, layout);
     };
     SymbolLayout layout = UnsetLayout();
     bz::testing::ResetAllocationCount();
@@ -417,9 +414,7 @@ SymbolLayout GridLayout(int32_t rows, int32_t columns, float moduleWidth, float 
 std::vector<int32_t> Columns(const Picture& p, int32_t left, int32_t top,
                              const SymbolLayout& layout) {
     std::vector<int32_t> positions(bz::kPositionCapacity + 1, kUnset);
-    EXPECT_EQ(bz::FindColumnPositions(p.pixels.data(), p.width, p.height, left, top, &layout,
-                                      positions.data()),
-              1);
+    bz::FindColumnPositions(bz::GreyView{p.pixels.data(), p.width, p.height}, bz::Borders{left, top, 0, 0}, &layout, positions.data());
     EXPECT_EQ(positions[bz::kPositionCapacity], kUnset);
     return positions;
 }
@@ -427,9 +422,7 @@ std::vector<int32_t> Columns(const Picture& p, int32_t left, int32_t top,
 std::vector<int32_t> Rows(const Picture& p, int32_t left, int32_t top,
                           const SymbolLayout& layout) {
     std::vector<int32_t> positions(bz::kPositionCapacity + 1, kUnset);
-    EXPECT_EQ(bz::FindRowPositions(p.pixels.data(), p.width, p.height, left, top, &layout,
-                                   positions.data()),
-              1);
+    bz::FindRowPositions(bz::GreyView{p.pixels.data(), p.width, p.height}, bz::Borders{left, top, 0, 0}, &layout, positions.data());
     EXPECT_EQ(positions[bz::kPositionCapacity], kUnset);
     return positions;
 }
@@ -635,11 +628,9 @@ TEST(SegmentationSymbol, RandomPicturesAndBorders) {
             return static_cast<int32_t>(random() % static_cast<uint32_t>(size + 20)) - 10;
         };
         SymbolLayout layout = UnsetLayout();
-        const int32_t result = bz::SegmentSymbol(picture.pixels.data(), width, height,
-                                                 border(width), border(height), border(width),
-                                                 border(height), &layout);
-        ASSERT_TRUE(result == 1 || result == -1);
-        if (result == 1) {
+        const bz::Status result = bz::SegmentSymbol(bz::GreyView{picture.pixels.data(), width, height}, bz::Borders{border(width), border(height), border(width), border(height)}, &layout);
+        ASSERT_TRUE(result == bz::Status::Ok || result == bz::Status::Failed);
+        if (result == bz::Status::Ok) {
             EXPECT_GE(layout.rows, 4);
             EXPECT_LE(layout.rows, bz::kMaxSymbolRows);
             EXPECT_GE(layout.columns, 2);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/memory.h"
+#include "core/memory.h"
 #include "bzdecode.h"
 #include "picture_input.h"
 #include "reader_test_files.h"

@@ -1,8 +1,8 @@
 // Every allocation of the library goes through these functions, so that a
 // picture the loader made is released with the same allocator, and so that
 // the test build can make the n-th allocation of a thread fail.
-#ifndef BZDECODE_API_MEMORY_H
-#define BZDECODE_API_MEMORY_H
+#ifndef BZDECODE_CORE_MEMORY_H
+#define BZDECODE_CORE_MEMORY_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,17 @@
-#include "api/memory.h"
+// The allocator of the test build, linked in place of memory.cpp: every
+// block carries its size, so that a thread's outstanding blocks and peak
+// bytes can be counted, and the n-th allocation of a thread can be made to
+// fail. All counters are thread-local, so parallel tests do not meet.
+#ifndef BZDECODE_TESTING
+#error "the test variant of the allocator is for the test build only"
+#endif
+
+#include "core/memory.h"
 
 #include <cstdlib>
 
 namespace bz {
 
-#ifdef BZDECODE_TESTING
 namespace {
 thread_local int successesLeft = -1;
 thread_local int allocationCount = 0;
@@ -47,12 +54,5 @@ void ReleaseBytes(void* block) {
     std::free(start);
 }
 
-#else
-
-void* AllocateBytes(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
-
-void ReleaseBytes(void* block) { std::free(block); }
-
-#endif
 
 }  // namespace bz

@@ -1,0 +1,32 @@
+// The whole decode in its order: the one place that knows which stage
+// follows which. The driver lends the working set and turns the outcome
+// into a result code.
+#ifndef BZDECODE_API_DECODE_PIPELINE_H
+#define BZDECODE_API_DECODE_PIPELINE_H
+
+#include <cstdint>
+
+#include "core/grey_view.h"
+#include "core/status.h"
+#include "sampling/symbol_layout.h"
+
+namespace bz {
+
+// Picture to pattern matrix: level the picture (overwritten) and find its
+// borders, lay the grid, place every column and row, measure every
+// codeword. Ok with layout (all but ecCount) and patternMatrix
+// (kWorkArrayCapacity entries) filled; Failed when a stage gives up.
+Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix);
+
+// Pattern matrix to bytes: codewords, level vote, error correction, checks
+// of the length descriptor, compaction. codewords and corrected are
+// kWorkArrayCapacity-entry work arrays; data holds kDataCapacity bytes.
+// Writes data and dataLength only when Ok; Failed when the symbol cannot
+// be read.
+Status DecodeSampledSymbol(SymbolLayout* layout, const int32_t* patternMatrix,
+                           uint32_t* codewords, uint32_t* corrected, uint8_t* data,
+                           int32_t* dataLength);
+
+}  // namespace bz
+
+#endif
