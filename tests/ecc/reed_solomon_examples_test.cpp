@@ -423,7 +423,7 @@ TEST(RsExamples, StackStorageUpToLevelSixLargeLevelsAllocateAndRelease) {
                                                     ecCount, corrected.data());
         EXPECT_EQ(bz::testing::OutstandingBlocks(), outstanding) << ecCount;
         EXPECT_EQ(bz::testing::AllocationCount(), ecCount > 128 ? 1 : 0) << ecCount;
-        EXPECT_EQ(result, ecCount == 2 ? -1 : 1) << ecCount;
+        EXPECT_EQ(result, ecCount == 2 ? bz::Status::Failed : bz::Status::Ok) << ecCount;
         if (ecCount > 2) {
             EXPECT_EQ(v, truth);
         }

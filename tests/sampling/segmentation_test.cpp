@@ -347,7 +347,8 @@ TEST(SegmentationSymbol, LayoutsBeyondLegalSymbolsAreRefused) {
         // The counts are made either way; only legal ones are accepted.
         EXPECT_EQ(layout.rows, c.rows) << c.rows << "x" << c.dataColumns;
         EXPECT_EQ(layout.columns, c.dataColumns + 4) << c.rows << "x" << c.dataColumns;
-        EXPECT_EQ(result, c.legal ? 1 : -1) << c.rows << "x" << c.dataColumns;
+        EXPECT_EQ(result, c.legal ? bz::Status::Ok : bz::Status::Failed)
+            << c.rows << "x" << c.dataColumns;
         if (c.legal) {
             EXPECT_EQ(layout.moduleWidth, 2.0f);
             EXPECT_EQ(layout.rowHeight, 6.0f);
@@ -386,14 +387,14 @@ TEST(SegmentationSymbol, ScratchFailuresAreRefusalsWithoutLeaks) {
     };
     SymbolLayout layout = UnsetLayout();
     bz::testing::ResetAllocationCount();
-    ASSERT_EQ(segment(&layout), 1);
+    ASSERT_EQ(segment(&layout), bz::Status::Ok);
     const int allocations = bz::testing::AllocationCount();
     EXPECT_EQ(allocations, 3);  // the profile and the two centre lists
     for (int n = 0; n < allocations; ++n) {
         const long before = bz::testing::OutstandingBlocks();
         layout = UnsetLayout();
         bz::testing::FailAllocationsAfter(n);
-        EXPECT_EQ(segment(&layout), -1) << n;
+        EXPECT_EQ(segment(&layout), bz::Status::Failed) << n;
         bz::testing::FailAllocationsAfter(-1);
         EXPECT_EQ(bz::testing::OutstandingBlocks(), before) << n;
         EXPECT_EQ(layout.moduleWidth, -7.0f) << n;

@@ -18,7 +18,7 @@ TEST(ReaderBmpWriter, HeadersPaddingAndBottomUpRows) {
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
             raster[y * stride + x] = static_cast<uint32_t>((x * 40) << 16 | (y * 100) << 8 | (x + 7 * y));
-    const std::vector<uint8_t> bytes = bzreader::EncodeRgbBmp(raster.data(), width, height, stride);
+    const std::vector<uint8_t> bytes = bzcli::EncodeRgbBmp(raster.data(), width, height, stride);
     const std::string file(bytes.begin(), bytes.end());
     ASSERT_EQ(file.size(), 54u + 16u * 2u);
     EXPECT_EQ(readertest::Le32(file, 10), 54u);  // pixels right after the headers
@@ -40,22 +40,22 @@ TEST(ReaderBmpWriter, HeadersPaddingAndBottomUpRows) {
 
 TEST(ReaderBmpWriter, RowsOfWholeWordsHaveNoPadding) {
     const std::vector<uint32_t> raster(4 * 3, 0x00102030);
-    const std::vector<uint8_t> bytes = bzreader::EncodeRgbBmp(raster.data(), 4, 3, 4);
+    const std::vector<uint8_t> bytes = bzcli::EncodeRgbBmp(raster.data(), 4, 3, 4);
     EXPECT_EQ(bytes.size(), 54u + 12u * 3u);
 }
 
 TEST(ReaderBmpWriter, RefusesImpossibleSizes) {
     const uint32_t pixel = 0;
-    EXPECT_TRUE(bzreader::EncodeRgbBmp(&pixel, -1, 1, 1).empty());
-    EXPECT_TRUE(bzreader::EncodeRgbBmp(&pixel, 1, -1, 1).empty());
-    EXPECT_TRUE(bzreader::EncodeRgbBmp(&pixel, 2, 1, 1).empty());  // stride below width
+    EXPECT_TRUE(bzcli::EncodeRgbBmp(&pixel, -1, 1, 1).empty());
+    EXPECT_TRUE(bzcli::EncodeRgbBmp(&pixel, 1, -1, 1).empty());
+    EXPECT_TRUE(bzcli::EncodeRgbBmp(&pixel, 2, 1, 1).empty());  // stride below width
     // 3 x 2^30 bytes a row would make the file larger than 4 GiB.
-    EXPECT_TRUE(bzreader::EncodeRgbBmp(&pixel, 1 << 30, 2, 1 << 30).empty());
+    EXPECT_TRUE(bzcli::EncodeRgbBmp(&pixel, 1 << 30, 2, 1 << 30).empty());
 }
 
 TEST(ReaderBmpWriter, WriteFailsForAnUnwritablePath) {
     const uint32_t pixel = 0;
-    EXPECT_FALSE(bzreader::WriteRgbBmp("/nonexistent-directory/out.bmp", &pixel, 1, 1, 1));
+    EXPECT_FALSE(bzcli::WriteRgbBmp("/nonexistent-directory/out.bmp", &pixel, 1, 1, 1));
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ std::vector<Sample> Samples() {
 }
 
 std::string Hex(const std::string& bytes) {
-    return bzreader::HexDigits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return bzcli::HexDigits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -145,7 +145,7 @@ TEST_F(ReaderCli, MissingFileIsExplainedAndExitsWithOne) {
 
     run = RunReader(dir, {"--json", missing});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, "{\"file\":" + bzreader::JsonString(missing) +
+    EXPECT_EQ(run.out, "{\"file\":" + bzcli::JsonString(missing) +
                            ",\"result\":513,\"name\":\"BzErrFileOpen\",\"message\":\"cannot open "
                            "the file\",\"length\":0,\"hex\":\"\",\"text\":null,\"milliseconds\":null}\n");
 }
@@ -306,10 +306,10 @@ TEST_F(ReaderCli, SeveralFilesInHexAndJson) {
     for (size_t i = 0; i < samples.size(); ++i) {
         const Sample& s = samples[i];
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s.expected.data());
-        const std::string text = bzreader::IsValidUtf8(bytes, s.expected.size())
-                                     ? bzreader::JsonString(s.expected)
+        const std::string text = bzcli::IsValidUtf8(bytes, s.expected.size())
+                                     ? bzcli::JsonString(s.expected)
                                      : std::string("null");
-        const std::string head = "{\"file\":" + bzreader::JsonString(s.path) +
+        const std::string head = "{\"file\":" + bzcli::JsonString(s.path) +
                                  ",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\",\"length\":" +
                                  std::to_string(s.expected.size()) + ",\"hex\":\"" + Hex(s.expected) +
                                  "\",\"text\":" + text + ",\"milliseconds\":";

@@ -37,7 +37,7 @@ protected:
 
     BzBarImage record;
     std::vector<uint8_t> pixels;
-    bzreader::Raster raster;
+    bzcli::Raster raster;
     std::string detail;
 };
 
@@ -46,7 +46,7 @@ TEST_F(ReaderGdiShow, EveryGreyLevelComesBackAtItsOwnSize) {
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < 256; ++i) levels.push_back(static_cast<uint8_t>(row == 0 ? i : 255 - i));
     UsePicture(256, 2, levels);
-    ASSERT_EQ(bzreader::PaintPicture(&record, 1.0f, &raster, &detail), BzOk) << detail;
+    ASSERT_EQ(bzcli::PaintPicture(&record, 1.0f, &raster, &detail), BzOk) << detail;
     ASSERT_EQ(raster.width, 256);
     ASSERT_EQ(raster.height, 2);
     ASSERT_EQ(raster.pixels.size(), 512u);
@@ -54,7 +54,7 @@ TEST_F(ReaderGdiShow, EveryGreyLevelComesBackAtItsOwnSize) {
 }
 
 TEST_F(ReaderGdiShow, DoubleScaleRepeatsEveryPixelTwice) {
-    ASSERT_EQ(bzreader::PaintPicture(&record, 2.0f, &raster, &detail), BzOk) << detail;
+    ASSERT_EQ(bzcli::PaintPicture(&record, 2.0f, &raster, &detail), BzOk) << detail;
     ASSERT_EQ(raster.width, 10);
     ASSERT_EQ(raster.height, 6);
     for (int y = 0; y < 6; ++y)
@@ -68,7 +68,7 @@ TEST_F(ReaderGdiShow, TripleScaleOfAnOddWidth) {
     std::vector<uint8_t> levels;
     for (int i = 0; i < 7 * 2; ++i) levels.push_back(static_cast<uint8_t>(250 - 18 * i));
     UsePicture(7, 2, levels);
-    ASSERT_EQ(bzreader::PaintPicture(&record, 3.0f, &raster, &detail), BzOk) << detail;
+    ASSERT_EQ(bzcli::PaintPicture(&record, 3.0f, &raster, &detail), BzOk) << detail;
     ASSERT_EQ(raster.width, 21);
     ASSERT_EQ(raster.height, 6);
     for (int y = 0; y < 6; ++y)
@@ -77,7 +77,7 @@ TEST_F(ReaderGdiShow, TripleScaleOfAnOddWidth) {
 }
 
 TEST_F(ReaderGdiShow, TinyScalePaintsAtOwnSize) {
-    ASSERT_EQ(bzreader::PaintPicture(&record, 0.1f, &raster, &detail), BzOk) << detail;
+    ASSERT_EQ(bzcli::PaintPicture(&record, 0.1f, &raster, &detail), BzOk) << detail;
     ASSERT_EQ(raster.width, 5);
     ASSERT_EQ(raster.height, 3);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(raster.pixels[i], GreyAsRgb(pixels[i])) << i;
@@ -85,23 +85,23 @@ TEST_F(ReaderGdiShow, TinyScalePaintsAtOwnSize) {
 
 TEST_F(ReaderGdiShow, DisplayErrorsPassThroughAndLeaveNoPainting) {
     record.image = nullptr;
-    EXPECT_EQ(bzreader::PaintPicture(&record, 1.0f, &raster, &detail), BzErrNoImage);
+    EXPECT_EQ(bzcli::PaintPicture(&record, 1.0f, &raster, &detail), BzErrNoImage);
     EXPECT_TRUE(raster.pixels.empty());
     record.image = pixels.data();
     record.height = 0;
-    EXPECT_EQ(bzreader::PaintPicture(&record, 1.0f, &raster, &detail), BzErrImageSize);
+    EXPECT_EQ(bzcli::PaintPicture(&record, 1.0f, &raster, &detail), BzErrImageSize);
     EXPECT_TRUE(raster.pixels.empty());
 }
 
 TEST_F(ReaderGdiShow, PaintingWrittenUnderANonAsciiName) {
-    ASSERT_EQ(bzreader::PaintPicture(&record, 2.0f, &raster, &detail), BzOk) << detail;
+    ASSERT_EQ(bzcli::PaintPicture(&record, 2.0f, &raster, &detail), BzOk) << detail;
     wintest::ScratchDirectory dir;
     const std::wstring name = L"Bild_\u03C0_\u0436.bmp";
-    ASSERT_TRUE(bzreader::WriteRgbBmp(dir.File(name), raster.pixels.data(), raster.width,
+    ASSERT_TRUE(bzcli::WriteRgbBmp(dir.File(name), raster.pixels.data(), raster.width,
                                       raster.height, raster.width));
     const std::string file = wintest::ReadBytes(dir.WideFile(name));
     const std::vector<uint8_t> expected =
-        bzreader::EncodeRgbBmp(raster.pixels.data(), raster.width, raster.height, raster.width);
+        bzcli::EncodeRgbBmp(raster.pixels.data(), raster.width, raster.height, raster.width);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(file, std::string(expected.begin(), expected.end()));
     // The first stored pixel is the bottom row's first: grey of pixel (0, 2).

@@ -10,7 +10,7 @@ namespace {
 
 struct Parsed {
     bool ok = false;
-    bzreader::ReaderOptions options;
+    bzcli::ReaderOptions options;
     std::string error;
 };
 
@@ -18,7 +18,7 @@ Parsed Parse(std::vector<std::string> args) {
     std::vector<const char*> argv = {"bzdecode"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     Parsed parsed;
-    parsed.ok = bzreader::ParseArguments(static_cast<int>(argv.size()), argv.data(),
+    parsed.ok = bzcli::ParseArguments(static_cast<int>(argv.size()), argv.data(),
                                          &parsed.options, &parsed.error);
     return parsed;
 }
@@ -28,24 +28,24 @@ using Files = std::vector<std::string>;
 TEST(ReaderOptions, OutputModesAndFiles) {
     Parsed p = Parse({"a.bmp", "b.png"});
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Raw);
+    EXPECT_EQ(p.options.mode, bzcli::OutputMode::Raw);
     EXPECT_EQ(p.options.files, (Files{"a.bmp", "b.png"}));
     EXPECT_FALSE(p.options.show);
 
     p = Parse({"--hex", "a.bmp"});
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Hex);
+    EXPECT_EQ(p.options.mode, bzcli::OutputMode::Hex);
 
     p = Parse({"a.bmp", "--json"});  // options may follow files
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Json);
+    EXPECT_EQ(p.options.mode, bzcli::OutputMode::Json);
     EXPECT_EQ(p.options.files, (Files{"a.bmp"}));
 }
 
 TEST(ReaderOptions, DoubleDashAndLoneDashAreFiles) {
     Parsed p = Parse({"-", "--", "--hex", "-x"});
     ASSERT_TRUE(p.ok) << p.error;
-    EXPECT_EQ(p.options.mode, bzreader::OutputMode::Raw);
+    EXPECT_EQ(p.options.mode, bzcli::OutputMode::Raw);
     EXPECT_EQ(p.options.files, (Files{"-", "--hex", "-x"}));
 }
 
@@ -115,7 +115,7 @@ TEST(ReaderOptions, UsageErrors) {
 }
 
 TEST(ReaderOptions, HelpTextNamesEveryOption) {
-    const std::string help = bzreader::HelpText();
+    const std::string help = bzcli::HelpText();
     for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("JSON Lines"), std::string::npos);

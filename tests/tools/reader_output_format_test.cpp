@@ -16,9 +16,9 @@ namespace {
 const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 TEST(ReaderHexDigits, TwoLowercaseDigitsPerByte) {
-    EXPECT_EQ(bzreader::HexDigits(nullptr, 0), "");
+    EXPECT_EQ(bzcli::HexDigits(nullptr, 0), "");
     const std::string bytes("\x00\xFF\x0A\xA0\x7F", 5);
-    EXPECT_EQ(bzreader::HexDigits(U(bytes), bytes.size()), "00ff0aa07f");
+    EXPECT_EQ(bzcli::HexDigits(U(bytes), bytes.size()), "00ff0aa07f");
 }
 
 TEST(ReaderHexDigits, EveryByteValueMatchesPrintf) {
@@ -29,7 +29,7 @@ TEST(ReaderHexDigits, EveryByteValueMatchesPrintf) {
         std::snprintf(digits, sizeof digits, "%02x", b);
         expected += digits;
     }
-    EXPECT_EQ(bzreader::HexDigits(U(all), all.size()), expected);
+    EXPECT_EQ(bzcli::HexDigits(U(all), all.size()), expected);
 }
 
 struct Utf8Case {
@@ -69,7 +69,7 @@ TEST(ReaderUtf8, WellFormedAndMalformedSequences) {
         {"bad third of three", "\xE2\x82\x28", false},
     };
     for (const Utf8Case& c : cases)
-        EXPECT_EQ(bzreader::IsValidUtf8(U(c.bytes), c.bytes.size()), c.valid) << c.what;
+        EXPECT_EQ(bzcli::IsValidUtf8(U(c.bytes), c.bytes.size()), c.valid) << c.what;
 }
 
 struct JsonCase {
@@ -94,19 +94,19 @@ TEST(ReaderJsonString, EscapesWhatJsonRequires) {
         {"\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},
         {"\xC3\x41", "\"\\u00c3A\""},
     };
-    for (const JsonCase& c : cases) EXPECT_EQ(bzreader::JsonString(c.bytes), c.literal);
+    for (const JsonCase& c : cases) EXPECT_EQ(bzcli::JsonString(c.bytes), c.literal);
 }
 
 TEST(ReaderJsonLine, DecodedUtf8PayloadHasHexAndText) {
     const std::string payload = "Hi \"there\"\n";
-    bzreader::FileOutcome outcome;
+    bzcli::FileOutcome outcome;
     outcome.file = "dir/a b.png";
     outcome.result = BzOk;
     outcome.payload = U(payload);
     outcome.payloadLength = payload.size();
     outcome.decodeRan = true;
     outcome.milliseconds = 12.3456;
-    EXPECT_EQ(bzreader::JsonLine(outcome),
+    EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"dir/a b.png\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
               "\"length\":11,\"hex\":\"486920227468657265220a\",\"text\":\"Hi \\\"there\\\"\\n\","
               "\"milliseconds\":12.346}");
@@ -114,26 +114,26 @@ TEST(ReaderJsonLine, DecodedUtf8PayloadHasHexAndText) {
 
 TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
     const std::string payload("\x00\xFF", 2);
-    bzreader::FileOutcome outcome;
+    bzcli::FileOutcome outcome;
     outcome.file = "bytes.bmp";
     outcome.result = BzOk;
     outcome.payload = U(payload);
     outcome.payloadLength = payload.size();
     outcome.decodeRan = true;
     outcome.milliseconds = 0.0;
-    EXPECT_EQ(bzreader::JsonLine(outcome),
+    EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"bytes.bmp\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
               "\"length\":2,\"hex\":\"00ff\",\"text\":null,\"milliseconds\":0.000}");
 }
 
 TEST(ReaderJsonLine, FailureCarriesCodeNameMessageAndNoPayload) {
     const std::string stale = "left over";
-    bzreader::FileOutcome outcome;
+    bzcli::FileOutcome outcome;
     outcome.file = "missing\xFF.bmp";
     outcome.result = BzErrFileOpen;
     outcome.payload = U(stale);  // ignored: nothing was decoded
     outcome.payloadLength = stale.size();
-    EXPECT_EQ(bzreader::JsonLine(outcome),
+    EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"missing\\u00ff.bmp\",\"result\":513,\"name\":\"BzErrFileOpen\","
               "\"message\":\"cannot open the file\",\"length\":0,\"hex\":\"\",\"text\":null,"
               "\"milliseconds\":null}");
@@ -142,23 +142,23 @@ TEST(ReaderJsonLine, FailureCarriesCodeNameMessageAndNoPayload) {
     outcome.decodeRan = true;
     outcome.milliseconds = 1.5;
     outcome.file = "blank.png";
-    EXPECT_EQ(bzreader::JsonLine(outcome),
+    EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"blank.png\",\"result\":0,\"name\":\"BzNotDecoded\","
               "\"message\":\"no decodable PDF417 symbol was found in the picture\",\"length\":0,"
               "\"hex\":\"\",\"text\":null,\"milliseconds\":1.500}");
 }
 
 TEST(ReaderJsonLine, DetailJoinsTheMessage) {
-    bzreader::FileOutcome outcome;
+    bzcli::FileOutcome outcome;
     outcome.file = "x.txt";
     outcome.result = BzErrBadHeader;
     outcome.detail = "not a \"picture\"";
-    const std::string line = bzreader::JsonLine(outcome);
+    const std::string line = bzcli::JsonLine(outcome);
     EXPECT_NE(line.find("\"message\":\"not a picture the reader understands, or its width or "
                         "height is unusable: not a \\\"picture\\\"\""),
               std::string::npos)
         << line;
-    EXPECT_EQ(bzreader::ErrorLine(outcome),
+    EXPECT_EQ(bzcli::ErrorLine(outcome),
               "x.txt: not a picture the reader understands, or its width or height is unusable "
               "(BzErrBadHeader, 515): not a \"picture\"");
 }
@@ -175,20 +175,20 @@ TEST(ReaderResultCodes, EveryCodeOfTheHeaderHasItsNameAndOwnMessage) {
     };
     std::set<std::string> messages;
     for (const auto& c : codes) {
-        EXPECT_STREQ(bzreader::ResultCodeName(c.code), c.name) << c.code;
-        const std::string message = bzreader::ResultCodeMessage(c.code);
+        EXPECT_STREQ(bzcli::ResultCodeName(c.code), c.name) << c.code;
+        const std::string message = bzcli::ResultCodeMessage(c.code);
         EXPECT_FALSE(message.empty()) << c.code;
         messages.insert(message);
     }
     EXPECT_EQ(messages.size(), std::size(codes)) << "two codes share a message";
-    EXPECT_STREQ(bzreader::ResultCodeMessage(BzErrFileOpen), "cannot open the file");
-    EXPECT_STREQ(bzreader::ResultCodeMessage(BzErrFileRead), "the file ends too early");
+    EXPECT_STREQ(bzcli::ResultCodeMessage(BzErrFileOpen), "cannot open the file");
+    EXPECT_STREQ(bzcli::ResultCodeMessage(BzErrFileRead), "the file ends too early");
 }
 
 TEST(ReaderResultCodes, UnknownCodeIsNamedAsSuch) {
     for (int code : {-1, 2, 512, 518, 767, 772}) {
-        EXPECT_STREQ(bzreader::ResultCodeName(code), "BzUnknown") << code;
-        EXPECT_STREQ(bzreader::ResultCodeMessage(code),
+        EXPECT_STREQ(bzcli::ResultCodeName(code), "BzUnknown") << code;
+        EXPECT_STREQ(bzcli::ResultCodeMessage(code),
                      "the library returned an unexpected result code");
     }
 }

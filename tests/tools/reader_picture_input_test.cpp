@@ -35,7 +35,7 @@ std::vector<uint8_t> RecordPixels(BzBarImage* record) {
 class ReaderPictureInput : public ::testing::Test {
 protected:
     readertest::ScratchDirectory dir;
-    bzreader::Picture picture;
+    bzcli::Picture picture;
     std::string detail;
 };
 

@@ -28,7 +28,7 @@ TEST(ReaderPaintedSize, ProductsTruncateAndZeroMeansOwnSize) {
     };
     for (const auto& c : cases) {
         int32_t w = -1, h = -1;
-        ASSERT_TRUE(bzreader::PaintedSize(c.width, c.height, c.scale, &w, &h)) << c.width;
+        ASSERT_TRUE(bzcli::PaintedSize(c.width, c.height, c.scale, &w, &h)) << c.width;
         EXPECT_EQ(w, c.paintedWidth) << c.width << "x" << c.height << " at " << c.scale;
         EXPECT_EQ(h, c.paintedHeight) << c.width << "x" << c.height << " at " << c.scale;
     }
@@ -36,9 +36,9 @@ TEST(ReaderPaintedSize, ProductsTruncateAndZeroMeansOwnSize) {
 
 TEST(ReaderPaintedSize, RefusesRastersBeyondTheLimit) {
     int32_t w = 0, h = 0;
-    EXPECT_TRUE(bzreader::PaintedSize(8192, 8192, 1.0f, &w, &h));     // 2^26 pixels
-    EXPECT_FALSE(bzreader::PaintedSize(8192, 8193, 1.0f, &w, &h));
-    EXPECT_FALSE(bzreader::PaintedSize(100000, 100000, 1000.0f, &w, &h));  // beyond 32 bits
+    EXPECT_TRUE(bzcli::PaintedSize(8192, 8192, 1.0f, &w, &h));     // 2^26 pixels
+    EXPECT_FALSE(bzcli::PaintedSize(8192, 8193, 1.0f, &w, &h));
+    EXPECT_FALSE(bzcli::PaintedSize(100000, 100000, 1000.0f, &w, &h));  // beyond 32 bits
 }
 
 class ReaderPaintPicture : public ::testing::Test {
@@ -54,12 +54,12 @@ protected:
 
     BzBarImage record;
     std::vector<uint8_t> pixels;
-    bzreader::Raster raster;
+    bzcli::Raster raster;
     std::string detail;
 };
 
 TEST_F(ReaderPaintPicture, DoubleScaleRepeatsEveryPixelTwice) {
-    ASSERT_EQ(bzreader::PaintPicture(&record, 2.0f, &raster, &detail), BzOk);
+    ASSERT_EQ(bzcli::PaintPicture(&record, 2.0f, &raster, &detail), BzOk);
     ASSERT_EQ(raster.width, 10);
     ASSERT_EQ(raster.height, 6);
     for (int y = 0; y < 6; ++y)
@@ -69,7 +69,7 @@ TEST_F(ReaderPaintPicture, DoubleScaleRepeatsEveryPixelTwice) {
 }
 
 TEST_F(ReaderPaintPicture, TinyScalePaintsAtOwnSize) {
-    ASSERT_EQ(bzreader::PaintPicture(&record, 0.1f, &raster, &detail), BzOk);
+    ASSERT_EQ(bzcli::PaintPicture(&record, 0.1f, &raster, &detail), BzOk);
     ASSERT_EQ(raster.width, 5);
     ASSERT_EQ(raster.height, 3);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(raster.pixels[i], readertest::GreyAsRgb(pixels[i])) << i;
@@ -77,16 +77,16 @@ TEST_F(ReaderPaintPicture, TinyScalePaintsAtOwnSize) {
 
 TEST_F(ReaderPaintPicture, DisplayErrorsPassThrough) {
     record.image = nullptr;
-    EXPECT_EQ(bzreader::PaintPicture(&record, 1.0f, &raster, &detail), BzErrNoImage);
+    EXPECT_EQ(bzcli::PaintPicture(&record, 1.0f, &raster, &detail), BzErrNoImage);
     record.image = pixels.data();
     record.height = 0;
-    EXPECT_EQ(bzreader::PaintPicture(&record, 1.0f, &raster, &detail), BzErrImageSize);
+    EXPECT_EQ(bzcli::PaintPicture(&record, 1.0f, &raster, &detail), BzErrImageSize);
 }
 
 TEST_F(ReaderPaintPicture, OversizedRasterIsRefusedBeforePainting) {
     record.width = 5000;  // never read: the size check comes first
     record.height = 5000;
-    EXPECT_EQ(bzreader::PaintPicture(&record, 10.0f, &raster, &detail), BzErrImageSize);
+    EXPECT_EQ(bzcli::PaintPicture(&record, 10.0f, &raster, &detail), BzErrImageSize);
     EXPECT_NE(detail.find("larger than"), std::string::npos);
     EXPECT_TRUE(raster.pixels.empty());
 }

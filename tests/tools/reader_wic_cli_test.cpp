@@ -43,7 +43,7 @@ struct ReaderRun {
 ReaderRun RunReader(const wintest::ScratchDirectory& dir, const std::vector<std::wstring>& arguments) {
     ReaderRun run;
     std::wstring program;
-    EXPECT_TRUE(bzreader::WideFromUtf8(BZDECODE_READER_PATH, &program));
+    EXPECT_TRUE(bzcli::WideFromUtf8(BZDECODE_READER_PATH, &program));
     std::wstring commandLine = Quoted(program);
     for (const std::wstring& argument : arguments) commandLine += L" " + Quoted(argument);
 
@@ -97,7 +97,7 @@ std::string Hex(const std::string& bytes) {
 
 std::wstring SampleFile(const char* name) {
     std::wstring wide;
-    EXPECT_TRUE(bzreader::WideFromUtf8(std::string(BZDECODE_SOURCE_DIR) + "/samples/" + name, &wide));
+    EXPECT_TRUE(bzcli::WideFromUtf8(std::string(BZDECODE_SOURCE_DIR) + "/samples/" + name, &wide));
     return wide;
 }
 

@@ -59,7 +59,7 @@ protected:
     }
 
     wintest::ScratchDirectory dir;
-    bzreader::Picture picture;
+    bzcli::Picture picture;
     std::string detail;
 };
 
@@ -257,7 +257,7 @@ TEST_F(ReaderWicInput, BmpUnderANameOutsideTheAnsiCodePageLoads) {
 
     // The loader gets the file's short name, which opens the same file.
     std::string narrow, why;
-    ASSERT_EQ(bzreader::AnsiFileName(dir.File(kNonAnsiBmp), &narrow, &why), BzOk) << why;
+    ASSERT_EQ(bzcli::AnsiFileName(dir.File(kNonAnsiBmp), &narrow, &why), BzOk) << why;
     EXPECT_TRUE(IsAscii(narrow)) << narrow;
     EXPECT_EQ(narrow.find("\xCF\x80"), std::string::npos);  // no UTF-8 'π'
     FILE* file = std::fopen(narrow.c_str(), "rb");
@@ -272,7 +272,7 @@ TEST_F(ReaderWicInput, NameWithAnExactAnsiFormIsPassedAsThoseBytes) {
     const std::vector<uint8_t> grey = Gradient();
     ASSERT_TRUE(wintest::WriteBytes(dir.WideFile(name), wintest::EncodeGreyBmp(kWidth, kHeight, grey)));
     std::string narrow, why;
-    ASSERT_EQ(bzreader::AnsiFileName(dir.File(name), &narrow, &why), BzOk) << why;
+    ASSERT_EQ(bzcli::AnsiFileName(dir.File(name), &narrow, &why), BzOk) << why;
     const std::string utf8 = dir.File(name);
     // The folder may hold non-ASCII characters; the file's own part is kept.
     EXPECT_EQ(narrow.substr(narrow.size() - name.size()), "plain-name.bmp");
@@ -283,9 +283,9 @@ TEST_F(ReaderWicInput, NameWithoutAnsiFormOrShortNameIsRefused) {
     if (GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8: every name has a form";
     // No file, so no short name either.
     std::string narrow, why;
-    EXPECT_EQ(bzreader::AnsiFileName(dir.File(L"missing_\u03C0.bmp"), &narrow, &why), BzErrFileOpen);
+    EXPECT_EQ(bzcli::AnsiFileName(dir.File(L"missing_\u03C0.bmp"), &narrow, &why), BzErrFileOpen);
     EXPECT_NE(why.find("outside the ANSI code page"), std::string::npos) << why;
-    EXPECT_EQ(bzreader::AnsiFileName("\xFF\xFE not UTF-8", &narrow, &why), BzErrFileOpen);
+    EXPECT_EQ(bzcli::AnsiFileName("\xFF\xFE not UTF-8", &narrow, &why), BzErrFileOpen);
     EXPECT_NE(why.find("UTF-8"), std::string::npos) << why;
 }
 
@@ -300,26 +300,26 @@ TEST_F(ReaderWicInput, PgmAndPngUnderNonAsciiNamesLoad) {
 
 TEST(ReaderFileNames, Utf8AndUtf16ConvertBothWays) {
     const std::wstring wide = L"Gr\u00FC\u00DFe_\u03C0_\U0001F600.bmp";  // a pair of surrogates too
-    const std::string utf8 = bzreader::Utf8FromWide(wide);
+    const std::string utf8 = bzcli::Utf8FromWide(wide);
     EXPECT_EQ(utf8, "Gr\xC3\xBC\xC3\x9F" "e_\xCF\x80_\xF0\x9F\x98\x80.bmp");
     std::wstring back;
-    ASSERT_TRUE(bzreader::WideFromUtf8(utf8, &back));
+    ASSERT_TRUE(bzcli::WideFromUtf8(utf8, &back));
     EXPECT_EQ(back, wide);
-    EXPECT_FALSE(bzreader::WideFromUtf8("\xC3", &back));          // cut-off sequence
-    EXPECT_FALSE(bzreader::WideFromUtf8("\xC0\xAF", &back));      // overlong form
-    EXPECT_TRUE(bzreader::WideFromUtf8("", &back));
+    EXPECT_FALSE(bzcli::WideFromUtf8("\xC3", &back));          // cut-off sequence
+    EXPECT_FALSE(bzcli::WideFromUtf8("\xC0\xAF", &back));      // overlong form
+    EXPECT_TRUE(bzcli::WideFromUtf8("", &back));
     EXPECT_TRUE(back.empty());
 }
 
 TEST(ReaderFileNames, OpenFileUsesTheUtf16Name) {
     wintest::ScratchDirectory dir;
     const std::wstring name = L"\u03B1\u03B2\u03B3.txt";
-    FILE* file = bzreader::OpenFile(dir.File(name), "wb");
+    FILE* file = bzcli::OpenFile(dir.File(name), "wb");
     ASSERT_NE(file, nullptr);
     ASSERT_GE(std::fputs("abc", file), 0);
     std::fclose(file);
     EXPECT_EQ(wintest::ReadBytes(dir.WideFile(name)), "abc");
-    EXPECT_EQ(bzreader::OpenFile("\xFF not UTF-8", "rb"), nullptr);
+    EXPECT_EQ(bzcli::OpenFile("\xFF not UTF-8", "rb"), nullptr);
 }
 
 }  // namespace

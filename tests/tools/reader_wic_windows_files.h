@@ -47,7 +47,7 @@ public:
 
     std::wstring WideFile(const std::wstring& name) const { return path_ + L"\\" + name; }
     // The same file as the UTF-8 name the reader works with.
-    std::string File(const std::wstring& name) const { return bzreader::Utf8FromWide(WideFile(name)); }
+    std::string File(const std::wstring& name) const { return bzcli::Utf8FromWide(WideFile(name)); }
 
 private:
     std::wstring path_;

@@ -2,7 +2,7 @@
 
 #include "bzdecode.h"
 
-namespace bzreader {
+namespace bzcli {
 
 namespace {
 
@@ -50,4 +50,4 @@ const char* ResultCodeMessage(int code) {
     return entry != nullptr ? entry->message : "the library returned an unexpected result code";
 }
 
-}  // namespace bzreader
+}  // namespace bzcli

@@ -8,7 +8,7 @@
 #include "file_names.h"
 #include "picture_decoding.h"
 
-namespace bzreader {
+namespace bzcli {
 
 namespace decoding {
 
@@ -176,4 +176,4 @@ int Picture::Load(const std::string& path, std::string* detail) {
     return BzOk;
 }
 
-}  // namespace bzreader
+}  // namespace bzcli

@@ -3,14 +3,14 @@
 // open files, so that any name the file system holds can be read; the
 // library's BMP loader takes a narrow name, for which the reader finds an
 // equivalent in the ANSI code page.
-#ifndef BZDECODE_TOOLS_READER_FILE_NAMES_H
-#define BZDECODE_TOOLS_READER_FILE_NAMES_H
+#ifndef BZDECODE_TOOLS_CLI_FILE_NAMES_H
+#define BZDECODE_TOOLS_CLI_FILE_NAMES_H
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace bzreader {
+namespace bzcli {
 
 // std::fopen with a UTF-8 name. On Windows the name is opened as UTF-16;
 // a name that is not well-formed UTF-8 cannot be opened (null).
@@ -42,6 +42,6 @@ void UseUtf8Console();
 
 #endif
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

@@ -2,8 +2,8 @@
 // file from its first bytes, the reader's own PGM header check, and the
 // platform's decoders (stb_image elsewhere, picture_input_stb.cpp; the
 // Windows Imaging Component on Windows, picture_input_wic.cpp).
-#ifndef BZDECODE_TOOLS_READER_PICTURE_DECODING_H
-#define BZDECODE_TOOLS_READER_PICTURE_DECODING_H
+#ifndef BZDECODE_TOOLS_CLI_PICTURE_DECODING_H
+#define BZDECODE_TOOLS_CLI_PICTURE_DECODING_H
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "bzdecode.h"
 
-namespace bzreader {
+namespace bzcli {
 namespace decoding {
 
 enum class PictureKind { Bmp, Png, Jpeg, Pgm, Gif, Tiff, Unknown };
@@ -64,6 +64,6 @@ int DecodePicture(FILE* file, const std::string& path, PictureKind kind, const P
                   HostPixels* out, std::string* detail);
 
 }  // namespace decoding
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

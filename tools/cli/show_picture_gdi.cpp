@@ -9,7 +9,7 @@
 
 #include "show_picture.h"
 
-namespace bzreader {
+namespace bzcli {
 
 namespace {
 
@@ -88,6 +88,6 @@ int PaintIntoRaster(BzBarImage* record, float scale, Raster* raster, std::string
     return result;
 }
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace bzreader {
+namespace bzcli {
 
 namespace {
 
@@ -167,4 +167,4 @@ std::string HelpText() {
            "not, 2 for a usage error.\n";
 }
 
-}  // namespace bzreader
+}  // namespace bzcli

@@ -5,7 +5,7 @@
 #include "bzdecode.h"
 #include "result_codes.h"
 
-namespace bzreader {
+namespace bzcli {
 
 namespace {
 
@@ -135,4 +135,4 @@ std::string ErrorLine(const FileOutcome& outcome) {
     return line;
 }
 
-}  // namespace bzreader
+}  // namespace bzcli

@@ -3,14 +3,14 @@
 // JPEG, GIF and TIFF through the Windows Imaging Component, binary PGM
 // through the reader's own code), so that the same decoder serves scans
 // and photos.
-#ifndef BZDECODE_TOOLS_READER_PICTURE_INPUT_H
-#define BZDECODE_TOOLS_READER_PICTURE_INPUT_H
+#ifndef BZDECODE_TOOLS_CLI_PICTURE_INPUT_H
+#define BZDECODE_TOOLS_CLI_PICTURE_INPUT_H
 
 #include <string>
 
 #include "bzdecode.h"
 
-namespace bzreader {
+namespace bzcli {
 
 // Owns one record and whichever allocator's picture it holds.
 class Picture {
@@ -39,6 +39,6 @@ private:
     void (*releaseHostPixels_)(unsigned char*) = nullptr;
 };
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

@@ -4,7 +4,7 @@
 
 #include "file_names.h"
 
-namespace bzreader {
+namespace bzcli {
 
 namespace {
 
@@ -71,4 +71,4 @@ bool WriteRgbBmp(const std::string& path, const uint32_t* pixels, int32_t width,
     return std::fclose(file) == 0 && written;
 }
 
-}  // namespace bzreader
+}  // namespace bzcli

@@ -28,13 +28,13 @@ constexpr int kExitAllDecoded = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
 
-void ReportFailure(const bzreader::FileOutcome& outcome) {
-    std::fprintf(stderr, "bzdecode: %s\n", bzreader::ErrorLine(outcome).c_str());
+void ReportFailure(const bzcli::FileOutcome& outcome) {
+    std::fprintf(stderr, "bzdecode: %s\n", bzcli::ErrorLine(outcome).c_str());
 }
 
 // Loads and decodes one file; the payload stays in picture's record.
-bzreader::FileOutcome DecodeFile(const std::string& path, bzreader::Picture* picture) {
-    bzreader::FileOutcome outcome;
+bzcli::FileOutcome DecodeFile(const std::string& path, bzcli::Picture* picture) {
+    bzcli::FileOutcome outcome;
     outcome.file = path;
     outcome.result = picture->Load(path, &outcome.detail);
     if (outcome.result != BzOk) return outcome;
@@ -56,54 +56,54 @@ bzreader::FileOutcome DecodeFile(const std::string& path, bzreader::Picture* pic
     return outcome;
 }
 
-void PrintPayload(const bzreader::ReaderOptions& options, const bzreader::FileOutcome& outcome) {
+void PrintPayload(const bzcli::ReaderOptions& options, const bzcli::FileOutcome& outcome) {
     switch (options.mode) {
-        case bzreader::OutputMode::Raw:
+        case bzcli::OutputMode::Raw:
             std::fwrite(outcome.payload, 1, outcome.payloadLength, stdout);
             break;
-        case bzreader::OutputMode::Hex:
+        case bzcli::OutputMode::Hex:
             if (options.files.size() > 1) std::printf("%s: ", outcome.file.c_str());
-            std::printf("%s\n", bzreader::HexDigits(outcome.payload, outcome.payloadLength).c_str());
+            std::printf("%s\n", bzcli::HexDigits(outcome.payload, outcome.payloadLength).c_str());
             break;
-        case bzreader::OutputMode::Json:
+        case bzcli::OutputMode::Json:
             break;  // the JSON line is printed for every file, decoded or not
     }
 }
 
-int DecodeAll(const bzreader::ReaderOptions& options) {
+int DecodeAll(const bzcli::ReaderOptions& options) {
     int status = kExitAllDecoded;
     for (const std::string& path : options.files) {
-        bzreader::Picture picture;
-        const bzreader::FileOutcome outcome = DecodeFile(path, &picture);
+        bzcli::Picture picture;
+        const bzcli::FileOutcome outcome = DecodeFile(path, &picture);
         if (outcome.result == BzOk) {
             PrintPayload(options, outcome);
         } else {
             ReportFailure(outcome);
             status = kExitSomeFailed;
         }
-        if (options.mode == bzreader::OutputMode::Json)
-            std::printf("%s\n", bzreader::JsonLine(outcome).c_str());
+        if (options.mode == bzcli::OutputMode::Json)
+            std::printf("%s\n", bzcli::JsonLine(outcome).c_str());
         std::fflush(stdout);
     }
     return status;
 }
 
-int ShowPicture(const bzreader::ReaderOptions& options) {
-    bzreader::FileOutcome outcome;
+int ShowPicture(const bzcli::ReaderOptions& options) {
+    bzcli::FileOutcome outcome;
     outcome.file = options.files.front();
-    bzreader::Picture picture;
+    bzcli::Picture picture;
     outcome.result = picture.Load(outcome.file, &outcome.detail);
     if (outcome.result != BzOk) {
         ReportFailure(outcome);
         return kExitSomeFailed;
     }
-    bzreader::Raster raster;
-    outcome.result = bzreader::PaintPicture(picture.record(), options.scale, &raster, &outcome.detail);
+    bzcli::Raster raster;
+    outcome.result = bzcli::PaintPicture(picture.record(), options.scale, &raster, &outcome.detail);
     if (outcome.result != BzOk) {
         ReportFailure(outcome);
         return kExitSomeFailed;
     }
-    if (!bzreader::WriteRgbBmp(options.showPath, raster.pixels.data(), raster.width, raster.height,
+    if (!bzcli::WriteRgbBmp(options.showPath, raster.pixels.data(), raster.width, raster.height,
                                raster.width)) {
         std::fprintf(stderr, "bzdecode: %s: cannot write the file\n", options.showPath.c_str());
         return kExitSomeFailed;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     // UTF-8 from here on.
     (void)argv;
     std::vector<std::string> arguments;
-    if (!bzreader::Utf8Arguments(&arguments) || arguments.empty()) {
+    if (!bzcli::Utf8Arguments(&arguments) || arguments.empty()) {
         std::fprintf(stderr, "bzdecode: cannot read the command line\n");
         return kExitUsage;
     }
@@ -129,19 +129,19 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
     argc = static_cast<int>(pointers.size());
     const char* const* const args = pointers.data();
-    bzreader::UseUtf8Console();
+    bzcli::UseUtf8Console();
 #else
     const char* const* const args = argv;
 #endif
-    bzreader::ReaderOptions options;
+    bzcli::ReaderOptions options;
     std::string error;
-    if (!bzreader::ParseArguments(argc, args, &options, &error)) {
+    if (!bzcli::ParseArguments(argc, args, &options, &error)) {
         std::fprintf(stderr, "bzdecode: %s\nTry 'bzdecode --help' for more information.\n",
                      error.c_str());
         return kExitUsage;
     }
     if (options.help) {
-        std::fputs(bzreader::HelpText().c_str(), stdout);
+        std::fputs(bzcli::HelpText().c_str(), stdout);
         return kExitAllDecoded;
     }
     if (options.version) {

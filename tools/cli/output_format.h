@@ -1,12 +1,12 @@
 // Turns decoded payloads into the reader's printed forms: hex digits and
 // JSON objects.
-#ifndef BZDECODE_TOOLS_READER_OUTPUT_FORMAT_H
-#define BZDECODE_TOOLS_READER_OUTPUT_FORMAT_H
+#ifndef BZDECODE_TOOLS_CLI_OUTPUT_FORMAT_H
+#define BZDECODE_TOOLS_CLI_OUTPUT_FORMAT_H
 
 #include <cstddef>
 #include <string>
 
-namespace bzreader {
+namespace bzcli {
 
 // Lowercase hex digits, two per byte, nothing between them.
 std::string HexDigits(const unsigned char* bytes, size_t length);
@@ -40,6 +40,6 @@ std::string JsonLine(const FileOutcome& outcome);
 // The sentence for stderr: "FILE: message (Name, code)", plus the detail.
 std::string ErrorLine(const FileOutcome& outcome);
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

@@ -18,7 +18,7 @@
 #include "file_names.h"
 #include "picture_decoding.h"
 
-namespace bzreader {
+namespace bzcli {
 namespace decoding {
 
 namespace {
@@ -279,6 +279,6 @@ int DecodePicture(FILE* file, const std::string& path, PictureKind kind, const P
 }
 
 }  // namespace decoding
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

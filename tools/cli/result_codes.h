@@ -1,9 +1,9 @@
 // Names and plain-language messages for the library's result codes, so that
 // every outcome the reader meets can be told to a person and to a program.
-#ifndef BZDECODE_TOOLS_READER_RESULT_CODES_H
-#define BZDECODE_TOOLS_READER_RESULT_CODES_H
+#ifndef BZDECODE_TOOLS_CLI_RESULT_CODES_H
+#define BZDECODE_TOOLS_CLI_RESULT_CODES_H
 
-namespace bzreader {
+namespace bzcli {
 
 // "BzOk", "BzNotDecoded", "BzErrFileOpen" ...; "BzUnknown" for a code the
 // library does not define.
@@ -12,6 +12,6 @@ const char* ResultCodeName(int code);
 // A short sentence without a trailing full stop, e.g. "cannot open the file".
 const char* ResultCodeMessage(int code);
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

@@ -18,7 +18,7 @@
 #include "bzdecode.h"
 #include "file_names.h"
 
-namespace bzreader {
+namespace bzcli {
 
 namespace {
 
@@ -158,6 +158,6 @@ void UseUtf8Console() {
     }
 }
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

@@ -1,11 +1,11 @@
 // Command-line arguments of the reader and their help text.
-#ifndef BZDECODE_TOOLS_READER_OPTIONS_H
-#define BZDECODE_TOOLS_READER_OPTIONS_H
+#ifndef BZDECODE_TOOLS_CLI_OPTIONS_H
+#define BZDECODE_TOOLS_CLI_OPTIONS_H
 
 #include <string>
 #include <vector>
 
-namespace bzreader {
+namespace bzcli {
 
 enum class OutputMode { Raw, Hex, Json };
 
@@ -27,6 +27,6 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
 // The text that --help prints.
 std::string HelpText();
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

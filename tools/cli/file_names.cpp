@@ -3,10 +3,10 @@
 
 #include "file_names.h"
 
-namespace bzreader {
+namespace bzcli {
 
 FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

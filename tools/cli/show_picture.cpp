@@ -1,6 +1,6 @@
 #include "show_picture.h"
 
-namespace bzreader {
+namespace bzcli {
 
 namespace {
 
@@ -62,4 +62,4 @@ int PaintIntoRaster(BzBarImage* record, float scale, Raster* raster, std::string
 }
 #endif
 
-}  // namespace bzreader
+}  // namespace bzcli

@@ -7,7 +7,7 @@
 
 #include "picture_decoding.h"
 
-namespace bzreader {
+namespace bzcli {
 namespace decoding {
 
 namespace {
@@ -60,6 +60,6 @@ int DecodePicture(FILE* file, const std::string&, PictureKind, const PgmHeader&,
 }
 
 }  // namespace decoding
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

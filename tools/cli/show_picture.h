@@ -1,8 +1,8 @@
 // Paints a record's picture through the library's display into a raster,
 // as --show does: through a software device context, or on Windows through
 // a GDI memory device context holding a DIB section.
-#ifndef BZDECODE_TOOLS_READER_SHOW_PICTURE_H
-#define BZDECODE_TOOLS_READER_SHOW_PICTURE_H
+#ifndef BZDECODE_TOOLS_CLI_SHOW_PICTURE_H
+#define BZDECODE_TOOLS_CLI_SHOW_PICTURE_H
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "bzdecode.h"
 
-namespace bzreader {
+namespace bzcli {
 
 struct Raster {
     int32_t width = 0;
@@ -36,6 +36,6 @@ int PaintPicture(BzBarImage* record, float scale, Raster* raster, std::string* d
 // platform cannot make its device context.
 int PaintIntoRaster(BzBarImage* record, float scale, Raster* raster, std::string* detail);
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif

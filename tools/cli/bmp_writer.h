@@ -1,12 +1,12 @@
 // Writes a 0x00RRGGBB raster as an uncompressed 24-bit BMP file.
-#ifndef BZDECODE_TOOLS_READER_BMP_WRITER_H
-#define BZDECODE_TOOLS_READER_BMP_WRITER_H
+#ifndef BZDECODE_TOOLS_CLI_BMP_WRITER_H
+#define BZDECODE_TOOLS_CLI_BMP_WRITER_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace bzreader {
+namespace bzcli {
 
 // The whole file: 14-byte file header, 40-byte information header, rows
 // bottom row first, each padded to a multiple of 4 bytes, 3 bytes per pixel
@@ -19,6 +19,6 @@ std::vector<uint8_t> EncodeRgbBmp(const uint32_t* pixels, int32_t width, int32_t
 bool WriteRgbBmp(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
                  int32_t stride);
 
-}  // namespace bzreader
+}  // namespace bzcli
 
 #endif
