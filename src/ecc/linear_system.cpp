@@ -2,7 +2,8 @@
 #include <cstdint>
 
 #include "ecc/gf929.h"
-#include "ecc/rs_steps.h"
+#include "ecc/linear_system.h"
+#include "ecc/rs_workspace.h"
 
 namespace bz {
 

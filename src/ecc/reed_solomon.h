@@ -21,9 +21,6 @@ namespace bz {
 Status CorrectCodewords(uint32_t* codewords, int32_t count, int32_t ecCount,
                         uint32_t* corrected);
 
-// S_j of the sequence; 929 counts as 0. Elements are expected to be 0 ... 929.
-int32_t Syndrome(const uint32_t* codewords, int32_t count, int32_t j);
-
 }  // namespace bz
 
 #endif

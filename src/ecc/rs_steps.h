@@ -1,11 +1,13 @@
-// The steps of the Reed-Solomon decoder, exposed for the tests.
+// The steps of the Reed-Solomon decoder (rs_decode.cpp), exposed for the tests.
 #ifndef BZDECODE_ECC_RS_STEPS_H
 #define BZDECODE_ECC_RS_STEPS_H
 
 #include <cstdint>
 
 #include "core/limits.h"
+#include "ecc/linear_system.h"
 #include "ecc/rs_workspace.h"
+#include "ecc/syndrome.h"
 
 namespace bz {
 
@@ -23,19 +25,6 @@ int32_t RsDecode(uint32_t* codewords, int32_t count, int32_t syndromeCount);
 // w.capacity and syndromeCount not 2 x w.capacity.
 int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
                      int32_t syndromeCount);
-
-// Solves matrix x solution = rightSide over GF(929) by Gaussian elimination
-// with row pivoting. matrix is systemSize x systemSize, row-major with
-// rowStride entries per row; matrix and rightSide are destroyed. 1 with the
-// solution written, 0 when the matrix is singular (solution untouched) or
-// systemSize is outside 0 ... 255.
-int32_t SolveLinearSystem(int32_t systemSize, int32_t rowStride, int32_t* matrix,
-                          int32_t* rightSide, int32_t* solution);
-
-// out[i] = S_(first+i), i = 0 ... number - 1, as Syndrome gives them, in
-// one pass over the sequence.
-void Syndromes(const uint32_t* codewords, int32_t count, int32_t first, int32_t number,
-               int32_t* out);
 
 // syndromeMatrix(i, j) = S_(i+j-1), i, j = 1 ... t, row stride t.
 void BuildSyndromeMatrix(const RsWorkspace& w, int32_t t);

@@ -1,8 +1,7 @@
 #include <cstdint>
 
 #include "ecc/gf929.h"
-#include "ecc/reed_solomon.h"
-#include "ecc/rs_steps.h"
+#include "ecc/syndrome.h"
 
 namespace bz {
 namespace {

@@ -9,6 +9,7 @@
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"
+#include "ecc/syndrome.h"
 #include "support/symbol_builder.h"
 
 namespace {

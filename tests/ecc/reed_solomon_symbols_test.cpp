@@ -12,6 +12,7 @@
 
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"
+#include "ecc/syndrome.h"
 #include "sampling/codeword_table.h"
 #include "support/zint_render.h"
 
