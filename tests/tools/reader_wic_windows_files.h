@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "file_names.h"
+#include "reader_test_files.h"
 
 namespace wintest {
 
@@ -103,13 +104,8 @@ inline std::string EncodeGreyBmp(int32_t width, int32_t height, const std::vecto
     return out;
 }
 
-// Binary PGM (P5) with a comment line in the header, maxval 255.
-inline std::string EncodePgm(int32_t width, int32_t height, const std::vector<uint8_t>& pixels) {
-    std::string out = "P5\n# written by a test\n" + std::to_string(width) + " " +
-                      std::to_string(height) + "\n255\n";
-    out.append(pixels.begin(), pixels.end());
-    return out;
-}
+// Binary PGM (P5), as the portable tests write it.
+using readertest::EncodePgm;
 
 // COM on the test's thread for as long as the object lives.
 class ComScope {
