@@ -1,0 +1,169 @@
+/*
+ * bzreader: reads PDF417 symbols beyond the decoder's envelope: at any
+ * angle, in perspective, with 3 rows, light on dark, several in a picture.
+ * A separate library from BzDecode's five functions, which it does not
+ * change.
+ *
+ * C++17 API in namespace bzreader; a plain C API (BzrRead...) below it.
+ *
+ * Threads: a call keeps all its work to itself and the library's shared
+ * tables are constant, so calls on different pictures may run on different
+ * threads at the same time. A result is the caller's to keep.
+ */
+#ifndef BZREADER_H
+#define BZREADER_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(BZREADER_BUILDING)
+#    define BZR_API __declspec(dllexport)
+#  elif defined(BZREADER_STATIC)
+#    define BZR_API
+#  else
+#    define BZR_API __declspec(dllimport)
+#  endif
+#  define BZR_CALL __cdecl
+#elif defined(__GNUC__)
+#  define BZR_API __attribute__((visibility("default")))
+#  define BZR_CALL
+#else
+#  define BZR_API
+#  define BZR_CALL
+#endif
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+namespace bzreader {
+
+/* A grey picture the caller owns: width x height bytes, row y at
+   data + y x stride, 0 black, 255 white. */
+struct GreyView {
+    const uint8_t* data = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t stride = 0;  /* bytes from one row to the next; 0 means width */
+};
+
+enum class Effort {
+    Fast,      /* the decoder's own path and one pass of the engine */
+    Normal,    /* also a second binarisation and finer scan angles */
+    Thorough,  /* also resampling for tiny modules and every retry */
+};
+
+struct ReadOptions {
+    Effort effort = Effort::Normal;
+    /* Wall-clock budget per call in milliseconds; 0 for none. A call that
+       runs out returns what it has read, or TimedOut. */
+    double timeBudgetMs = 0.0;
+    /* ReadAll stops after this many symbols. */
+    int32_t maxSymbols = 16;
+};
+
+enum class Status {
+    Ok,               /* a symbol was read; every field is set */
+    NotFound,         /* no symbol could be read */
+    InvalidArgument,  /* null data, sizes not positive, stride below width */
+    OutOfMemory,
+    TimedOut,         /* the budget ran out before a symbol was read */
+};
+
+enum class ReadPath {
+    Decoder,  /* the five-function decoder's stages read it */
+    Engine,   /* the engine's locator and grid sampler read it */
+};
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+/* An ECI designator met in the data: its codeword (925, 926 or 927), its
+   value, and how many payload bytes came before it. */
+struct Eci {
+    uint32_t designator = 0;
+    uint32_t value = 0;
+    size_t payloadOffset = 0;
+};
+
+/* The Macro PDF417 control block, when the symbol is one of a set. */
+struct Macro {
+    bool present = false;
+    int32_t segmentIndex = -1;
+    std::string fileId;       /* the file id codewords, as digits in groups of three */
+    bool lastSegment = false;
+};
+
+struct ReadResult {
+    Status status = Status::NotFound;
+    std::vector<uint8_t> payload;
+    /* Outer corners in picture coordinates, in reading order: top-left,
+       top-right, bottom-right, bottom-left ("top" is row 0's side). */
+    Point corners[4];
+    int32_t rows = 0;
+    int32_t dataColumns = 0;
+    int32_t ecLevel = -1;
+    int32_t codewordsCorrected = 0;  /* errors found and corrected */
+    int32_t erasures = 0;            /* unreadable codewords filled in */
+    ReadPath path = ReadPath::Engine;
+    std::vector<Eci> eci;
+    Macro macro;
+};
+
+/* Reads one symbol (the first found). */
+BZR_API ReadResult Read(const GreyView& picture, const ReadOptions& options = ReadOptions());
+
+/* Reads every symbol of the picture, at most options.maxSymbols; empty
+   when none was read. */
+BZR_API std::vector<ReadResult> ReadAll(const GreyView& picture,
+                                        const ReadOptions& options = ReadOptions());
+
+}  // namespace bzreader
+
+extern "C" {
+#endif
+
+/* ---- C API ---------------------------------------------------------- */
+
+enum {
+    BzrOk = 0,
+    BzrNotFound = 1,
+    BzrInvalidArgument = 2,
+    BzrOutOfMemory = 3,
+    BzrTimedOut = 4
+};
+
+/* One read symbol. payload is owned by the result; BzrFreeResult
+   releases it. */
+typedef struct BzrResult {
+    int32_t status;
+    unsigned char *payload;
+    size_t payloadLength;
+    double corners[8]; /* x, y of top-left, top-right, bottom-right, bottom-left */
+    int32_t rows;
+    int32_t dataColumns;
+    int32_t ecLevel;
+    int32_t codewordsCorrected;
+    int32_t erasures;
+    int32_t path;               /* 0 decoder, 1 engine */
+    int32_t macroSegmentIndex;  /* -1 when the symbol has no macro control block */
+    int32_t macroLastSegment;
+} BzrResult;
+
+/* effort: 0 fast, 1 normal, 2 thorough; timeBudgetMs 0 for none. Fills
+   *result (always; status says what happened) and returns its status. */
+BZR_API int32_t BZR_CALL BzrRead(const unsigned char *data, int32_t width, int32_t height,
+                                 int32_t stride, int32_t effort, double timeBudgetMs,
+                                 BzrResult *result);
+
+/* Releases what BzrRead put into *result and empties it. */
+BZR_API void BZR_CALL BzrFreeResult(BzrResult *result);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* BZREADER_H */

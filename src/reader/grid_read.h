@@ -1,0 +1,34 @@
+// Samples a located symbol's codeword grid in its rectified frame.
+#ifndef BZDECODE_READER_GRID_READ_H
+#define BZDECODE_READER_GRID_READ_H
+
+#include <cstdint>
+#include <vector>
+
+#include "core/grey_view.h"
+#include "reader/binarize.h"
+#include "reader/geometry_types.h"
+
+namespace bz {
+namespace engine {
+
+// The symbol's codewords as read: rows x dataColumns values in reading
+// order (row by row), kErasure where no reading was certain.
+struct CodewordGrid {
+    static constexpr int32_t kErasure = -1;
+    int32_t rows = 0;
+    int32_t dataColumns = 0;
+    int32_t ecLevel = -1;
+    std::vector<int32_t> codewords;
+};
+
+// Reads rows, data columns and the error-correction level from the left
+// and right row indicators, then every data codeword, each checked against
+// its row's cluster. False when the indicators give no consistent grid.
+bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+                      CodewordGrid* grid);
+
+}  // namespace engine
+}  // namespace bz
+
+#endif

@@ -1,0 +1,29 @@
+// Finds symbol outlines at any orientation from the start and stop
+// patterns: their bar-space ratios (8 1 1 1 1 1 1 3 and 7 1 1 3 1 1 1 2 1)
+// are the same along every line that crosses them.
+#ifndef BZDECODE_READER_LOCATE_H
+#define BZDECODE_READER_LOCATE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "reader/binarize.h"
+#include "reader/geometry_types.h"
+
+namespace bz {
+namespace engine {
+
+struct LocateOptions {
+    int32_t scanDirections = 36;  // directions over 180 degrees the scan lines run in
+    int32_t lineSpacing = 2;      // pixels between parallel scan lines
+};
+
+// Every plausible outline, best supported first. An outline needs both
+// the start pattern's and the stop pattern's edge (the two guard patterns
+// of a symbol); the corners follow the lines fitted through the hits.
+std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options);
+
+}  // namespace engine
+}  // namespace bz
+
+#endif
