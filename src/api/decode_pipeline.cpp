@@ -13,9 +13,12 @@
 
 namespace bz {
 
-Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix) {
+Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix,
+                    SymbolPlacement* placement) {
     Borders borders{};
-    if (LevelSymbol(picture, &borders) != Status::Ok) return Status::Failed;
+    SineCosine turn{};
+    if (LevelSymbol(picture, &borders, &turn) != Status::Ok) return Status::Failed;
+    if (placement != nullptr) *placement = SymbolPlacement{borders, turn};
 
     const GreyView levelled = picture.view();
     if (SegmentSymbol(levelled, borders, layout) != Status::Ok) return Status::Failed;

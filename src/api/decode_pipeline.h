@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
+#include "core/borders.h"
 #include "core/grey_view.h"
 #include "core/status.h"
+#include "geometry/trig_tables.h"
 #include "sampling/symbol_layout.h"
 
 namespace bz {
@@ -16,7 +18,14 @@ namespace bz {
 // borders, lay the grid, place every column and row, measure every
 // codeword. Ok with layout (all but ecCount) and patternMatrix
 // (kWorkArrayCapacity entries) filled; Failed when a stage gives up.
-Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix);
+// When placement is not null it receives where the symbol was found: its
+// borders in the levelled picture and the turn that levelled it.
+struct SymbolPlacement {
+    Borders borders;
+    SineCosine turn;
+};
+Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix,
+                    SymbolPlacement* placement = nullptr);
 
 // Pattern matrix to bytes: codewords, level vote, error correction, checks
 // of the length descriptor, compaction. codewords and corrected are

@@ -26,7 +26,7 @@ int32_t MeasureSkew(GreyView picture, int32_t* angleIndex) {
 
 }  // namespace
 
-Status LevelSymbol(GreyImage picture, Borders* borders) {
+Status LevelSymbol(GreyImage picture, Borders* borders, SineCosine* turnOut) {
     int32_t angleIndex = 0;
     if (MeasureSkew(picture.view(), &angleIndex) < 0) return Status::Failed;
 
@@ -40,6 +40,7 @@ Status LevelSymbol(GreyImage picture, Borders* borders) {
     }
     RotateImageBy(picture.view(), picture.data, turn.sine, turn.cosine, picture.width * 0.5,
                   picture.height * 0.5);
+    if (turnOut != nullptr) *turnOut = turn;
 
     const GreyView levelled = picture.view();
     borders->left = FindLeftBorder(levelled);

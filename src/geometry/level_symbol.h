@@ -4,6 +4,7 @@
 #include "core/borders.h"
 #include "core/grey_view.h"
 #include "core/status.h"
+#include "geometry/trig_tables.h"
 
 namespace bz {
 
@@ -11,8 +12,10 @@ namespace bz {
 // that the edge is level, and finds the four borders in the levelled
 // picture. Failed, with picture and borders untouched, when the skew vote's
 // storage cannot be had. A turn that cannot get its storage leaves the
-// picture as it was and is not a failure.
-Status LevelSymbol(GreyImage picture, Borders* borders);
+// picture as it was and is not a failure. When turn is not null it receives
+// the sine and cosine the picture was turned by (about its centre, as
+// RotateImageBy turns), so that levelled coordinates can be mapped back.
+Status LevelSymbol(GreyImage picture, Borders* borders, SineCosine* turn = nullptr);
 
 }  // namespace bz
 
