@@ -1,0 +1,162 @@
+// The payload bytes come from the compaction stages the five-function
+// decoder uses. Beside them this file walks the data codewords the way
+// those stages' dispatcher does (same run decoders, same cursor), so that
+// a designator is reported exactly where the dispatcher meets it, with the
+// number of bytes produced before it, and the macro control block is read
+// from the place where the dispatcher stops.
+#include "reader/payload.h"
+
+#include <cstddef>
+
+#include "core/limits.h"
+#include "highlevel/byte_compaction.h"
+#include "highlevel/decode_codewords.h"
+#include "highlevel/numeric_compaction.h"
+#include "highlevel/run_rule.h"
+#include "highlevel/text_compaction.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+constexpr uint32_t kLastCodewordValue = 899;  // values above are controls
+constexpr uint32_t kMacroTerminator = 922;     // after the last segment's block
+constexpr uint32_t kMacroOptionalField = 923;  // a field designator follows
+constexpr uint32_t kEciGeneralBase = 900;
+constexpr uint32_t kEciUserDefinedBase = 810900;
+// A segment index is five digits written as one numeric group: a leading 1
+// and the digits, 100000 ... 199999, in two codewords.
+constexpr int32_t kSegmentIndexCodewords = 2;
+constexpr uint32_t kSegmentIndexPrefix = 100000;
+constexpr uint32_t kSegmentIndexLimit = 99999;
+
+std::string ThreeDigits(uint32_t v) {
+    std::string s(3, '0');
+    s[0] = static_cast<char>('0' + v / 100);
+    s[1] = static_cast<char>('0' + v / 10 % 10);
+    s[2] = static_cast<char>('0' + v % 10);
+    return s;
+}
+
+// The control block at codewords[start] ... codewords[end - 1] (start is
+// the codeword after 928). False when the segment index is missing.
+bool ReadMacroBlock(const uint32_t* codewords, int32_t start, int32_t end, MacroField* macro) {
+    macro->present = true;
+    if (end - start < kSegmentIndexCodewords) return false;
+    const uint32_t high = codewords[start];
+    const uint32_t low = codewords[start + 1];
+    if (high > kLastCodewordValue || low > kLastCodewordValue) return false;
+    uint32_t index = high * 900 + low;
+    // Without the numeric group's leading 1 the number is taken as written.
+    if (index >= kSegmentIndexPrefix) index -= kSegmentIndexPrefix;
+    if (index > kSegmentIndexLimit) return false;
+    macro->segmentIndex = static_cast<int32_t>(index);
+
+    int32_t i = start + kSegmentIndexCodewords;
+    while (i < end && codewords[i] <= kLastCodewordValue) macro->fileId += ThreeDigits(codewords[i++]);
+
+    // Optional fields: 923, a designator, and content up to the next 923 or
+    // 922; only their presence matters here. 922 ends the block.
+    while (i < end) {
+        const uint32_t c = codewords[i++];
+        if (c == kMacroTerminator) {
+            macro->lastSegment = true;
+            break;
+        }
+        if (c == kMacroOptionalField) {
+            if (i < end && codewords[i] <= kLastCodewordValue) ++i;  // the designator
+            while (i < end && codewords[i] != kMacroOptionalField &&
+                   codewords[i] != kMacroTerminator)
+                ++i;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodePayload(const std::vector<uint32_t>& codewords, int32_t ecCount, Payload* payload) {
+    if (payload == nullptr) return false;
+    *payload = Payload{};
+    const int64_t sequenceLength = static_cast<int64_t>(codewords.size());
+    if (ecCount < 0 || sequenceLength > kMaxSequenceLength || sequenceLength <= ecCount)
+        return false;
+    const int32_t length = static_cast<int32_t>(sequenceLength);
+    const uint32_t descriptor = codewords[0];
+    if (descriptor < 1 || descriptor > static_cast<uint32_t>(length - ecCount)) return false;
+    const int32_t end = static_cast<int32_t>(descriptor);
+    const uint32_t* cw = codewords.data();
+    // Corrected data holds codewords only; a mark or stray value means the
+    // sequence was not corrected.
+    for (int32_t i = 0; i < end; ++i)
+        if (cw[i] > 928) return false;
+
+    std::vector<uint8_t> data(static_cast<std::size_t>(kDataCapacity), 0);
+    int32_t dataLength = 0;
+    DecodeCodewords(cw, end, length, data.data(), &dataLength);
+    payload->bytes.assign(data.begin(), data.begin() + dataLength);
+
+    // The dispatcher's walk again, into a buffer of its own, for the
+    // designators and the control block.
+    std::vector<uint8_t> walkData(static_cast<std::size_t>(kDataCapacity), 0);
+    ByteSink out{walkData.data(), 0};
+    TextSubMode savedSubMode = TextSubMode::Upper;
+    int32_t cursor = 1;
+    while (end >= 2 && cursor < end) {
+        const uint32_t c = cw[cursor];
+        switch (c) {
+            case kTextLatch:
+                ++cursor;
+                DecodeTextRun(cw, end, &cursor, &out, &savedSubMode);
+                break;
+            case kByteLatch:
+            case kByteLatchSix:
+                ++cursor;
+                DecodeByteRun(cw, end, length, &cursor, &out);
+                break;
+            case kNumericLatch:
+                ++cursor;
+                DecodeNumericRun(cw, end, &cursor, &out);
+                break;
+            case kByteShift:
+                if (cursor + 1 >= end) {
+                    cursor = end;
+                    break;
+                }
+                out.Append(static_cast<uint8_t>(cw[cursor + 1] & 0xFF));
+                cursor += 2;
+                break;
+            case kReaderInitialise:
+                ++cursor;
+                break;
+            case kEciUserDefined:
+            case kEciCharacterSet:
+            case kEciGeneral: {
+                const int32_t parameters = c == kEciGeneral ? 2 : 1;
+                if (cursor + parameters >= end) return false;  // cut off by the end of data
+                const uint32_t p1 = cw[cursor + 1];
+                const uint32_t p2 = parameters == 2 ? cw[cursor + 2] : 0;
+                if (p1 > kLastCodewordValue || p2 > kLastCodewordValue) return false;
+                uint32_t value = p1;
+                if (c == kEciGeneral) value = kEciGeneralBase * (p1 + 1) + p2;
+                if (c == kEciUserDefined) value = kEciUserDefinedBase + p1;
+                payload->eci.push_back(
+                    EciField{c, value, static_cast<std::size_t>(out.length)});
+                cursor += 1 + parameters;
+                break;
+            }
+            case kMacroControlBlock:
+                if (!ReadMacroBlock(cw, cursor + 1, end, &payload->macro)) return false;
+                cursor = end;
+                break;
+            default:
+                DecodeTextRun(cw, end, &cursor, &out, &savedSubMode);
+                break;
+        }
+    }
+    // Both walks ran the same decoders over the same codewords.
+    return out.length == dataLength;
+}
+
+}  // namespace engine
+}  // namespace bz
