@@ -1,0 +1,546 @@
+// Symbol outlines from the guard patterns, at any angle.
+//
+// 1. Scan: parallel lines in options.scanDirections directions over half a
+//    turn, sampled one pixel apart, run-length coded on the fly. Every run
+//    window that has the start pattern's or the stop pattern's ratios, read
+//    either way, is a hit: the point where its outer bar begins, the reading
+//    direction (start to stop) the line gives, and the module width along
+//    the line. A line crossing the bars obliquely stretches all elements
+//    alike, so the ratios hold at any angle, and the outer points of all
+//    hits lie on the pattern's outer edge whatever the line's direction.
+// 2. Edges: hits of one kind whose outer points are close and whose reading
+//    directions roughly agree are joined; a line fitted through each group
+//    is a symbol's left (start) or right (stop) edge. The edge's normal is
+//    the true reading direction, and each hit's module width times the
+//    cosine between its line and that normal is the module width across
+//    the bars.
+// 3. Ends: from the outermost hits, walks along the inside of the widest
+//    bar of the pattern (it runs the whole height of the symbol) find where
+//    the symbol's top and bottom cross it.
+// 4. Outlines: a start edge and a stop edge that face each other (same
+//    reading direction, the stop ahead of the start, overlapping sideways)
+//    make a symbol. The top and bottom lines run through the pair's
+//    end points, and the corners are where they meet the fitted edges.
+#include "reader/locate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+
+namespace bz {
+namespace engine {
+namespace {
+
+constexpr int kStartElements = 8;
+constexpr int kStopElements = 9;
+constexpr int kStartModules = 17;
+constexpr int kStopModules = 18;
+constexpr int kStartForward[kStartElements] = {8, 1, 1, 1, 1, 1, 1, 3};
+constexpr int kStartBackward[kStartElements] = {3, 1, 1, 1, 1, 1, 1, 8};
+constexpr int kStopForward[kStopElements] = {7, 1, 1, 3, 1, 1, 1, 2, 1};
+constexpr int kStopBackward[kStopElements] = {1, 2, 1, 1, 1, 3, 1, 1, 7};
+
+// Each element may be off by this many tenths of a module.
+constexpr int kToleranceTenths = 6;
+// Modules narrower than this along a line (in pixels) are not resolved by
+// one-pixel sampling.
+constexpr double kMinModuleAlongLine = 1.8;
+
+constexpr double kPi = 3.14159265358979323846;
+
+enum Kind : uint8_t { kStart = 0, kStop = 1 };
+
+struct Hit {
+    double x, y;    // outer edge point
+    double dx, dy;  // reading direction (start to stop) of the line, unit
+    double module;  // module width along the line
+    Kind kind;
+};
+
+// Widths w[0..n) (total `total`) against `ratio` summing to `modules`.
+bool MatchesRatios(const int32_t* w, const int* ratio, int n, int modules, int32_t total) {
+    const int64_t limit = static_cast<int64_t>(kToleranceTenths) * total;
+    for (int i = 0; i < n; ++i) {
+        const int64_t off = static_cast<int64_t>(w[i]) * modules - static_cast<int64_t>(ratio[i]) * total;
+        if (std::llabs(off) * 10 > limit) return false;
+    }
+    return true;
+}
+
+// Quick look at the one wide element before the full comparison.
+bool WideElementFits(int32_t width, int ratio, int modules, int32_t total) {
+    const int64_t off = static_cast<int64_t>(width) * modules - static_cast<int64_t>(ratio) * total;
+    return std::llabs(off) * 10 <= static_cast<int64_t>(kToleranceTenths) * total;
+}
+
+// Scans one line of samples P(i) = origin + i * d, i in [i0, i1], and
+// appends the guard pattern hits on it. The samples are first reduced to
+// the positions where the colour changes, without a branch per sample
+// (busy pictures change colour at every other pixel), then the runs
+// between them are matched.
+class LineScanner {
+public:
+    LineScanner(const BinaryImage& binary, std::vector<Hit>* hits, std::size_t longestLine)
+        : binary_(binary), hits_(hits), change_(longestLine + 2) {}
+
+    void Scan(double ox, double oy, double dx, double dy, int32_t i0, int32_t i1) {
+        ox_ = ox;
+        oy_ = oy;
+        dx_ = dx;
+        dy_ = dy;
+        constexpr double kOne = 65536.0;
+        const int64_t fx0 = static_cast<int64_t>(std::floor(ox * kOne));
+        const int64_t fy0 = static_cast<int64_t>(std::floor(oy * kOne));
+        const int64_t fdx = static_cast<int64_t>(std::llround(dx * kOne));
+        const int64_t fdy = static_cast<int64_t>(std::llround(dy * kOne));
+        const int64_t w = binary_.width, h = binary_.height;
+        auto inside = [&](int32_t i) {
+            const int64_t fx = fx0 + fdx * i, fy = fy0 + fdy * i;
+            return fx >= 0 && fy >= 0 && (fx >> 16) < w && (fy >> 16) < h;
+        };
+        while (i0 <= i1 && !inside(i0)) ++i0;
+        while (i1 >= i0 && !inside(i1)) --i1;
+        if (i1 - i0 < kStartModules * 2 || static_cast<std::size_t>(i1 - i0) + 2 > change_.size()) return;
+
+        const uint8_t* bar = binary_.bar.data();
+        int32_t* change = change_.data();
+        int64_t fx = fx0 + fdx * i0, fy = fy0 + fdy * i0;
+        const uint8_t first = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(fx >> 16)];
+        uint8_t previous = first;
+        int32_t n = 0;
+        change[n++] = i0;
+        for (int32_t i = i0 + 1; i <= i1; ++i) {
+            fx += fdx;
+            fy += fdy;
+            const uint8_t v = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(fx >> 16)];
+            change[n] = i;
+            n += v != previous;
+            previous = v;
+        }
+        change[n] = i1 + 1;
+        // Run k covers samples change[k] ... change[k + 1] - 1. The run
+        // running into the line's end is not complete and is left out.
+        for (int32_t k = 0; k + 1 < n; ++k) {
+            const bool isBar = ((first != 0) ^ (k & 1)) != 0;
+            MatchRunsEndingAt(change, k, isBar);
+        }
+    }
+
+private:
+    void MatchRunsEndingAt(const int32_t* change, int32_t k, bool isBar) {
+        const int32_t end = change[k + 1];  // one past the run's last sample
+        int32_t w[kStopElements];
+        if (k + 1 >= kStartElements) {
+            const int32_t first = change[k + 1 - kStartElements];
+            const int32_t total = end - first;
+            if (total >= kMinModuleAlongLine * kStartModules) {
+                if (!isBar) {  // bar first: start pattern read forwards
+                    if (WideElementFits(change[k + 2 - kStartElements] - first, 8, kStartModules, total)) {
+                        Collect(change, k, kStartElements, w);
+                        if (MatchesRatios(w, kStartForward, kStartElements, kStartModules, total))
+                            Add(first - 0.5, 1, total / double(kStartModules), kStart);
+                    }
+                } else {  // space first: start pattern read backwards
+                    if (WideElementFits(end - change[k], 8, kStartModules, total)) {
+                        Collect(change, k, kStartElements, w);
+                        if (MatchesRatios(w, kStartBackward, kStartElements, kStartModules, total))
+                            Add(end - 0.5, -1, total / double(kStartModules), kStart);
+                    }
+                }
+            }
+        }
+        if (k + 1 >= kStopElements && isBar) {
+            const int32_t first = change[k + 1 - kStopElements];
+            const int32_t total = end - first;
+            if (total >= kMinModuleAlongLine * kStopModules) {
+                if (WideElementFits(change[k + 2 - kStopElements] - first, 7, kStopModules, total)) {
+                    Collect(change, k, kStopElements, w);
+                    if (MatchesRatios(w, kStopForward, kStopElements, kStopModules, total))
+                        Add(end - 0.5, 1, total / double(kStopModules), kStop);
+                } else if (WideElementFits(end - change[k], 7, kStopModules, total)) {
+                    Collect(change, k, kStopElements, w);
+                    if (MatchesRatios(w, kStopBackward, kStopElements, kStopModules, total))
+                        Add(first - 0.5, -1, total / double(kStopModules), kStop);
+                }
+            }
+        }
+    }
+
+    // Widths of the n runs ending with run k, first to last.
+    static void Collect(const int32_t* change, int32_t k, int n, int32_t* w) {
+        for (int j = 0; j < n; ++j) w[j] = change[k + 2 - n + j] - change[k + 1 - n + j];
+    }
+
+    void Add(double t, int sense, double module, Kind kind) {
+        hits_->push_back(Hit{ox_ + t * dx_, oy_ + t * dy_, sense * dx_, sense * dy_, module, kind});
+    }
+
+    const BinaryImage& binary_;
+    std::vector<Hit>* hits_;
+    std::vector<int32_t> change_;
+    double ox_ = 0, oy_ = 0, dx_ = 0, dy_ = 0;
+};
+
+void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* hits) {
+    const int32_t directions = std::max<int32_t>(1, options.scanDirections);
+    const double spacing = std::max<int32_t>(1, options.lineSpacing);
+    const double w = binary.width, h = binary.height;
+    const double cx = w / 2, cy = h / 2;
+    const double reach = std::sqrt(w * w + h * h) / 2 + 1;
+    LineScanner scanner(binary, hits, static_cast<std::size_t>(2 * reach) + 2);
+    for (int32_t k = 0; k < directions; ++k) {
+        const double a = kPi * k / directions;
+        const double dx = std::cos(a), dy = std::sin(a);
+        const double nx = -dy, ny = dx;
+        for (double s = -reach + spacing / 2; s < reach; s += spacing) {
+            const double ox = cx + s * nx - reach * dx, oy = cy + s * ny - reach * dy;
+            // The part of the line inside the picture (slabs), in samples.
+            double lo = 0, hi = 2 * reach;
+            auto clip = [&](double o, double d, double limit) {
+                if (std::fabs(d) < 1e-12) {
+                    if (o < 0 || o >= limit) hi = -1;
+                    return;
+                }
+                double t0 = (0 - o) / d, t1 = (limit - o) / d;
+                if (t0 > t1) std::swap(t0, t1);
+                lo = std::max(lo, t0);
+                hi = std::min(hi, t1);
+            };
+            clip(ox, dx, w);
+            clip(oy, dy, h);
+            if (hi - lo < kStartModules * 2) continue;
+            scanner.Scan(ox, oy, dx, dy, static_cast<int32_t>(std::ceil(lo)),
+                         static_cast<int32_t>(std::floor(hi)));
+        }
+    }
+}
+
+// ---- Edges ----------------------------------------------------------------
+
+struct Edge {
+    Kind kind;
+    double px, py;        // a point on the fitted outer edge (the hits' centroid)
+    double ex, ey;        // unit direction along the edge
+    double nx, ny;        // unit normal, the reading direction (start to stop)
+    double tMin, tMax;    // extent of the hits along the edge, from (px, py)
+    double module;        // module width across the bars
+    int32_t hits;
+    Point endMin, endMax; // where the symbol's top or bottom crosses the edge's wide bar
+    bool used = false;
+};
+
+int32_t Find(std::vector<int32_t>& parent, int32_t i) {
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+// Joins hits of one kind that are close together and read the same way.
+std::vector<std::vector<int32_t>> GroupHits(const std::vector<Hit>& hits, int32_t width, int32_t height,
+                                            double link) {
+    std::vector<int32_t> parent(hits.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    const int32_t gw = static_cast<int32_t>(width / link) + 2;
+    const int32_t gh = static_cast<int32_t>(height / link) + 2;
+    std::vector<int32_t> head(static_cast<std::size_t>(gw) * gh, -1), next(hits.size(), -1);
+    auto cellOf = [&](double v, int32_t n) {
+        return std::min(n - 1, std::max<int32_t>(0, static_cast<int32_t>(v / link)));
+    };
+    const double link2 = link * link;
+    for (int32_t i = 0; i < static_cast<int32_t>(hits.size()); ++i) {
+        const Hit& a = hits[i];
+        const int32_t cx = cellOf(a.x, gw), cy = cellOf(a.y, gh);
+        for (int32_t y = std::max(0, cy - 1); y <= std::min(gh - 1, cy + 1); ++y) {
+            for (int32_t x = std::max(0, cx - 1); x <= std::min(gw - 1, cx + 1); ++x) {
+                for (int32_t j = head[static_cast<std::size_t>(y) * gw + x]; j >= 0; j = next[j]) {
+                    const Hit& b = hits[j];
+                    if (b.kind != a.kind) continue;
+                    const double ddx = a.x - b.x, ddy = a.y - b.y;
+                    if (ddx * ddx + ddy * ddy > link2) continue;
+                    if (a.dx * b.dx + a.dy * b.dy < 0.5) continue;  // more than 60 degrees apart
+                    const int32_t ra = Find(parent, i), rb = Find(parent, j);
+                    if (ra != rb) parent[ra] = rb;
+                }
+            }
+        }
+        const std::size_t cell = static_cast<std::size_t>(cy) * gw + cx;
+        next[i] = head[cell];
+        head[cell] = i;
+    }
+    std::vector<int32_t> groupOf(hits.size(), -1);
+    std::vector<std::vector<int32_t>> groups;
+    for (int32_t i = 0; i < static_cast<int32_t>(hits.size()); ++i) {
+        const int32_t r = Find(parent, i);
+        if (groupOf[r] < 0) {
+            groupOf[r] = static_cast<int32_t>(groups.size());
+            groups.emplace_back();
+        }
+        groups[groupOf[r]].push_back(i);
+    }
+    return groups;
+}
+
+// Total least squares line through the members' outer points.
+void FitLine(const std::vector<Hit>& hits, const std::vector<int32_t>& members, double* px, double* py,
+             double* ex, double* ey) {
+    double sx = 0, sy = 0;
+    for (int32_t i : members) {
+        sx += hits[i].x;
+        sy += hits[i].y;
+    }
+    const double n = static_cast<double>(members.size());
+    const double mx = sx / n, my = sy / n;
+    double cxx = 0, cxy = 0, cyy = 0;
+    for (int32_t i : members) {
+        const double dx = hits[i].x - mx, dy = hits[i].y - my;
+        cxx += dx * dx;
+        cxy += dx * dy;
+        cyy += dy * dy;
+    }
+    const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+    *px = mx;
+    *py = my;
+    *ex = std::cos(angle);
+    *ey = std::sin(angle);
+}
+
+double Median(std::vector<double>* values) {
+    auto mid = values->begin() + static_cast<std::ptrdiff_t>(values->size() / 2);
+    std::nth_element(values->begin(), mid, values->end());
+    return *mid;
+}
+
+bool IsBarAt(const BinaryImage& binary, double x, double y) {
+    if (!(x >= 0 && y >= 0 && x < binary.width && y < binary.height)) return false;
+    return binary.IsBar(static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+// From the point `along` on the edge, walks outwards (sense +1 or -1 along
+// the edge) just inside the pattern's wide bar, `inset` pixels in from the
+// outer edge, to where the bar stops: a point of the symbol's top or bottom
+// line. When the walk does not begin on a bar or never leaves it, the
+// outermost hit on the edge line stands in.
+Point FindEnd(const BinaryImage& binary, const Edge& edge, double along, int sense, double inset) {
+    const double inward = edge.kind == kStart ? 1.0 : -1.0;
+    const double bx = edge.px + along * edge.ex + inward * inset * edge.nx;
+    const double by = edge.py + along * edge.ey + inward * inset * edge.ny;
+    const Point fallback{edge.px + along * edge.ex, edge.py + along * edge.ey};
+    if (!IsBarAt(binary, bx, by)) return fallback;
+    const double step = 0.5;
+    const double gapNeeded = std::max(2.0, 0.6 * edge.module);
+    const double limit = 3 * edge.module + 8;
+    double lastBar = 0, t = 0;
+    while (t < limit) {
+        t += step;
+        if (IsBarAt(binary, bx + sense * t * edge.ex, by + sense * t * edge.ey)) {
+            lastBar = t;
+        } else if (t - lastBar >= gapNeeded) {
+            const double end = lastBar + step / 2;
+            return Point{bx + sense * end * edge.ex, by + sense * end * edge.ey};
+        }
+    }
+    return fallback;
+}
+
+std::vector<Edge> BuildEdges(const BinaryImage& binary, const std::vector<Hit>& hits, double link) {
+    std::vector<Edge> edges;
+    std::vector<double> scratch;
+    for (std::vector<int32_t>& members : GroupHits(hits, binary.width, binary.height, link)) {
+        if (members.size() < 4) continue;
+        Edge edge{};
+        edge.kind = hits[members[0]].kind;
+        // Fit, drop the hits off the line (a pattern cut by the symbol's top
+        // or a chance match nearby), fit again.
+        for (int pass = 0; pass < 2; ++pass) {
+            FitLine(hits, members, &edge.px, &edge.py, &edge.ex, &edge.ey);
+            scratch.clear();
+            for (int32_t i : members) scratch.push_back(hits[i].module);
+            const double tolerance = std::max(1.5, 0.5 * Median(&scratch));
+            std::vector<int32_t> kept;
+            for (int32_t i : members) {
+                const double off = (hits[i].x - edge.px) * -edge.ey + (hits[i].y - edge.py) * edge.ex;
+                if (std::fabs(off) <= tolerance) kept.push_back(i);
+            }
+            members.swap(kept);
+            if (members.size() < 4) break;
+        }
+        if (members.size() < 4) continue;
+        FitLine(hits, members, &edge.px, &edge.py, &edge.ex, &edge.ey);
+
+        // The normal, turned to the reading direction the hits agree on.
+        double rx = 0, ry = 0;
+        for (int32_t i : members) {
+            rx += hits[i].dx;
+            ry += hits[i].dy;
+        }
+        edge.nx = -edge.ey;
+        edge.ny = edge.ex;
+        if (edge.nx * rx + edge.ny * ry < 0) {
+            edge.nx = -edge.nx;
+            edge.ny = -edge.ny;
+        }
+        // Lines nearly along the edge cannot have matched: the hits must
+        // read across it.
+        if ((edge.nx * rx + edge.ny * ry) / static_cast<double>(members.size()) < 0.5) continue;
+
+        scratch.clear();
+        edge.tMin = 1e300;
+        edge.tMax = -1e300;
+        for (int32_t i : members) {
+            const Hit& hit = hits[i];
+            scratch.push_back(hit.module * std::fabs(hit.dx * edge.nx + hit.dy * edge.ny));
+            const double t = (hit.x - edge.px) * edge.ex + (hit.y - edge.py) * edge.ey;
+            edge.tMin = std::min(edge.tMin, t);
+            edge.tMax = std::max(edge.tMax, t);
+        }
+        edge.module = Median(&scratch);
+        edge.hits = static_cast<int32_t>(members.size());
+        if (edge.tMax - edge.tMin < 2 * edge.module) continue;
+
+        // The wide bar's middle: modules 0-8 of the start pattern, 11-18
+        // of the stop pattern counted from the outer edge.
+        const double inset = (edge.kind == kStart ? 4.0 : 14.5) * edge.module;
+        edge.endMin = FindEnd(binary, edge, edge.tMin, -1, inset);
+        edge.endMax = FindEnd(binary, edge, edge.tMax, +1, inset);
+        edges.push_back(edge);
+    }
+    return edges;
+}
+
+// ---- Outlines -------------------------------------------------------------
+
+// Where the line through a and b meets the edge's fitted line.
+Point MeetEdge(const Edge& edge, Point a, Point b) {
+    const double lx = b.x - a.x, ly = b.y - a.y;
+    // edge.p + t e = a + s l  ->  t e - s l = a - p
+    const double det = edge.ex * -ly + lx * edge.ey;
+    if (std::fabs(det) < 1e-9) return a;
+    const double qx = a.x - edge.px, qy = a.y - edge.py;
+    const double t = (qx * -ly + lx * qy) / det;
+    return Point{edge.px + t * edge.ex, edge.py + t * edge.ey};
+}
+
+Point Mid(Point a, Point b) { return Point{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+bool IsConvex(const Quad& q) {
+    const Point p[4] = {q.topLeft, q.topRight, q.bottomRight, q.bottomLeft};
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double c = Cross(p[i], p[(i + 1) % 4], p[(i + 2) % 4]);
+        if (c > 0) ++positive;
+        if (c < 0) ++negative;
+    }
+    return positive == 4 || negative == 4;
+}
+
+struct Pairing {
+    std::size_t start, stop;
+    double distance;
+};
+
+}  // namespace
+
+std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options) {
+    std::vector<SymbolFrame> frames;
+    if (binary.width <= 0 || binary.height <= 0 ||
+        binary.bar.size() < static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height))
+        return frames;
+
+    std::vector<Hit> hits;
+    hits.reserve(4096);
+    ScanAllLines(binary, options, &hits);
+    const double link = 3.0 * std::max<int32_t>(1, options.lineSpacing) + 2.0;
+    std::vector<Edge> edges = BuildEdges(binary, hits, link);
+
+    // Candidate pairs: a stop edge ahead of a start edge, reading the same
+    // way, beside it and of a like size.
+    std::vector<Pairing> pairs;
+    for (std::size_t s = 0; s < edges.size(); ++s) {
+        const Edge& a = edges[s];
+        if (a.kind != kStart) continue;
+        const Point aMid = Mid(a.endMin, a.endMax);
+        const double aLength = std::hypot(a.endMax.x - a.endMin.x, a.endMax.y - a.endMin.y);
+        for (std::size_t t = 0; t < edges.size(); ++t) {
+            const Edge& b = edges[t];
+            if (b.kind != kStop) continue;
+            // Perspective turns the two edges towards each other.
+            if (a.nx * b.nx + a.ny * b.ny < std::cos(60.0 * kPi / 180.0)) continue;
+            const double ratio = a.module / b.module;
+            if (ratio < 0.4 || ratio > 2.5) continue;  // perspective: the far edge is smaller
+            const Point bMid = Mid(b.endMin, b.endMax);
+            const double vx = bMid.x - aMid.x, vy = bMid.y - aMid.y;
+            const double ahead = vx * a.nx + vy * a.ny;
+            const double module = std::min(a.module, b.module);
+            if (ahead < 40 * module || vx * b.nx + vy * b.ny < 40 * module) continue;
+            const double bLength = std::hypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
+            if (bLength > 2 * aLength + 4 * module || aLength > 2 * bLength + 4 * module) continue;
+            // Sideways overlap, across the line between the edges' middles.
+            const double dl = std::hypot(vx, vy);
+            const double sx = -vy / dl, sy = vx / dl;
+            const double a0 = (a.endMin.x - aMid.x) * sx + (a.endMin.y - aMid.y) * sy;
+            const double a1 = (a.endMax.x - aMid.x) * sx + (a.endMax.y - aMid.y) * sy;
+            const double b0 = (b.endMin.x - aMid.x) * sx + (b.endMin.y - aMid.y) * sy;
+            const double b1 = (b.endMax.x - aMid.x) * sx + (b.endMax.y - aMid.y) * sy;
+            const double overlap = std::min(std::max(a0, a1), std::max(b0, b1)) -
+                                   std::max(std::min(a0, a1), std::min(b0, b1));
+            if (overlap < 0.5 * std::min(std::fabs(a1 - a0), std::fabs(b1 - b0))) continue;
+            pairs.push_back(Pairing{s, t, std::hypot(vx, vy)});
+        }
+    }
+    // Nearest first: of two symbols side by side, the left one's start
+    // belongs to its own stop, not to the far one.
+    std::sort(pairs.begin(), pairs.end(),
+              [](const Pairing& x, const Pairing& y) { return x.distance < y.distance; });
+
+    std::vector<int32_t> support;
+    for (const Pairing& pair : pairs) {
+        Edge& a = edges[pair.start];
+        Edge& b = edges[pair.stop];
+        if (a.used || b.used) continue;
+        const Point aMid = Mid(a.endMin, a.endMax), bMid = Mid(b.endMin, b.endMax);
+        double rx = bMid.x - aMid.x, ry = bMid.y - aMid.y;
+        const double rl = std::hypot(rx, ry);
+        rx /= rl;
+        ry /= rl;
+        // Row 0 lies on the reading direction's left: turned a quarter
+        // counter-clockwise on screen (y down).
+        const double topX = ry, topY = -rx;
+        const bool aMinTop = (a.endMin.x - a.endMax.x) * topX + (a.endMin.y - a.endMax.y) * topY > 0;
+        const bool bMinTop = (b.endMin.x - b.endMax.x) * topX + (b.endMin.y - b.endMax.y) * topY > 0;
+        const Point aTop = aMinTop ? a.endMin : a.endMax, aBottom = aMinTop ? a.endMax : a.endMin;
+        const Point bTop = bMinTop ? b.endMin : b.endMax, bBottom = bMinTop ? b.endMax : b.endMin;
+
+        SymbolFrame frame{};
+        frame.corners.topLeft = MeetEdge(a, aTop, bTop);
+        frame.corners.topRight = MeetEdge(b, aTop, bTop);
+        frame.corners.bottomLeft = MeetEdge(a, aBottom, bBottom);
+        frame.corners.bottomRight = MeetEdge(b, aBottom, bBottom);
+        if (!IsConvex(frame.corners)) continue;
+        const double acrossA = std::fabs(rx * a.nx + ry * a.ny);
+        const double acrossB = std::fabs(rx * b.nx + ry * b.ny);
+        frame.moduleWidth = 0.5 * (a.module / std::max(acrossA, 0.5) + b.module / std::max(acrossB, 0.5));
+        a.used = true;
+        b.used = true;
+        frames.push_back(frame);
+        support.push_back(a.hits + b.hits);
+    }
+
+    std::vector<std::size_t> order(frames.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return support[x] > support[y]; });
+    std::vector<SymbolFrame> sorted;
+    sorted.reserve(frames.size());
+    for (std::size_t i : order) sorted.push_back(frames[i]);
+    return sorted;
+}
+
+}  // namespace engine
+}  // namespace bz
