@@ -1,0 +1,297 @@
+// The codeword grid of a located symbol. Scan lines run along the rows of
+// the rectified frame, a little closer together than a pixel, so every
+// symbol row is crossed by several of them. Each line is read codeword by
+// codeword from the start pattern on, every codeword's first bar looked for
+// near where the previous one ended, which absorbs perspective and small
+// locator errors. The row indicators then vote for the layout (rows, data
+// columns, level) and tell each line which row it crosses; the data
+// codewords vote cell by cell, and only readings in the row's own cluster
+// count.
+#include "reader/grid_read.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "reader/grid_scan.h"
+#include "reader/homography.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+constexpr int32_t kMaxDataColumns = 30;
+constexpr int32_t kMinRows = 3;
+constexpr int32_t kMaxRows = 90;
+constexpr int32_t kMaxLevel = 8;
+constexpr double kLineSpacingPixels = 1.0;
+constexpr double kSearchModules = 2.0;  // how far a codeword's first bar may be from where it is expected
+constexpr int32_t kMaxLines = 8000;
+
+double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+int32_t WidthModules(int32_t dataColumns) { return 17 * (dataColumns + 4) + 1; }
+
+// Bars are dark unless the binary view (which always marks the ink) says
+// the ink is the lighter grey: compares the mean grey of bar and space
+// pixels along the middle line.
+bool BarsAreDark(GreyView picture, const BinaryImage& binary, const Homography& map) {
+    if (picture.data == nullptr || binary.bar.empty()) return true;
+    double barSum = 0.0, spaceSum = 0.0;
+    int32_t bars = 0, spaces = 0;
+    for (int32_t i = 0; i <= 400; ++i) {
+        const Point p = map.Map(i / 400.0, 0.5);
+        const int32_t x = static_cast<int32_t>(std::floor(p.x)), y = static_cast<int32_t>(std::floor(p.y));
+        if (!picture.Contains(x, y) || x >= binary.width || y >= binary.height) continue;
+        if (binary.IsBar(x, y)) {
+            barSum += picture.at(x, y);
+            ++bars;
+        } else {
+            spaceSum += picture.at(x, y);
+            ++spaces;
+        }
+    }
+    if (bars == 0 || spaces == 0) return true;
+    return barSum / bars <= spaceSum / spaces;
+}
+
+// Reads columns 1 ... dataColumns + 2 (left indicator, data, right
+// indicator) of one line whose edges are in u. reads[k - 1] is column k;
+// table -1 where nothing was read. Each codeword is looked for where the
+// last one read ended, stepped on by 17 modules at the last codeword's own
+// scale for every column missed since: a codeword read right after another
+// must start on the very edge where that one ended, which leaves a wrong
+// reading little room.
+void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, std::vector<double>* modules,
+              CodewordRead* reads) {
+    const double width = WidthModules(dataColumns);
+    modules->resize(edgesU.size());
+    for (std::size_t i = 0; i < edgesU.size(); ++i) (*modules)[i] = edgesU[i] * width;
+    double next = 17.0, scale = 1.0;
+    bool exact = FindStartPattern(*modules, 0.0, kSearchModules, &next, &scale);
+    for (int32_t k = 1; k <= dataColumns + 2; ++k) {
+        CodewordRead read;
+        const double tolerance = exact ? 0.5 * scale : kSearchModules * scale;
+        if (ReadCodewordNear(*modules, next, tolerance, scale, -1, &read)) {
+            const double span = read.end - read.start;
+            exact = std::fabs(span - 17.0 * scale) < 1.5 * scale;
+            if (exact) scale = std::min(1.25, std::max(0.8, span / 17.0));
+            next = read.end;
+        } else {
+            read.table = -1;
+            next += 17.0 * scale;
+            exact = false;
+        }
+        reads[k - 1] = read;
+    }
+}
+
+// Low part (value mod 30) a row indicator must carry, by side and table.
+struct Layout {
+    int32_t rows = 0;
+    int32_t dataColumns = 0;
+    int32_t level = 0;
+
+    int32_t LeftLowPart(int32_t table) const {
+        if (table == 0) return (rows - 1) / 3;
+        if (table == 1) return 3 * level + (rows - 1) % 3;
+        return dataColumns - 1;
+    }
+    int32_t RightLowPart(int32_t table) const {
+        if (table == 0) return dataColumns - 1;
+        if (table == 1) return (rows - 1) / 3;
+        return 3 * level + (rows - 1) % 3;
+    }
+};
+
+int32_t Winner(const int32_t (&votes)[30]) {
+    int32_t best = 0;
+    for (int32_t i = 1; i < 30; ++i)
+        if (votes[i] > votes[best]) best = i;
+    return votes[best] > 0 ? best : -1;
+}
+
+// The layout the indicators of all lines vote for, given dataColumns as
+// the frame's width says; false when the votes do not give one layout with
+// that many data columns. *support is how many indicators agree with it.
+bool VoteLayout(const std::vector<CodewordRead>& reads, int32_t lines, int32_t dataColumns,
+                Layout* layout, int32_t* support) {
+    const int32_t stride = dataColumns + 2;
+    int32_t rowsPart[30] = {}, levelPart[30] = {}, columnsPart[30] = {};
+    int32_t(*leftTarget[3])[30] = {&rowsPart, &levelPart, &columnsPart};
+    int32_t(*rightTarget[3])[30] = {&columnsPart, &rowsPart, &levelPart};
+    for (int32_t l = 0; l < lines; ++l) {
+        const CodewordRead& left = reads[static_cast<std::size_t>(l * stride)];
+        const CodewordRead& right = reads[static_cast<std::size_t>(l * stride + stride - 1)];
+        if (left.table >= 0) ++(*leftTarget[left.table])[left.value % 30];
+        if (right.table >= 0) ++(*rightTarget[right.table])[right.value % 30];
+    }
+    const int32_t rowsWin = Winner(rowsPart), levelWin = Winner(levelPart), columnsWin = Winner(columnsPart);
+    if (rowsWin < 0 || levelWin < 0 || columnsWin < 0) return false;
+    layout->rows = 3 * rowsWin + levelWin % 3 + 1;
+    layout->level = levelWin / 3;
+    layout->dataColumns = columnsWin + 1;
+    if (layout->dataColumns != dataColumns) return false;
+    if (layout->rows < kMinRows || layout->rows > kMaxRows || layout->level > kMaxLevel) return false;
+    *support = rowsPart[rowsWin] + levelPart[levelWin] + columnsPart[columnsWin];
+    return true;
+}
+
+// The row an indicator names, or -1 when it does not fit the layout.
+int32_t IndicatorRow(const CodewordRead& read, bool left, const Layout& layout) {
+    if (read.table < 0) return -1;
+    const int32_t low = left ? layout.LeftLowPart(read.table) : layout.RightLowPart(read.table);
+    if (read.value % 30 != low) return -1;
+    const int32_t row = 3 * (read.value / 30) + read.table;
+    return row < layout.rows ? row : -1;
+}
+
+// Up to three different readings of a cell with their counts; readings
+// beyond those only count as dissent.
+struct CellVotes {
+    int32_t value[3] = {0, 0, 0};
+    int32_t count[3] = {0, 0, 0};
+    int32_t others = 0;
+
+    void Add(int32_t v) {
+        for (int i = 0; i < 3; ++i) {
+            if (count[i] > 0 && value[i] == v) {
+                ++count[i];
+                return;
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (count[i] == 0) {
+                value[i] = v;
+                count[i] = 1;
+                return;
+            }
+        }
+        ++others;
+    }
+
+    // A value read at least twice and more than twice as often as any
+    // other; otherwise an erasure.
+    int32_t Decide() const {
+        int best = 0;
+        for (int i = 1; i < 3; ++i)
+            if (count[i] > count[best]) best = i;
+        int32_t second = others;
+        for (int i = 0; i < 3; ++i)
+            if (i != best) second = std::max(second, count[i]);
+        if (count[best] >= 2 && count[best] > 2 * second) return value[best];
+        return CodewordGrid::kErasure;
+    }
+};
+
+}  // namespace
+
+bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+                      CodewordGrid* grid) {
+    if (grid == nullptr || !(frame.moduleWidth > 0.0)) return false;
+    Homography map{};
+    if (!HomographyFromUnitSquare(frame.corners, &map)) return false;
+    const Quad& q = frame.corners;
+    const double topLength = Distance(q.topLeft, q.topRight);
+    const double bottomLength = Distance(q.bottomLeft, q.bottomRight);
+    const double height = std::max(Distance(q.topLeft, q.bottomLeft), Distance(q.topRight, q.bottomRight));
+    const double longest = std::max(topLength, bottomLength);
+    const double widthEstimate = 0.5 * (topLength + bottomLength) / frame.moduleWidth;
+    const int32_t columnsEstimate = static_cast<int32_t>(std::lround((widthEstimate - 69.0) / 17.0));
+    if (height < 1.0 || longest < 1.0) return false;
+
+    // Sampling: at least four samples a module and 1.25 a pixel along the
+    // longer row edge (edges fall between samples by interpolation, so more
+    // adds little); two modules beyond either end so that a frame a
+    // little short still shows the guard patterns' outer edges.
+    const double widthModules = std::max(widthEstimate, 86.0);
+    ScanLineSampling sampling;
+    sampling.uFrom = -kSearchModules / widthModules;
+    sampling.uTo = 1.0 + kSearchModules / widthModules;
+    const double span = sampling.uTo - sampling.uFrom;
+    sampling.sampleCount = static_cast<int32_t>(
+        std::ceil(std::max(1.25 * longest * span, 4.0 * widthModules * span))) + 1;
+    sampling.blockSamples =
+        std::max<int32_t>(8, static_cast<int32_t>(8.0 * sampling.sampleCount / (widthModules * span)));
+    sampling.darkBars = BarsAreDark(picture, binary, map);
+
+    // Lines from a module above the top edge to a module below the bottom.
+    const double vMargin = frame.moduleWidth / height;
+    const int32_t lines = std::min(
+        kMaxLines, static_cast<int32_t>(std::ceil((1.0 + 2.0 * vMargin) * height / kLineSpacingPixels)) + 1);
+    std::vector<double> lineV(static_cast<std::size_t>(lines));
+    std::vector<std::vector<double>> lineEdges(static_cast<std::size_t>(lines));
+    std::vector<float> scratch;
+    for (int32_t l = 0; l < lines; ++l) {
+        const double v = -vMargin + (1.0 + 2.0 * vMargin) * l / std::max(1, lines - 1);
+        lineV[static_cast<std::size_t>(l)] = v;
+        SampleScanLine(picture, binary, map, v, sampling, &lineEdges[static_cast<std::size_t>(l)], &scratch);
+    }
+
+    // Data columns: the frame's width gives an estimate, the indicators
+    // confirm it. Nearest candidates first; further ones only when those fail.
+    std::vector<double> modules;
+    std::vector<CodewordRead> reads, bestReads;
+    Layout layout;
+    int32_t bestSupport = 0;
+    for (int32_t reach = 1; reach <= 3 && bestSupport == 0; reach += 2) {
+        for (int32_t offset = -reach; offset <= reach; ++offset) {
+            if (reach > 1 && std::abs(offset) <= 1) continue;
+            const int32_t columns = columnsEstimate + offset;
+            if (columns < 1 || columns > kMaxDataColumns) continue;
+            const int32_t stride = columns + 2;
+            reads.assign(static_cast<std::size_t>(lines * stride), CodewordRead{});
+            for (int32_t l = 0; l < lines; ++l)
+                ReadLine(lineEdges[static_cast<std::size_t>(l)], columns, &modules,
+                         &reads[static_cast<std::size_t>(l * stride)]);
+            Layout candidate;
+            int32_t support = 0;
+            if (VoteLayout(reads, lines, columns, &candidate, &support) && support > bestSupport) {
+                bestSupport = support;
+                layout = candidate;
+                bestReads.swap(reads);
+            }
+        }
+    }
+    if (bestSupport == 0) return false;
+
+    // Each line's row: from its indicators where they fit the layout and lie
+    // within a couple of rows of where the line runs, else from where it
+    // runs. A line not quite along its row (a slightly wrong frame) can cross
+    // into the next: its row is taken between the left and the right
+    // indicator's. A data codeword then goes to the nearest row of its own
+    // cluster, if that is within about a row.
+    const int32_t rows = layout.rows, columns = layout.dataColumns, stride = columns + 2;
+    std::vector<CellVotes> cells(static_cast<std::size_t>(rows * columns));
+    for (int32_t l = 0; l < lines; ++l) {
+        const CodewordRead* line = &bestReads[static_cast<std::size_t>(l * stride)];
+        const double nominal = lineV[static_cast<std::size_t>(l)] * rows - 0.5;
+        int32_t leftRow = IndicatorRow(line[0], true, layout);
+        int32_t rightRow = IndicatorRow(line[stride - 1], false, layout);
+        if (leftRow >= 0 && std::fabs(leftRow - nominal) > 2.5) leftRow = -1;
+        if (rightRow >= 0 && std::fabs(rightRow - nominal) > 2.5) rightRow = -1;
+        for (int32_t k = 1; k <= columns; ++k) {
+            const CodewordRead& read = line[k];
+            if (read.table < 0) continue;
+            double rho = nominal;
+            if (leftRow >= 0 && rightRow >= 0)
+                rho = leftRow + (rightRow - leftRow) * static_cast<double>(k) / (stride - 1);
+            else if (leftRow >= 0)
+                rho = leftRow;
+            else if (rightRow >= 0)
+                rho = rightRow;
+            const int32_t row = read.table + 3 * static_cast<int32_t>(std::lround((rho - read.table) / 3.0));
+            if (row < 0 || row >= rows || std::fabs(row - rho) > 1.25) continue;
+            cells[static_cast<std::size_t>(row * columns + k - 1)].Add(read.value);
+        }
+    }
+
+    grid->rows = rows;
+    grid->dataColumns = columns;
+    grid->ecLevel = layout.level;
+    grid->codewords.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) grid->codewords[i] = cells[i].Decide();
+    return true;
+}
+
+}  // namespace engine
+}  // namespace bz

@@ -1,0 +1,262 @@
+// Scan lines of the rectified frame: grey samples at equal steps of u, a
+// threshold that follows the local contrast, edges placed between samples
+// by linear interpolation (so modules of 1.5 to 2 pixels still give their
+// widths to a fraction of a module), and codewords read from the edges.
+#include "reader/grid_scan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sampling/codeword_table.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+// Below this grey range a stretch of line holds no edge: it is all space
+// (or all bar) and only noise would cross a threshold set inside it.
+constexpr float kMinContrast = 24.0f;
+
+float GreyAt(GreyView picture, double x, double y) {
+    // Pixel centres are at i + 0.5; positions off the picture take the
+    // nearest border pixel.
+    double fx = x - 0.5, fy = y - 0.5;
+    const double maxX = picture.width - 1, maxY = picture.height - 1;
+    fx = std::min(std::max(fx, 0.0), maxX);
+    fy = std::min(std::max(fy, 0.0), maxY);
+    const int32_t ix = std::min(static_cast<int32_t>(fx), std::max(0, picture.width - 2));
+    const int32_t iy = std::min(static_cast<int32_t>(fy), std::max(0, picture.height - 2));
+    const int32_t ix1 = std::min(ix + 1, picture.width - 1);
+    const int32_t iy1 = std::min(iy + 1, picture.height - 1);
+    const double ax = fx - ix, ay = fy - iy;
+    const uint8_t* r0 = picture.row(iy);
+    const uint8_t* r1 = picture.row(iy1);
+    const double top = r0[ix] + ax * (r0[ix1] - r0[ix]);
+    const double bottom = r1[ix] + ax * (r1[ix1] - r1[ix]);
+    return static_cast<float>(top + ay * (bottom - top));
+}
+
+float BinaryAt(const BinaryImage& binary, double x, double y) {
+    const double fx = std::floor(x), fy = std::floor(y);
+    if (fx < 0 || fy < 0 || fx >= binary.width || fy >= binary.height) return 255.0f;
+    return binary.IsBar(static_cast<int32_t>(fx), static_cast<int32_t>(fy)) ? 0.0f : 255.0f;
+}
+
+}  // namespace
+
+void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homography& map, double v,
+                    const ScanLineSampling& sampling, std::vector<double>* edges,
+                    std::vector<float>* scratch) {
+    const int32_t n = sampling.sampleCount;
+    if (n < 2) return;
+    const bool useGrey = picture.data != nullptr && picture.size() > 0;
+    if (!useGrey && binary.bar.empty()) return;
+    std::vector<float>& g = *scratch;
+    g.resize(static_cast<std::size_t>(n));
+    const double du = (sampling.uTo - sampling.uFrom) / (n - 1);
+    // Along a line of constant v the map's numerators and denominator are
+    // linear in u: step them instead of mapping every sample afresh.
+    const double* m = map.m;
+    const double u0 = sampling.uFrom;
+    double px = m[0] * u0 + m[1] * v + m[2], py = m[3] * u0 + m[4] * v + m[5], pw = m[6] * u0 + m[7] * v + m[8];
+    const double dx = m[0] * du, dy = m[3] * du, dw = m[6] * du;
+    // Between the outermost pixel centres bilinear interpolation needs no
+    // border checks.
+    const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
+    float lineMin = 255.0f, lineMax = 0.0f;
+    for (int32_t i = 0; i < n; ++i, px += dx, py += dy, pw += dw) {
+        const double x = px / pw, y = py / pw;
+        float grey;
+        if (useGrey && x >= 0.5 && y >= 0.5 && x < xMax && y < yMax) {
+            const double fx = x - 0.5, fy = y - 0.5;
+            const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+            const double ax = fx - ix, ay = fy - iy;
+            const uint8_t* r0 = picture.row(iy) + ix;
+            const uint8_t* r1 = r0 + picture.width;
+            const double top = r0[0] + ax * (r0[1] - r0[0]);
+            const double bottom = r1[0] + ax * (r1[1] - r1[0]);
+            grey = static_cast<float>(top + ay * (bottom - top));
+        } else {
+            grey = useGrey ? GreyAt(picture, x, y) : BinaryAt(binary, x, y);
+        }
+        if (useGrey && !sampling.darkBars) grey = 255.0f - grey;
+        g[static_cast<std::size_t>(i)] = grey;
+        lineMin = std::min(lineMin, grey);
+        lineMax = std::max(lineMax, grey);
+    }
+    if (lineMax - lineMin < kMinContrast) return;
+    const float lineMid = 0.5f * (lineMin + lineMax);
+
+    // Threshold per block: the middle of the grey range over the block and
+    // its two neighbours. A block holds about eight modules, so the window
+    // of three always spans a bar and a space inside the symbol.
+    const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
+    const int32_t blocks = (n + block - 1) / block;
+    std::vector<float> lo(static_cast<std::size_t>(blocks), 255.0f), hi(static_cast<std::size_t>(blocks), 0.0f);
+    for (int32_t b = 0; b < blocks; ++b) {
+        float l = 255.0f, h = 0.0f;
+        for (int32_t i = b * block, end = std::min(n, i + block); i < end; ++i) {
+            l = std::min(l, g[static_cast<std::size_t>(i)]);
+            h = std::max(h, g[static_cast<std::size_t>(i)]);
+        }
+        lo[static_cast<std::size_t>(b)] = l;
+        hi[static_cast<std::size_t>(b)] = h;
+    }
+    std::vector<float> threshold(static_cast<std::size_t>(blocks));
+    for (int32_t b = 0; b < blocks; ++b) {
+        float l = lo[static_cast<std::size_t>(b)], h = hi[static_cast<std::size_t>(b)];
+        if (b > 0) {
+            l = std::min(l, lo[static_cast<std::size_t>(b - 1)]);
+            h = std::max(h, hi[static_cast<std::size_t>(b - 1)]);
+        }
+        if (b + 1 < blocks) {
+            l = std::min(l, lo[static_cast<std::size_t>(b + 1)]);
+            h = std::max(h, hi[static_cast<std::size_t>(b + 1)]);
+        }
+        threshold[static_cast<std::size_t>(b)] = h - l < kMinContrast ? lineMid : 0.5f * (l + h);
+    }
+
+    bool started = false;
+    bool bar = g[0] < threshold[0];
+    for (int32_t i = 1, blockEnd = block, blockIndex = 0; i < n; ++i) {
+        if (i == blockEnd) {
+            ++blockIndex;
+            blockEnd += block;
+        }
+        const float t = threshold[static_cast<std::size_t>(blockIndex)];
+        const float a = g[static_cast<std::size_t>(i - 1)], b = g[static_cast<std::size_t>(i)];
+        const bool nowBar = b < t;
+        if (nowBar == bar) continue;
+        bar = nowBar;
+        if (!nowBar && !started) continue;  // the end of a bar whose start is off the line
+        started = true;
+        double frac = (b != a) ? (t - a) / static_cast<double>(b - a) : 0.5;
+        frac = std::min(std::max(frac, 0.0), 1.0);
+        edges->push_back(sampling.uFrom + (i - 1 + frac) * du);
+    }
+}
+
+namespace {
+
+// PatternFromWidths for elements up to widest modules (6 in a codeword,
+// 8 in the start pattern).
+int32_t PatternOfElements(const double widths[8], int32_t widest) {
+    double total = 0.0;
+    for (int i = 0; i < 8; ++i) total += widths[i];
+    if (!(total > 0.0)) return 0;
+    double modules[8];
+    int32_t rounded[8];
+    int32_t sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        modules[i] = widths[i] * 17.0 / total;
+        if (modules[i] < 0.5 || modules[i] > widest + 1.0) return 0;
+        rounded[i] = std::min(widest, std::max(1, static_cast<int32_t>(std::lround(modules[i]))));
+        sum += rounded[i];
+    }
+    // Keep the total at 17: take a module from the element rounded up the
+    // most, or give one to the element rounded down the most.
+    while (sum != 17) {
+        int best = -1;
+        double bestError = -1e9;
+        for (int i = 0; i < 8; ++i) {
+            const double error = sum > 17 ? rounded[i] - modules[i] : modules[i] - rounded[i];
+            const bool movable = sum > 17 ? rounded[i] > 1 : rounded[i] < widest;
+            if (movable && error > bestError) {
+                bestError = error;
+                best = i;
+            }
+        }
+        if (best < 0) return 0;
+        rounded[best] += sum > 17 ? -1 : 1;
+        sum += sum > 17 ? -1 : 1;
+    }
+    int32_t number = 0;
+    for (int i = 0; i < 8; ++i) number = number * 10 + rounded[i];
+    return number;
+}
+
+}  // namespace
+
+int32_t PatternFromWidths(const double widths[8]) { return PatternOfElements(widths, 6); }
+
+namespace {
+
+// Bar starts (even indices) within tolerance of predicted, nearest first;
+// each bar and space is at least a module wide, so there are only a few.
+int32_t BarStartsNear(const std::vector<double>& edges, double predicted, double tolerance,
+                      int32_t (&candidates)[8]) {
+    const int32_t count = static_cast<int32_t>(edges.size());
+    const int32_t near =
+        static_cast<int32_t>(std::lower_bound(edges.begin(), edges.end(), predicted) - edges.begin());
+    int32_t candidateCount = 0;
+    for (int32_t j = std::max(0, (near - 8) & ~1); j <= near + 8 && j < count && candidateCount < 8; j += 2)
+        if (std::fabs(edges[static_cast<std::size_t>(j)] - predicted) <= tolerance) candidates[candidateCount++] = j;
+    std::sort(candidates, candidates + candidateCount, [&](int32_t a, int32_t b) {
+        return std::fabs(edges[static_cast<std::size_t>(a)] - predicted) <
+               std::fabs(edges[static_cast<std::size_t>(b)] - predicted);
+    });
+    return candidateCount;
+}
+
+}  // namespace
+
+bool FindStartPattern(const std::vector<double>& edges, double predicted, double tolerance,
+                      double* indicatorStart, double* scale) {
+    const int32_t count = static_cast<int32_t>(edges.size());
+    int32_t candidates[8];
+    const int32_t candidateCount = BarStartsNear(edges, predicted, tolerance, candidates);
+    for (int32_t c = 0; c < candidateCount; ++c) {
+        const int32_t j = candidates[c];
+        if (j + 8 >= count) continue;
+        const double* e = &edges[static_cast<std::size_t>(j)];
+        double widths[8];
+        for (int m = 0; m < 8; ++m) widths[m] = e[m + 1] - e[m];
+        const double span = e[8] - e[0];
+        if (span < 17.0 * 0.75 || span > 17.0 * 1.33) continue;
+        if (PatternOfElements(widths, 8) != 81111113) continue;
+        *indicatorStart = e[8];
+        *scale = span / 17.0;
+        return true;
+    }
+    return false;
+}
+
+bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double tolerance,
+                      double scale, int32_t wantTable, CodewordRead* read) {
+    const int32_t count = static_cast<int32_t>(edges.size());
+    if (count < 8) return false;
+    int32_t candidates[8];
+    const int32_t candidateCount = BarStartsNear(edges, predicted, tolerance, candidates);
+    for (int32_t c = 0; c < candidateCount; ++c) {
+        const int32_t j = candidates[c];
+        if (j + 7 >= count) continue;
+        const double* e = &edges[static_cast<std::size_t>(j)];
+        double widths[8];
+        for (int m = 0; m < 7; ++m) widths[m] = e[m + 1] - e[m];
+        // The last space ends where the next codeword's first bar starts;
+        // when that bar is missing (damage, or the symbol's end) the space
+        // is what the 17 modules leave.
+        const double span = 17.0 * scale;
+        double end = e[0] + span;
+        if (j + 8 < count && std::fabs(e[8] - e[0] - span) <= 1.5 * scale) end = e[8];
+        widths[7] = end - e[7];
+        if (widths[7] < 0.5) continue;
+        const int32_t pattern = PatternFromWidths(widths);
+        if (pattern == 0) continue;
+        const int32_t first = wantTable < 0 ? 0 : wantTable;
+        const int32_t last = wantTable < 0 ? 2 : wantTable;
+        for (int32_t t = first; t <= last; ++t) {
+            const int32_t value = FindCodeword(t, pattern);
+            if (value == kUnreadableCodeword) continue;
+            read->table = t;
+            read->value = value;
+            read->start = e[0];
+            read->end = end;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace engine
+}  // namespace bz

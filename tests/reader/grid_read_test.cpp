@@ -1,0 +1,294 @@
+// The codeword grid reader on libzint renders: the layout from the row
+// indicators, every data codeword against the symbol's true patterns
+// (upright, turned, small modules), a frame a module off, damage that must
+// come out as erasures, and the time a large symbol takes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "reader/grid_read.h"
+#include "reader/grid_scan.h"
+#include "sampling/codeword_table.h"
+#include "support/zint_render.h"
+
+namespace {
+
+using bz::engine::BinaryImage;
+using bz::engine::CodewordGrid;
+using bz::engine::Point;
+using bz::engine::SymbolFrame;
+
+struct Rendered {
+    bztest::GreyPicture picture;
+    BinaryImage binary;
+    SymbolFrame frame;
+};
+
+bztest::ZintSymbol MakeSymbol(int rows, int columns, int level) {
+    bztest::SymbolRequest request;
+    // About as many letters as the symbol has data codewords: a well
+    // filled symbol that libzint does not need to enlarge.
+    const int capacity = rows * columns - (2 << level) - 1;
+    for (int i = 0; i < std::max(1, capacity); ++i) request.payload += static_cast<char>('a' + (i * 7) % 26);
+    request.dataColumns = columns;
+    request.ecLevel = level;
+    request.rows = rows;
+    bztest::ZintSymbol symbol;
+    std::string error;
+    EXPECT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+    EXPECT_EQ(symbol.rows, rows);
+    EXPECT_EQ(symbol.dataColumns, columns);
+    return symbol;
+}
+
+BinaryImage Threshold(const bztest::GreyPicture& picture) {
+    BinaryImage binary;
+    binary.width = picture.width;
+    binary.height = picture.height;
+    binary.bar.resize(picture.pixels.size());
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) binary.bar[i] = picture.pixels[i] < 128 ? 1 : 0;
+    return binary;
+}
+
+// The render and its true outline: the flat symbol's corners, turned about
+// the picture centre the way RenderSymbol turns it.
+Rendered Render(const bztest::ZintSymbol& symbol, int moduleWidth, int rowHeight, double tilt) {
+    bztest::RenderOptions options;
+    options.moduleWidth = moduleWidth;
+    options.rowHeight = rowHeight;
+    options.quietZone = 2;
+    options.tiltDegrees = tilt;
+    Rendered r;
+    r.picture = bztest::RenderSymbol(symbol, options);
+    const double quiet = options.quietZone * moduleWidth;
+    const double w = symbol.widthModules * moduleWidth, h = symbol.rows * rowHeight;
+    const double flatWidth = w + 2 * quiet, flatHeight = h + 2 * quiet;
+    const double a = tilt * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    auto turn = [&](double x, double y) {
+        if (tilt == 0.0) return Point{x, y};
+        const double dx = x - flatWidth / 2, dy = y - flatHeight / 2;
+        return Point{r.picture.width / 2.0 + c * dx - s * dy, r.picture.height / 2.0 + s * dx + c * dy};
+    };
+    r.frame.corners = {turn(quiet, quiet), turn(quiet + w, quiet), turn(quiet + w, quiet + h),
+                       turn(quiet, quiet + h)};
+    r.frame.moduleWidth = moduleWidth;
+    r.binary = Threshold(r.picture);
+    return r;
+}
+
+// Halves a render by averaging 2 x 2 blocks: 3-pixel modules become 1.5.
+Rendered Halve(const Rendered& full) {
+    Rendered r;
+    r.picture.width = full.picture.width / 2;
+    r.picture.height = full.picture.height / 2;
+    r.picture.pixels.resize(static_cast<std::size_t>(r.picture.width) * r.picture.height);
+    for (int y = 0; y < r.picture.height; ++y)
+        for (int x = 0; x < r.picture.width; ++x) {
+            auto at = [&](int px, int py) { return full.picture.pixels[static_cast<std::size_t>(py) * full.picture.width + px]; };
+            const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+            r.picture.pixels[static_cast<std::size_t>(y) * r.picture.width + x] = static_cast<uint8_t>((sum + 2) / 4);
+        }
+    r.frame = full.frame;
+    for (Point* p : {&r.frame.corners.topLeft, &r.frame.corners.topRight, &r.frame.corners.bottomRight,
+                     &r.frame.corners.bottomLeft})
+        *p = Point{p->x / 2, p->y / 2};
+    r.frame.moduleWidth = full.frame.moduleWidth / 2;
+    r.binary = Threshold(r.picture);
+    return r;
+}
+
+// The data codewords the symbol really holds, row-major.
+std::vector<int32_t> TrueCodewords(const bztest::ZintSymbol& symbol) {
+    const std::vector<int32_t> patterns = bztest::PatternMatrix(symbol);
+    const int columns = symbol.dataColumns + 4;
+    std::vector<int32_t> codewords;
+    for (int r = 0; r < symbol.rows; ++r)
+        for (int j = 0; j < symbol.dataColumns; ++j)
+            codewords.push_back(bz::FindCodeword(r % 3, patterns[static_cast<std::size_t>(r * columns + 2 + j)]));
+    return codewords;
+}
+
+bool Read(const Rendered& r, CodewordGrid* grid, bool binaryOnly = false) {
+    const bz::GreyView view{binaryOnly ? nullptr : r.picture.pixels.data(), r.picture.width, r.picture.height};
+    return bz::engine::ReadCodewordGrid(view, r.binary, r.frame, grid);
+}
+
+int CountWrong(const std::vector<int32_t>& read, const std::vector<int32_t>& truth, int* erasures) {
+    int wrong = 0;
+    *erasures = 0;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+        if (read[i] == CodewordGrid::kErasure)
+            ++*erasures;
+        else if (read[i] != truth[i])
+            ++wrong;
+    }
+    return wrong;
+}
+
+TEST(GridScan, WidthsBecomeSeventeenModulePatterns) {
+    struct Case {
+        double widths[8];
+        int32_t pattern;
+    };
+    const Case cases[] = {
+        {{3, 1, 1, 1, 1, 1, 3, 6}, 31111136},                  // exact modules
+        {{6.3, 1.8, 2.1, 2.0, 1.9, 2.2, 6.1, 11.6}, 31111136},  // two pixels a module, noisy
+        {{3.4, 0.7, 1.3, 0.8, 1.4, 0.6, 3.4, 5.4}, 31111136},   // ink spread: bars wide, spaces thin
+        {{2.6, 1, 1, 1, 1, 1, 2.6, 6.8}, 31111136},            // rounding fixed up to 17 modules
+        {{0.2, 1, 1, 1, 1, 1, 1, 10}, 0},                       // an element under half a module
+        {{9, 1, 1, 1, 1, 1, 1, 2}, 0},                          // an element over seven modules
+    };
+    for (const Case& c : cases) EXPECT_EQ(bz::engine::PatternFromWidths(c.widths), c.pattern);
+}
+
+struct GridCase {
+    const char* name;
+    int rows, columns, level;
+    int moduleWidth, rowHeight;
+    double tilt;
+    bool halve;       // average 2 x 2: half the module width
+    bool binaryOnly;  // no grey picture: edges from the binary view
+};
+
+void PrintTo(const GridCase& c, std::ostream* out) { *out << c.name; }
+
+class GridRead : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(GridRead, LayoutAndEveryCodewordMatchTheSymbol) {
+    const GridCase& c = GetParam();
+    const bztest::ZintSymbol symbol = MakeSymbol(c.rows, c.columns, c.level);
+    Rendered r = Render(symbol, c.moduleWidth, c.rowHeight, c.tilt);
+    if (c.halve) r = Halve(r);
+    CodewordGrid grid;
+    ASSERT_TRUE(Read(r, &grid, c.binaryOnly));
+    EXPECT_EQ(grid.rows, c.rows);
+    EXPECT_EQ(grid.dataColumns, c.columns);
+    EXPECT_EQ(grid.ecLevel, c.level);
+    const std::vector<int32_t> truth = TrueCodewords(symbol);
+    ASSERT_EQ(grid.codewords.size(), truth.size());
+    int erasures = 0;
+    EXPECT_EQ(CountWrong(grid.codewords, truth, &erasures), 0);
+    EXPECT_EQ(erasures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renders, GridRead,
+    ::testing::Values(GridCase{"Rows3", 3, 2, 0, 3, 9, 0.0, false, false},
+                      GridCase{"Rows4", 4, 5, 2, 2, 6, 0.0, false, false},
+                      GridCase{"Rows30Columns30", 30, 30, 5, 3, 9, 0.0, false, false},
+                      GridCase{"Rows90", 90, 4, 3, 2, 6, 0.0, false, false},
+                      GridCase{"Rows90Columns10", 90, 10, 4, 2, 6, 0.0, false, false},
+                      GridCase{"Tilt17", 10, 6, 2, 3, 9, 17.0, false, false},
+                      GridCase{"TiltMinus35", 12, 8, 4, 3, 9, -35.0, false, false},
+                      GridCase{"Tilt62SmallModules", 20, 12, 3, 2, 6, 62.0, false, false},
+                      GridCase{"UpsideDown", 6, 3, 2, 3, 9, 180.0, false, false},
+                      GridCase{"HalfPixelModules", 9, 7, 2, 3, 9, 0.0, true, false},
+                      GridCase{"HalfPixelModulesTilted", 9, 7, 2, 3, 9, 23.0, true, false},
+                      GridCase{"BinaryOnly", 8, 5, 3, 3, 9, 11.0, false, true}),
+    [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
+
+TEST(GridRead, FrameAModuleOffStillReads) {
+    const bztest::ZintSymbol symbol = MakeSymbol(10, 6, 2);
+    const std::vector<int32_t> truth = TrueCodewords(symbol);
+    struct Offset {
+        double x[4], y[4];  // per corner: top-left, top-right, bottom-right, bottom-left (modules)
+    };
+    const Offset offsets[] = {
+        {{1, 1, 1, 1}, {0, 0, 0, 0}},        // shifted right
+        {{-1, -1, -1, -1}, {1, 1, 1, 1}},    // shifted left and down
+        {{1, -1, -1, 1}, {0, 0, 0, 0}},      // a module short at both ends
+        {{-1, 1, 1, -1}, {-1, -1, 1, 1}},    // a module too large all round
+        {{0, 0, 0, 0}, {-1, 1, -1, 1}},      // turned a little against the symbol
+        {{1, 0, -1, 0}, {0, 1, 0, -1}},      // each corner its own way
+    };
+    for (double tilt : {0.0, 28.0}) {
+        const Rendered exact = Render(symbol, 3, 9, tilt);
+        const double a = tilt * M_PI / 180.0;
+        for (const Offset& o : offsets) {
+            Rendered r = exact;
+            Point* corners[4] = {&r.frame.corners.topLeft, &r.frame.corners.topRight, &r.frame.corners.bottomRight,
+                                 &r.frame.corners.bottomLeft};
+            for (int i = 0; i < 4; ++i) {
+                const double dx = 3 * o.x[i], dy = 3 * o.y[i];
+                corners[i]->x += dx * std::cos(a) - dy * std::sin(a);
+                corners[i]->y += dx * std::sin(a) + dy * std::cos(a);
+            }
+            CodewordGrid grid;
+            ASSERT_TRUE(Read(r, &grid));
+            EXPECT_EQ(grid.rows, 10);
+            EXPECT_EQ(grid.dataColumns, 6);
+            EXPECT_EQ(grid.ecLevel, 2);
+            ASSERT_EQ(grid.codewords.size(), truth.size());
+            int erasures = 0;
+            EXPECT_EQ(CountWrong(grid.codewords, truth, &erasures), 0) << "tilt " << tilt << " offset " << (&o - offsets);
+            EXPECT_EQ(erasures, 0) << "tilt " << tilt;
+        }
+    }
+}
+
+TEST(GridRead, ScratchedCodewordsAreErasuresNotGuesses) {
+    const bztest::ZintSymbol symbol = MakeSymbol(12, 8, 3);
+    const std::vector<int32_t> truth = TrueCodewords(symbol);
+    const int mw = 3, rh = 9, quiet = 2 * mw;
+    Rendered r = Render(symbol, mw, rh, 0.0);
+    // White paint over data columns 2 ... 4 of rows 4 and 5, and over data
+    // column 0 of row 9 (next to the left indicator).
+    struct Scratch {
+        int firstRow, lastRow, firstColumn, lastColumn;
+    };
+    const Scratch scratches[] = {{4, 5, 2, 4}, {9, 9, 0, 0}};
+    for (const Scratch& s : scratches)
+        for (int y = quiet + s.firstRow * rh; y < quiet + (s.lastRow + 1) * rh; ++y)
+            for (int x = quiet + 17 * (s.firstColumn + 2) * mw; x < quiet + 17 * (s.lastColumn + 3) * mw; ++x)
+                r.picture.pixels[static_cast<std::size_t>(y) * r.picture.width + x] = 255;
+    r.binary = Threshold(r.picture);
+    CodewordGrid grid;
+    ASSERT_TRUE(Read(r, &grid));
+    ASSERT_EQ(grid.codewords.size(), truth.size());
+    for (int row = 0; row < 12; ++row)
+        for (int column = 0; column < 8; ++column) {
+            bool scratched = false;
+            for (const Scratch& s : scratches)
+                scratched |= row >= s.firstRow && row <= s.lastRow && column >= s.firstColumn && column <= s.lastColumn;
+            const std::size_t i = static_cast<std::size_t>(row * 8 + column);
+            EXPECT_EQ(grid.codewords[i], scratched ? CodewordGrid::kErasure : truth[i])
+                << "row " << row << " column " << column;
+        }
+}
+
+TEST(GridRead, NoSymbolInTheFrameGivesNoGrid) {
+    bztest::GreyPicture blank;
+    blank.width = 400;
+    blank.height = 200;
+    blank.pixels.assign(400 * 200, 255);
+    for (int x = 0; x < 400; x += 7)  // stripes, but no codewords
+        for (int y = 0; y < 200; ++y) blank.pixels[static_cast<std::size_t>(y) * 400 + x] = 0;
+    const BinaryImage binary = Threshold(blank);
+    const SymbolFrame frame{{{20, 20}, {380, 20}, {380, 180}, {20, 180}}, 3.0};
+    CodewordGrid grid;
+    EXPECT_FALSE(bz::engine::ReadCodewordGrid(bz::GreyView{blank.pixels.data(), 400, 200}, binary, frame, &grid));
+}
+
+TEST(GridRead, ThirtyByThirtyAtThreePixelsIsFast) {
+    const bztest::ZintSymbol symbol = MakeSymbol(30, 30, 5);
+    const Rendered r = Render(symbol, 3, 9, 0.0);
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        CodewordGrid grid;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Read(r, &grid));
+        const auto stop = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    std::printf("30 x 30 symbol, 3 px modules: %.2f ms\n", best);
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(best, 50.0);
+#endif
+}
+
+}  // namespace
