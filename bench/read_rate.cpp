@@ -1,0 +1,310 @@
+// Read rates on seeded scenes: for every category of tests/support's scene
+// generator, COUNT pictures are read by the reader engine (bzreader), by
+// the decoder (BzPDF417Decode on the whole picture) and, when the build
+// found it, by zxing-cpp (PDF417 only, tryHarder and tryRotate on).
+//
+//   bzdecode_read_rate [--count N] [--seed S] [--category NAME] [--json]
+//                      [--no-engine] [--no-decoder] [--no-zxing] [--show-wrong]
+//
+// Per category and reader: symbols read exactly (payload bytes equal),
+// wrong payloads (bytes that match no symbol of the picture), false
+// positives (bytes from a picture without a symbol), and the median time
+// per picture, over all pictures and over the pictures every reader read.
+// The engine reads single-symbol pictures with Read and the others with
+// ReadAll; zxing-cpp likewise with ReadBarcode and ReadBarcodes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bzdecode.h"
+#include "bzreader.h"
+#include "support/scene_render.h"
+
+#if defined(BZDECODE_HAVE_ZXING)
+// The newer text() type; this program reads bytes() only.
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Reading {
+    std::vector<std::string> payloads;
+    double milliseconds = 0.0;
+};
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+bool SingleSymbol(bztest::SceneCategory category) {
+    return bztest::SceneCategoryHasSymbols(category) && category != bztest::SceneCategory::Several;
+}
+
+Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
+    bzreader::GreyView view;
+    view.data = scene.picture.pixels.data();
+    view.width = scene.picture.width;
+    view.height = scene.picture.height;
+    view.stride = scene.picture.width;
+    Reading reading;
+    const Clock::time_point start = Clock::now();
+    if (single) {
+        const bzreader::ReadResult result = bzreader::Read(view);
+        reading.milliseconds = Since(start);
+        if (result.status == bzreader::Status::Ok)
+            reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
+    } else {
+        const std::vector<bzreader::ReadResult> results = bzreader::ReadAll(view);
+        reading.milliseconds = Since(start);
+        for (const bzreader::ReadResult& result : results)
+            if (result.status == bzreader::Status::Ok)
+                reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
+    }
+    return reading;
+}
+
+Reading ReadWithDecoder(const bztest::Scene& scene) {
+    // The record points at a copy: the caller's picture stays as it was,
+    // whatever the decoder does with its input.
+    std::vector<uint8_t> pixels = scene.picture.pixels;
+    BzBarImage record;
+    BzPDF417Init(&record);
+    record.image = pixels.data();
+    record.width = scene.picture.width;
+    record.height = scene.picture.height;
+    Reading reading;
+    const Clock::time_point start = Clock::now();
+    const int rc = BzPDF417Decode(&record);
+    reading.milliseconds = Since(start);
+    if (rc == BzOk)
+        reading.payloads.emplace_back(reinterpret_cast<const char*>(record.data),
+                                      static_cast<size_t>(record.dataLength));
+    BzPDF417Init(&record);
+    return reading;
+}
+
+#if defined(BZDECODE_HAVE_ZXING)
+Reading ReadWithZxing(const bztest::Scene& scene, bool single) {
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::PDF417);
+    hints.setTryHarder(true);
+    hints.setTryRotate(true);
+    const ZXing::ImageView image(scene.picture.pixels.data(), scene.picture.width,
+                                 scene.picture.height, ZXing::ImageFormat::Lum);
+    Reading reading;
+    const Clock::time_point start = Clock::now();
+    std::vector<ZXing::Result> results;
+    if (single) results.push_back(ZXing::ReadBarcode(image, hints));
+    else results = ZXing::ReadBarcodes(image, hints);
+    reading.milliseconds = Since(start);
+    for (const ZXing::Result& result : results)
+        if (result.isValid())
+            reading.payloads.emplace_back(result.bytes().begin(), result.bytes().end());
+    return reading;
+}
+#endif
+
+enum Reader { kEngine, kDecoder, kZxing, kReaders };
+const char* const kReaderNames[kReaders] = {"engine", "decoder", "zxing-cpp"};
+
+struct Tally {
+    int exact = 0;
+    int wrong = 0;           // on pictures with symbols
+    int falsePositives = 0;  // on pictures without
+    int duplicates = 0;
+    std::vector<double> allTimes;
+    std::vector<double> commonTimes;  // pictures every reader read something of exactly
+};
+
+struct CategoryResult {
+    bztest::SceneCategory category;
+    int pictures = 0;
+    int symbols = 0;
+    int common = 0;
+    Tally tallies[kReaders];
+};
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return -1.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+std::string Milliseconds(double value) {
+    if (value < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string text;
+    char digits[4];
+    for (unsigned char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        text += digits;
+    }
+    return text;
+}
+
+// On standard error: the picture's seed, what it holds and what was read.
+void ShowWrong(bztest::SceneCategory category, int index, uint32_t sceneSeed,
+               const bztest::Scene& scene, Reader reader, const Reading& reading) {
+    std::fprintf(stderr, "%s picture %d (scene seed %u), %s read:\n",
+                 bztest::SceneCategoryName(category), index, sceneSeed, kReaderNames[reader]);
+    for (const std::string& payload : reading.payloads) std::fprintf(stderr, "  got  %s\n", Hex(payload).c_str());
+    for (const bztest::TrueSymbol& symbol : scene.symbols)
+        std::fprintf(stderr, "  true %s (%d rows, %d columns, level %d, %.1f degrees)\n",
+                     Hex(symbol.payload).c_str(), symbol.rows, symbol.dataColumns, symbol.ecLevel,
+                     symbol.angleDegrees);
+}
+
+CategoryResult Measure(bztest::SceneCategory category, int count, uint32_t seed,
+                       const bool enabled[kReaders], bool showWrong) {
+    CategoryResult out;
+    out.category = category;
+    const bool single = SingleSymbol(category);
+    const bool withSymbols = bztest::SceneCategoryHasSymbols(category);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t sceneSeed = bztest::SceneSeed(seed, category, i);
+        const bztest::Scene scene = bztest::MakeScene(category, sceneSeed);
+        if (scene.picture.pixels.empty()) {
+            std::fprintf(stderr, "%s %d: no picture made\n", bztest::SceneCategoryName(category), i);
+            continue;
+        }
+        ++out.pictures;
+        out.symbols += static_cast<int>(scene.symbols.size());
+        Reading readings[kReaders];
+        bool readAny[kReaders] = {false, false, false};
+        bool everyRead = true;
+        for (int r = 0; r < kReaders; ++r) {
+            if (!enabled[r]) continue;
+            if (r == kEngine) readings[r] = ReadWithEngine(scene, single);
+            else if (r == kDecoder) readings[r] = ReadWithDecoder(scene);
+#if defined(BZDECODE_HAVE_ZXING)
+            else readings[r] = ReadWithZxing(scene, single);
+#endif
+            const bztest::ReadScore score = bztest::ScoreReads(scene, readings[r].payloads);
+            Tally& tally = out.tallies[r];
+            tally.exact += score.exact;
+            (withSymbols ? tally.wrong : tally.falsePositives) += score.wrong;
+            tally.duplicates += score.duplicates;
+            tally.allTimes.push_back(readings[r].milliseconds);
+            if (showWrong && score.wrong > 0)
+                ShowWrong(category, i, sceneSeed, scene, static_cast<Reader>(r), readings[r]);
+            readAny[r] = score.exact > 0;
+            everyRead = everyRead && readAny[r];
+        }
+        if (withSymbols && everyRead) {
+            ++out.common;
+            for (int r = 0; r < kReaders; ++r)
+                if (enabled[r]) out.tallies[r].commonTimes.push_back(readings[r].milliseconds);
+        }
+    }
+    return out;
+}
+
+void PrintTable(const std::vector<CategoryResult>& results, const bool enabled[kReaders], int count,
+                uint32_t seed) {
+    std::printf("Read rates, %d pictures per category, seed %u\n\n", count, seed);
+    std::printf("| category | reader | read exactly | wrong | false positives | median ms (all) | "
+                "median ms (read by all) |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const CategoryResult& result : results) {
+        const bool withSymbols = bztest::SceneCategoryHasSymbols(result.category);
+        for (int r = 0; r < kReaders; ++r) {
+            if (!enabled[r]) continue;
+            const Tally& tally = result.tallies[r];
+            char share[48];
+            if (withSymbols && result.symbols > 0)
+                std::snprintf(share, sizeof share, "%d/%d (%.0f%%)", tally.exact, result.symbols,
+                              100.0 * tally.exact / result.symbols);
+            else
+                std::snprintf(share, sizeof share, "-");
+            std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) |\n",
+                        bztest::SceneCategoryName(result.category), kReaderNames[r], share,
+                        withSymbols ? std::to_string(tally.wrong).c_str() : "-",
+                        withSymbols ? "-" : std::to_string(tally.falsePositives).c_str(),
+                        Milliseconds(Median(tally.allTimes)).c_str(),
+                        Milliseconds(Median(tally.commonTimes)).c_str(), result.common);
+        }
+    }
+}
+
+void PrintJson(const std::vector<CategoryResult>& results, const bool enabled[kReaders], int count,
+               uint32_t seed) {
+    for (const CategoryResult& result : results) {
+        std::printf("{\"category\":\"%s\",\"count\":%d,\"seed\":%u,\"pictures\":%d,\"symbols\":%d,"
+                    "\"readByAll\":%d,\"readers\":{",
+                    bztest::SceneCategoryName(result.category), count, seed, result.pictures,
+                    result.symbols, result.common);
+        bool first = true;
+        for (int r = 0; r < kReaders; ++r) {
+            if (!enabled[r]) continue;
+            const Tally& tally = result.tallies[r];
+            std::printf("%s\"%s\":{\"exact\":%d,\"wrong\":%d,\"falsePositives\":%d,\"duplicates\":%d,"
+                        "\"medianMsAll\":%.4f,\"medianMsReadByAll\":%.4f}",
+                        first ? "" : ",", kReaderNames[r], tally.exact, tally.wrong,
+                        tally.falsePositives, tally.duplicates, Median(tally.allTimes),
+                        Median(tally.commonTimes));
+            first = false;
+        }
+        std::printf("}}\n");
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: bzdecode_read_rate [--count N] [--seed S] [--category NAME] [--json]\n"
+                 "       [--no-engine] [--no-decoder] [--no-zxing] [--show-wrong]\ncategories:");
+    for (bztest::SceneCategory category : bztest::AllSceneCategories())
+        std::fprintf(stderr, " %s", bztest::SceneCategoryName(category));
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int count = 100;
+    uint32_t seed = 1;
+    bool json = false;
+    bool showWrong = false;
+    std::string only;
+    bool enabled[kReaders] = {true, true, false};
+#if defined(BZDECODE_HAVE_ZXING)
+    enabled[kZxing] = true;
+#endif
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--count" && hasValue) count = std::atoi(argv[++i]);
+        else if (arg == "--seed" && hasValue) seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--category" && hasValue) only = argv[++i];
+        else if (arg == "--json") json = true;
+        else if (arg == "--show-wrong") showWrong = true;
+        else if (arg == "--no-engine") enabled[kEngine] = false;
+        else if (arg == "--no-decoder") enabled[kDecoder] = false;
+        else if (arg == "--no-zxing") enabled[kZxing] = false;
+        else return Usage();
+    }
+    if (count <= 0) return Usage();
+    std::vector<CategoryResult> results;
+    for (bztest::SceneCategory category : bztest::AllSceneCategories()) {
+        if (!only.empty() && only != bztest::SceneCategoryName(category)) continue;
+        results.push_back(Measure(category, count, seed, enabled, showWrong));
+        if (json) PrintJson({results.back()}, enabled, count, seed);
+        std::fflush(stdout);
+    }
+    if (results.empty()) return Usage();
+    if (!json) PrintTable(results, enabled, count, seed);
+    return 0;
+}

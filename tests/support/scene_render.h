@@ -1,0 +1,194 @@
+// Test support: seeded scenes for read-rate measurements. Symbols made by
+// libzint (PDF417 to be read; QR Code, Data Matrix, Aztec, MicroPDF417 and
+// 1-D codes as things not to read) are drawn onto a canvas through a
+// square-to-quadrilateral map, at any angle, in perspective, with module
+// widths that need not be whole pixels, light on dark, several in one
+// picture; text-like blobs and clutter make pictures with nothing to read.
+// Every scene comes with what is really in it: payloads and outer corners.
+//
+// The same category and seed give the same picture wherever the C
+// library's sines, cosines and square roots round alike (every glibc
+// build): the random draws use std::mt19937 and the project's own
+// integer-to-range mapping, not the standard library's distributions,
+// whose results differ between implementations.
+#ifndef BZDECODE_TESTS_SUPPORT_SCENE_RENDER_H
+#define BZDECODE_TESTS_SUPPORT_SCENE_RENDER_H
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/grey_picture.h"
+#include "support/zint_render.h"
+
+namespace bztest {
+
+// Draws of a seeded generator, the same on every standard library.
+class SceneRandom {
+public:
+    explicit SceneRandom(uint32_t seed) : engine_(seed) {}
+    uint32_t Next() { return static_cast<uint32_t>(engine_()); }
+    int Between(int low, int high);          // low ... high, both included
+    double Uniform(double low, double high);  // [low, high)
+    bool Chance(double probability);
+
+private:
+    std::mt19937 engine_;
+};
+
+// A grid of modules, 1 dark (a bar), 0 light, with the height of every row
+// counted in module widths.
+struct ModuleGrid {
+    int columns = 0;
+    int rows = 0;
+    double rowHeight = 1.0;  // module widths per row
+    std::vector<uint8_t> modules;  // rows x columns, row-major
+    uint8_t At(int row, int column) const {
+        return modules[static_cast<size_t>(row) * columns + column];
+    }
+};
+
+ModuleGrid GridOf(const ZintSymbol& symbol, double rowHeight);
+
+// libzint's module bits of any symbology as a grid. False with *error set
+// when libzint refuses the data.
+bool EncodeZintGrid(int symbology, const std::string& data, double rowHeight, ModuleGrid* grid,
+                    std::string* error, int option1 = -1, int option2 = 0);
+
+struct ScenePoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Where and how a grid lands on the canvas.
+struct Placement {
+    double centerX = 0.0;       // canvas pixels, the centre of the grid
+    double centerY = 0.0;
+    double moduleWidth = 3.0;   // pixels per module before perspective
+    double angleDegrees = 0.0;  // clockwise on screen
+    // Each corner moves by up to this fraction of the grid's width
+    // (sideways) and height (up and down) before the turn.
+    double perspective = 0.0;
+    int quietZone = 2;          // light modules kept around the grid
+};
+
+// Outer corners of a grid: top-left, top-right, bottom-right, bottom-left,
+// "top" being row 0's side, in canvas coordinates.
+struct Quad {
+    ScenePoint corners[4];
+};
+
+// Draws grids onto a canvas. Dark modules take `ink`, light modules and
+// the quiet zone take `paper`; outside it the canvas keeps what it had.
+class SceneCanvas {
+public:
+    SceneCanvas(int width, int height, uint8_t ground);
+
+    // Chooses the corners for placement (the perspective offsets are drawn
+    // from random), draws the grid and returns its corners. Every canvas
+    // pixel is the mean of 4 x 4 samples, so module widths need not be
+    // whole pixels.
+    Quad Draw(const ModuleGrid& grid, const Placement& placement, uint8_t ink, uint8_t paper,
+              SceneRandom& random);
+    // Draws the grid with its outer corners exactly at quad.
+    void DrawAt(const ModuleGrid& grid, const Quad& quad, int quietZone, uint8_t ink,
+                uint8_t paper);
+
+    // A filled, turned rectangle and a line of the given thickness.
+    void FillRectangle(double centerX, double centerY, double width, double height,
+                       double angleDegrees, uint8_t grey);
+    void Line(double x0, double y0, double x1, double y1, double thickness, uint8_t grey);
+    void FillDisc(double centerX, double centerY, double radius, uint8_t grey);
+    // Adds noise of the given spread (grey levels, uniform) to every pixel.
+    void AddNoise(double spread, SceneRandom& random);
+
+    const GreyPicture& picture() const { return picture_; }
+    GreyPicture& picture() { return picture_; }
+
+private:
+    GreyPicture picture_;
+};
+
+// The corners a placement would give, with the quiet zone (quietZone > 0)
+// or without it.
+Quad PlacementQuad(const ModuleGrid& grid, const Placement& placement, const double offsets[8],
+                   int quietZone);
+
+// ---- Scenes of the read-rate categories --------------------------------
+
+enum class SceneCategory {
+    Upright,         // level, modules 2 to 4 pixels
+    Tilted,          // turned by up to 30 degrees either way
+    AnyAngle,        // turned by any angle, upside down included
+    Perspective,     // corners moved by up to 8 %, turned by up to 20 degrees
+    ThreeRows,       // symbols of 3 rows
+    SmallModules,    // modules 1.5 to 2 pixels wide
+    LightOnDark,     // light bars on a dark ground
+    Several,         // 2 to 4 symbols apart from one another
+    NoSymbolText,    // text-like blobs in lines
+    NoSymbolLinear,  // 1-D and stacked 1-D codes (Code 128, Code 39, EAN-13,
+                     // ITF-14, Code 16K, Codablock-F)
+    NoSymbolQr,
+    NoSymbolDataMatrix,
+    NoSymbolAztec,
+    NoSymbolMicroPdf417,
+    NoSymbolClutter,  // rectangles, lines, discs, stripes and noise
+};
+
+std::vector<SceneCategory> AllSceneCategories();
+const char* SceneCategoryName(SceneCategory category);
+bool SceneCategoryHasSymbols(SceneCategory category);
+
+// A PDF417 symbol in a scene, as it was made.
+struct TrueSymbol {
+    std::string payload;  // raw bytes
+    Quad corners;         // outer corners, start pattern's edge to the stop pattern's
+    int rows = 0;
+    int dataColumns = 0;
+    int ecLevel = -1;
+    double angleDegrees = 0.0;
+    double moduleWidth = 0.0;
+};
+
+struct Scene {
+    GreyPicture picture;
+    std::vector<TrueSymbol> symbols;  // empty for the no-symbol categories
+    bool lightOnDark = false;
+};
+
+// Limits for a random PDF417 symbol.
+struct SymbolChoice {
+    int minLength = 1;
+    int maxLength = 120;
+    int minColumns = 1;
+    int maxColumns = 8;
+    int minEcLevel = 0;
+    int maxEcLevel = 5;
+    int rows = 0;  // 0 lets libzint choose from the columns
+};
+
+// A random payload (text, digits or arbitrary bytes) encoded with random
+// columns and level. Retries with shorter data when libzint refuses.
+bool RandomPdf417(SceneRandom& random, const SymbolChoice& choice, SymbolRequest* request,
+                  ZintSymbol* symbol, std::string* error);
+
+// How the payloads one reader reported for a scene compare with the truth:
+// each true symbol counts once as read exactly; a payload equal to none of
+// them is wrong (on a picture without symbols, a false positive); a second
+// report of a symbol already read is a duplicate.
+struct ReadScore {
+    int exact = 0;
+    int wrong = 0;
+    int duplicates = 0;
+};
+ReadScore ScoreReads(const Scene& scene, const std::vector<std::string>& reported);
+
+// The scene of a category for a seed; the index of a picture in a run
+// should be folded into the seed (SceneSeed).
+Scene MakeScene(SceneCategory category, uint32_t seed);
+uint32_t SceneSeed(uint32_t runSeed, SceneCategory category, int index);
+
+}  // namespace bztest
+
+#endif
