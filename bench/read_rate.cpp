@@ -9,11 +9,15 @@
 // Per category and reader: symbols read exactly (payload bytes equal),
 // wrong payloads (bytes that match no symbol of the picture), false
 // positives (bytes from a picture without a symbol), and the median time
-// per picture, over all pictures and over the pictures every reader read.
+// per picture, over all pictures and over the pictures every reader read
+// something of exactly; for the engine also the median of the worst corner
+// error of each symbol it read, in module widths. Medians of nothing are
+// shown as "-" (in JSON as -1).
 // The engine reads single-symbol pictures with Read and the others with
 // ReadAll; zxing-cpp likewise with ReadBarcode and ReadBarcodes.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +40,17 @@ using Clock = std::chrono::steady_clock;
 
 struct Reading {
     std::vector<std::string> payloads;
+    // The engine's corners of each payload (top-left, top-right,
+    // bottom-right, bottom-left); empty for the other readers.
+    std::vector<std::vector<bztest::ScenePoint>> corners;
     double milliseconds = 0.0;
 };
+
+std::vector<bztest::ScenePoint> CornersOf(const bzreader::ReadResult& result) {
+    std::vector<bztest::ScenePoint> corners;
+    for (const bzreader::Point& p : result.corners) corners.push_back({p.x, p.y});
+    return corners;
+}
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -58,14 +71,19 @@ Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
     if (single) {
         const bzreader::ReadResult result = bzreader::Read(view);
         reading.milliseconds = Since(start);
-        if (result.status == bzreader::Status::Ok)
+        if (result.status == bzreader::Status::Ok) {
             reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
+            reading.corners.push_back(CornersOf(result));
+        }
     } else {
         const std::vector<bzreader::ReadResult> results = bzreader::ReadAll(view);
         reading.milliseconds = Since(start);
-        for (const bzreader::ReadResult& result : results)
-            if (result.status == bzreader::Status::Ok)
+        for (const bzreader::ReadResult& result : results) {
+            if (result.status == bzreader::Status::Ok) {
                 reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
+                reading.corners.push_back(CornersOf(result));
+            }
+        }
     }
     return reading;
 }
@@ -121,7 +139,26 @@ struct Tally {
     int duplicates = 0;
     std::vector<double> allTimes;
     std::vector<double> commonTimes;  // pictures every reader read something of exactly
+    // Of each symbol read exactly, the largest distance of a reported
+    // corner from the true one, in module widths (the engine only).
+    std::vector<double> cornerErrors;
 };
+
+// For every reported payload that is one of the scene's, the worst corner
+// distance from the truth in module widths.
+void AddCornerErrors(const bztest::Scene& scene, const Reading& reading, std::vector<double>* errors) {
+    for (size_t k = 0; k < reading.corners.size() && k < reading.payloads.size(); ++k) {
+        for (const bztest::TrueSymbol& symbol : scene.symbols) {
+            if (symbol.payload != reading.payloads[k]) continue;
+            double worst = 0.0;
+            for (int c = 0; c < 4; ++c)
+                worst = std::max(worst, std::hypot(reading.corners[k][c].x - symbol.corners.corners[c].x,
+                                                   reading.corners[k][c].y - symbol.corners.corners[c].y));
+            errors->push_back(worst / symbol.moduleWidth);
+            break;
+        }
+    }
+}
 
 struct CategoryResult {
     bztest::SceneCategory category;
@@ -138,7 +175,7 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-std::string Milliseconds(double value) {
+std::string Figure(double value) {
     if (value < 0) return "-";
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
@@ -198,6 +235,7 @@ CategoryResult Measure(bztest::SceneCategory category, int count, uint32_t seed,
             (withSymbols ? tally.wrong : tally.falsePositives) += score.wrong;
             tally.duplicates += score.duplicates;
             tally.allTimes.push_back(readings[r].milliseconds);
+            AddCornerErrors(scene, readings[r], &tally.cornerErrors);
             if (showWrong && score.wrong > 0)
                 ShowWrong(category, i, sceneSeed, scene, static_cast<Reader>(r), readings[r]);
             readAny[r] = score.exact > 0;
@@ -216,8 +254,8 @@ void PrintTable(const std::vector<CategoryResult>& results, const bool enabled[k
                 uint32_t seed) {
     std::printf("Read rates, %d pictures per category, seed %u\n\n", count, seed);
     std::printf("| category | reader | read exactly | wrong | false positives | median ms (all) | "
-                "median ms (read by all) |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+                "median ms (read by all) | corner error (modules) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const CategoryResult& result : results) {
         const bool withSymbols = bztest::SceneCategoryHasSymbols(result.category);
         for (int r = 0; r < kReaders; ++r) {
@@ -229,12 +267,13 @@ void PrintTable(const std::vector<CategoryResult>& results, const bool enabled[k
                               100.0 * tally.exact / result.symbols);
             else
                 std::snprintf(share, sizeof share, "-");
-            std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) |\n",
+            std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) | %s |\n",
                         bztest::SceneCategoryName(result.category), kReaderNames[r], share,
                         withSymbols ? std::to_string(tally.wrong).c_str() : "-",
                         withSymbols ? "-" : std::to_string(tally.falsePositives).c_str(),
-                        Milliseconds(Median(tally.allTimes)).c_str(),
-                        Milliseconds(Median(tally.commonTimes)).c_str(), result.common);
+                        Figure(Median(tally.allTimes)).c_str(),
+                        Figure(Median(tally.commonTimes)).c_str(), result.common,
+                        Figure(Median(tally.cornerErrors)).c_str());
         }
     }
 }
@@ -251,10 +290,10 @@ void PrintJson(const std::vector<CategoryResult>& results, const bool enabled[kR
             if (!enabled[r]) continue;
             const Tally& tally = result.tallies[r];
             std::printf("%s\"%s\":{\"exact\":%d,\"wrong\":%d,\"falsePositives\":%d,\"duplicates\":%d,"
-                        "\"medianMsAll\":%.4f,\"medianMsReadByAll\":%.4f}",
+                        "\"medianMsAll\":%.4f,\"medianMsReadByAll\":%.4f,\"medianCornerErrorModules\":%.4f}",
                         first ? "" : ",", kReaderNames[r], tally.exact, tally.wrong,
                         tally.falsePositives, tally.duplicates, Median(tally.allTimes),
-                        Median(tally.commonTimes));
+                        Median(tally.commonTimes), Median(tally.cornerErrors));
             first = false;
         }
         std::printf("}}\n");
