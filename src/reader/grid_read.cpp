@@ -196,7 +196,6 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     const double height = std::max(Distance(q.topLeft, q.bottomLeft), Distance(q.topRight, q.bottomRight));
     const double longest = std::max(topLength, bottomLength);
     const double widthEstimate = 0.5 * (topLength + bottomLength) / frame.moduleWidth;
-    const int32_t columnsEstimate = static_cast<int32_t>(std::lround((widthEstimate - 69.0) / 17.0));
     if (height < 1.0 || longest < 1.0) return false;
 
     // Sampling: at least four samples a module and 1.25 a pixel along the
@@ -227,9 +226,26 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         SampleScanLine(picture, binary, map, v, sampling, &lineEdges[static_cast<std::size_t>(l)], &scratch);
     }
 
-    // Data columns: the frame's width gives an estimate, the indicators
-    // confirm it. Nearest candidates first; further ones only when those fail.
+    // Data columns: the frame's width in modules gives an estimate. The
+    // start pattern, 17 modules wide wherever it is seen (u is uniform in
+    // the symbol's own frame, perspective or not), measures the width
+    // better than the locator's module width; the indicators confirm it.
+    // Nearest candidates first; further ones only when those fail.
     std::vector<double> modules;
+    std::vector<double> widths;
+    for (int32_t l = 0; l < lines; ++l) {
+        const std::vector<double>& edges = lineEdges[static_cast<std::size_t>(l)];
+        modules.resize(edges.size());
+        for (std::size_t i = 0; i < edges.size(); ++i) modules[i] = edges[i] * widthEstimate;
+        double indicatorStart = 0.0, scale = 1.0;
+        if (FindStartPattern(modules, 0.0, kSearchModules, &indicatorStart, &scale))
+            widths.push_back(widthEstimate / scale);
+    }
+    int32_t columnsEstimate = static_cast<int32_t>(std::lround((widthEstimate - 69.0) / 17.0));
+    if (widths.size() >= 3) {
+        std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+        columnsEstimate = static_cast<int32_t>(std::lround((widths[widths.size() / 2] - 69.0) / 17.0));
+    }
     std::vector<CodewordRead> reads, bestReads;
     Layout layout;
     int32_t bestSupport = 0;

@@ -13,6 +13,7 @@
 
 #include "reader/grid_read.h"
 #include "reader/grid_scan.h"
+#include "reader/homography.h"
 #include "sampling/codeword_table.h"
 #include "support/zint_render.h"
 
@@ -192,6 +193,77 @@ INSTANTIATE_TEST_SUITE_P(
                       GridCase{"BinaryOnly", 8, 5, 3, 3, 9, 11.0, false, true}),
     [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
+// The flat render (upright, no quiet zone beyond quietPixels) seen in
+// perspective: the symbol's outline lands on outline, each picture pixel
+// takes the flat render's grey bilinearly at the point the inverse map
+// gives.
+Rendered Warp(const bztest::ZintSymbol& symbol, int moduleWidth, int rowHeight, const bz::engine::Quad& outline,
+              int width, int height) {
+    bztest::RenderOptions options;
+    options.moduleWidth = moduleWidth;
+    options.rowHeight = rowHeight;
+    const bztest::GreyPicture flat = bztest::RenderSymbol(symbol, options);
+    const double quiet = options.quietZone * moduleWidth;
+    const double symbolWidth = symbol.widthModules * moduleWidth, symbolHeight = symbol.rows * rowHeight;
+    bz::engine::Homography h{};
+    EXPECT_TRUE(bz::engine::HomographyFromUnitSquare(outline, &h));
+    const double* m = h.m;
+    // Inverse by the adjugate (the scale of a homography does not matter).
+    const double inv[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                           m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                           m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    Rendered r;
+    r.picture.width = width;
+    r.picture.height = height;
+    r.picture.pixels.assign(static_cast<std::size_t>(width) * height, 255);
+    auto at = [&](int x, int y) -> double {
+        if (x < 0 || y < 0 || x >= flat.width || y >= flat.height) return 255.0;
+        return flat.pixels[static_cast<std::size_t>(y) * flat.width + x];
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double w = inv[6] * px + inv[7] * py + inv[8];
+            const double u = (inv[0] * px + inv[1] * py + inv[2]) / w, v = (inv[3] * px + inv[4] * py + inv[5]) / w;
+            const double sx = quiet + u * symbolWidth - 0.5, sy = quiet + v * symbolHeight - 0.5;
+            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
+            const double fx = sx - ix, fy = sy - iy;
+            const double grey = (1 - fx) * (1 - fy) * at(ix, iy) + fx * (1 - fy) * at(ix + 1, iy) +
+                                (1 - fx) * fy * at(ix, iy + 1) + fx * fy * at(ix + 1, iy + 1);
+            r.picture.pixels[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>(std::lround(grey));
+        }
+    r.frame.corners = outline;
+    r.frame.moduleWidth = 0.5 * (std::hypot(outline.topRight.x - outline.topLeft.x, outline.topRight.y - outline.topLeft.y) +
+                                 std::hypot(outline.bottomRight.x - outline.bottomLeft.x,
+                                            outline.bottomRight.y - outline.bottomLeft.y)) /
+                          symbol.widthModules;
+    r.binary = Threshold(r.picture);
+    return r;
+}
+
+TEST(GridRead, PerspectiveViewsRead) {
+    const bztest::ZintSymbol symbol = MakeSymbol(12, 8, 3);
+    const std::vector<int32_t> truth = TrueCodewords(symbol);
+    const bz::engine::Quad outlines[] = {
+        {{40, 30}, {640, 70}, {630, 170}, {50, 200}},     // right side farther away
+        {{120, 40}, {540, 40}, {660, 230}, {20, 230}},    // top farther away (keystone)
+        {{60, 220}, {420, 20}, {560, 130}, {200, 330}},   // turned and foreshortened
+        {{640, 230}, {40, 200}, {60, 40}, {620, 60}},     // upside down, in perspective
+    };
+    for (const bz::engine::Quad& outline : outlines) {
+        const Rendered r = Warp(symbol, 3, 9, outline, 700, 360);
+        CodewordGrid grid;
+        ASSERT_TRUE(Read(r, &grid)) << "outline " << (&outline - outlines);
+        EXPECT_EQ(grid.rows, 12);
+        EXPECT_EQ(grid.dataColumns, 8);
+        EXPECT_EQ(grid.ecLevel, 3);
+        ASSERT_EQ(grid.codewords.size(), truth.size());
+        int erasures = 0;
+        EXPECT_EQ(CountWrong(grid.codewords, truth, &erasures), 0) << "outline " << (&outline - outlines);
+        EXPECT_EQ(erasures, 0) << "outline " << (&outline - outlines);
+    }
+}
+
 TEST(GridRead, FrameAModuleOffStillReads) {
     const bztest::ZintSymbol symbol = MakeSymbol(10, 6, 2);
     const std::vector<int32_t> truth = TrueCodewords(symbol);
@@ -228,6 +300,21 @@ TEST(GridRead, FrameAModuleOffStillReads) {
             EXPECT_EQ(CountWrong(grid.codewords, truth, &erasures), 0) << "tilt " << tilt << " offset " << (&o - offsets);
             EXPECT_EQ(erasures, 0) << "tilt " << tilt;
         }
+    }
+}
+
+TEST(GridRead, ColumnsComeFromTheSymbolNotTheLocatorsModuleWidth) {
+    // A module width a fifth off would put a 30-column estimate several
+    // columns out; the start pattern and the indicators still give 30.
+    const bztest::ZintSymbol symbol = MakeSymbol(6, 30, 2);
+    const std::vector<int32_t> truth = TrueCodewords(symbol);
+    for (double factor : {0.8, 0.9, 1.15, 1.25}) {
+        Rendered r = Render(symbol, 3, 9, 0.0);
+        r.frame.moduleWidth *= factor;
+        CodewordGrid grid;
+        ASSERT_TRUE(Read(r, &grid)) << factor;
+        EXPECT_EQ(grid.dataColumns, 30) << factor;
+        EXPECT_EQ(grid.codewords, truth) << factor;
     }
 }
 
