@@ -318,6 +318,42 @@ TEST(GridRead, ColumnsComeFromTheSymbolNotTheLocatorsModuleWidth) {
     }
 }
 
+TEST(GridRead, LowContrastUnevenLightAndLightOnDark) {
+    const bztest::ZintSymbol symbol = MakeSymbol(9, 6, 2);
+    const std::vector<int32_t> truth = TrueCodewords(symbol);
+    struct Look {
+        uint8_t dark, light;
+        double shadeLeft;  // brightness at the left edge, 1 at the right
+        bool lightOnDark;
+    };
+    const Look looks[] = {{90, 170, 1.0, false}, {20, 240, 0.45, false}, {255, 0, 1.0, true}, {200, 60, 0.7, true}};
+    for (const Look& look : looks) {
+        bztest::RenderOptions options;
+        options.dark = look.dark;
+        options.light = look.light;
+        options.tiltDegrees = 9.0;
+        Rendered r = Render(symbol, 3, 9, 9.0);
+        r.picture = bztest::RenderSymbol(symbol, options);
+        for (int y = 0; y < r.picture.height; ++y)
+            for (int x = 0; x < r.picture.width; ++x) {
+                uint8_t& p = r.picture.pixels[static_cast<std::size_t>(y) * r.picture.width + x];
+                p = static_cast<uint8_t>(p * (look.shadeLeft + (1.0 - look.shadeLeft) * x / r.picture.width));
+            }
+        // The binary view marks the ink, light or dark: threshold at the
+        // ink's own mid-grey, locally shaded.
+        for (int y = 0; y < r.picture.height; ++y)
+            for (int x = 0; x < r.picture.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * r.picture.width + x;
+                const double shade = look.shadeLeft + (1.0 - look.shadeLeft) * x / r.picture.width;
+                const bool darker = r.picture.pixels[i] < 0.5 * (look.dark + look.light) * shade;
+                r.binary.bar[i] = darker != look.lightOnDark ? 1 : 0;
+            }
+        CodewordGrid grid;
+        ASSERT_TRUE(Read(r, &grid)) << int(look.dark) << "/" << int(look.light);
+        EXPECT_EQ(grid.codewords, truth) << int(look.dark) << "/" << int(look.light);
+    }
+}
+
 TEST(GridRead, ScratchedCodewordsAreErasuresNotGuesses) {
     const bztest::ZintSymbol symbol = MakeSymbol(12, 8, 3);
     const std::vector<int32_t> truth = TrueCodewords(symbol);
