@@ -1,7 +1,9 @@
 #!/bin/sh
-# The main job: builds the library and its reader, decodes every bundled
-# sample picture (one JSON line each: result, payload as hex and as text),
-# and checks each payload against the expected bytes stored beside it.
+# The main job: builds the libraries and the reader, decodes every bundled
+# sample picture (one JSON line each: result, payload as hex and as text,
+# and where the reader engine found it), and checks each payload against
+# the expected bytes stored beside it, once through the reader engine and
+# once through the five-function decoder alone (--spec).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,13 +13,18 @@ cmake --build build/release -j"$(nproc)" >/dev/null
 reader=build/release/tools/bzdecode
 "$reader" --json samples/*.bmp
 status=0
-for picture in samples/*.bmp; do
-    expected="${picture%.bmp}.expected"
-    if "$reader" "$picture" | cmp -s - "$expected"; then
-        echo "ok: $picture"
-    else
-        echo "MISMATCH: $picture"
-        status=1
-    fi
+for way in engine spec; do
+    flag=""
+    [ "$way" = spec ] && flag="--spec"
+    for picture in samples/*.bmp; do
+        expected="${picture%.bmp}.expected"
+        # shellcheck disable=SC2086
+        if "$reader" $flag "$picture" | cmp -s - "$expected"; then
+            echo "ok ($way): $picture"
+        else
+            echo "MISMATCH ($way): $picture"
+            status=1
+        fi
+    done
 done
 exit $status

@@ -12,6 +12,7 @@
 
 #include "bmp_writer.h"
 #include "bzdecode.h"
+#include "bzreader.h"
 #include "file_names.h"
 #include "options.h"
 #include "output_format.h"
@@ -32,14 +33,58 @@ void ReportFailure(const bzcli::FileOutcome& outcome) {
     std::fprintf(stderr, "bzdecode: %s\n", bzcli::ErrorLine(outcome).c_str());
 }
 
-// Loads and decodes one file; the payload stays in picture's record.
-bzcli::FileOutcome DecodeFile(const std::string& path, bzcli::Picture* picture) {
+// The engine on the loaded grey picture; the bytes stay in the outcome.
+void ReadWithEngine(BzBarImage* record, bzcli::FileOutcome* outcome) {
+    bzreader::GreyView view;
+    view.data = record->image;
+    view.width = record->width;
+    view.height = record->height;
+    view.stride = record->width;
+    const auto start = std::chrono::steady_clock::now();
+    const bzreader::ReadResult read = bzreader::Read(view);
+    const auto stop = std::chrono::steady_clock::now();
+    outcome->decodeRan = true;
+    outcome->milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
+    if (read.status != bzreader::Status::Ok) {
+        outcome->result = read.status == bzreader::Status::OutOfMemory   ? BzErrMemory
+                          : read.status == bzreader::Status::InvalidArgument ? BzErrImageSize
+                                                                             : BzNotDecoded;
+        return;
+    }
+    outcome->result = BzOk;
+    outcome->ownedPayload.assign(read.payload.begin(), read.payload.end());
+    outcome->payload = outcome->ownedPayload.data();
+    outcome->payloadLength = outcome->ownedPayload.size();
+    outcome->located = true;
+    outcome->readByEngine = read.path == bzreader::ReadPath::Engine;
+    for (int i = 0; i < 4; ++i) {
+        outcome->corners[2 * i] = read.corners[i].x;
+        outcome->corners[2 * i + 1] = read.corners[i].y;
+    }
+    outcome->rows = read.rows;
+    outcome->dataColumns = read.dataColumns;
+    outcome->ecLevel = read.ecLevel;
+    for (const bzreader::Eci& eci : read.eci)
+        outcome->eci.push_back(bzcli::FileOutcome::Eci{eci.designator, eci.value, eci.payloadOffset});
+    outcome->macro = read.macro.present;
+    outcome->macroSegmentIndex = read.macro.segmentIndex;
+    outcome->macroFileId = read.macro.fileId;
+    outcome->macroLastSegment = read.macro.lastSegment;
+}
+
+// Loads and decodes one file; the payload stays in picture's record (with
+// --spec) or in the outcome (the engine).
+bzcli::FileOutcome DecodeFile(const std::string& path, bool specOnly, bzcli::Picture* picture) {
     bzcli::FileOutcome outcome;
     outcome.file = path;
     outcome.result = picture->Load(path, &outcome.detail);
     if (outcome.result != BzOk) return outcome;
 
     BzBarImage* record = picture->record();
+    if (!specOnly) {
+        ReadWithEngine(record, &outcome);
+        return outcome;
+    }
     const auto start = std::chrono::steady_clock::now();
     outcome.result = BzPDF417Decode(record);
     const auto stop = std::chrono::steady_clock::now();
@@ -74,7 +119,7 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
     int status = kExitAllDecoded;
     for (const std::string& path : options.files) {
         bzcli::Picture picture;
-        const bzcli::FileOutcome outcome = DecodeFile(path, &picture);
+        const bzcli::FileOutcome outcome = DecodeFile(path, options.spec, &picture);
         if (outcome.result == BzOk) {
             PrintPayload(options, outcome);
         } else {

@@ -64,6 +64,8 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
             hex = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--spec") {
+            options->spec = true;
         } else {
             std::string value;
             bool matched = false;
@@ -125,10 +127,13 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
 }
 
 std::string HelpText() {
-    return "Usage: bzdecode [--hex | --json] FILE...\n"
+    return "Usage: bzdecode [--spec] [--hex | --json] FILE...\n"
            "       bzdecode --show OUT.bmp [--scale S] FILE\n"
            "\n"
            "Reads the PDF417 barcode in each picture FILE and prints its payload.\n"
+           "The reader engine reads symbols at any angle, in perspective, with 3 rows\n"
+           "and light on dark; --spec uses the five-function decoder alone (for a BMP\n"
+           "file exactly BzLoadBmpfile, then BzPDF417Decode).\n"
            "BMP files (1, 4 or 8 bits per pixel, uncompressed; recognised by their\n"
            "\"BM\" signature, not by the name) go through the library's own loader;\n"
 #ifdef _WIN32
@@ -148,7 +153,10 @@ std::string HelpText() {
            "                (e.g. \"BzOk\", \"BzNotDecoded\", \"BzErrFileOpen\"), \"message\",\n"
            "                \"length\", \"hex\" (the payload as lowercase hex), \"text\"\n"
            "                (the payload as a string when it is valid UTF-8, else null)\n"
-           "                and \"milliseconds\" (decode time, null when no decode ran).\n"
+           "                and \"milliseconds\" (decode time, null when no decode ran);\n"
+           "                when the engine read the symbol also \"path\" (\"decoder\" or\n"
+           "                \"engine\"), \"corners\" ([x, y] from top-left, clockwise),\n"
+           "                \"rows\", \"dataColumns\", \"ecLevel\", \"eci\" and \"macro\".\n"
            "                Bytes of a file name that are not UTF-8 appear as \\u00XX.\n"
            "\n"
            "Painting:\n"

@@ -107,6 +107,46 @@ std::string JsonString(const std::string& text) {
     return JsonString(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
+namespace {
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+// The engine's fields, each after a comma.
+std::string LocationFields(const FileOutcome& outcome) {
+    std::string out = ",\"path\":";
+    out += outcome.readByEngine ? "\"engine\"" : "\"decoder\"";
+    out += ",\"corners\":[";
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) out += ",";
+        out += "[" + Number(outcome.corners[2 * i]) + "," + Number(outcome.corners[2 * i + 1]) + "]";
+    }
+    out += "],\"rows\":" + std::to_string(outcome.rows);
+    out += ",\"dataColumns\":" + std::to_string(outcome.dataColumns);
+    out += ",\"ecLevel\":" + std::to_string(outcome.ecLevel);
+    out += ",\"eci\":[";
+    for (size_t k = 0; k < outcome.eci.size(); ++k) {
+        if (k > 0) out += ",";
+        out += "{\"designator\":" + std::to_string(outcome.eci[k].designator) +
+               ",\"value\":" + std::to_string(outcome.eci[k].value) +
+               ",\"offset\":" + std::to_string(outcome.eci[k].offset) + "}";
+    }
+    out += "],\"macro\":";
+    if (!outcome.macro) {
+        out += "null";
+    } else {
+        out += "{\"segmentIndex\":" + std::to_string(outcome.macroSegmentIndex) +
+               ",\"fileId\":" + JsonString(outcome.macroFileId) +
+               ",\"lastSegment\":" + (outcome.macroLastSegment ? "true" : "false") + "}";
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string JsonLine(const FileOutcome& outcome) {
     const bool decoded = outcome.result == BzOk;
     const unsigned char* payload = decoded ? outcome.payload : nullptr;
@@ -124,6 +164,7 @@ std::string JsonLine(const FileOutcome& outcome) {
     out += decoded && IsValidUtf8(payload, length) ? JsonString(payload, length) : "null";
     out += ",\"milliseconds\":";
     out += outcome.decodeRan ? FormatMilliseconds(outcome.milliseconds) : "null";
+    if (decoded && outcome.located) out += LocationFields(outcome);
     out += "}";
     return out;
 }

@@ -4,7 +4,9 @@
 #define BZDECODE_TOOLS_CLI_OUTPUT_FORMAT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bzcli {
 
@@ -31,7 +33,28 @@ struct FileOutcome {
     const unsigned char* payload = nullptr;
     size_t payloadLength = 0;  // used only when result is BzOk
     bool decodeRan = false;
-    double milliseconds = 0.0; // time spent in BzPDF417Decode
+    double milliseconds = 0.0; // time spent decoding
+
+    // What the engine reported beside the bytes; located stays false for
+    // the five-function decoder, which reports none of it.
+    bool located = false;
+    bool readByEngine = false;       // else by the decoder's stages
+    double corners[8] = {};          // x, y of top-left, top-right, bottom-right, bottom-left
+    int32_t rows = 0;
+    int32_t dataColumns = 0;
+    int32_t ecLevel = -1;
+    struct Eci {
+        uint32_t designator;
+        uint32_t value;
+        size_t offset;
+    };
+    std::vector<Eci> eci;
+    bool macro = false;
+    int32_t macroSegmentIndex = -1;
+    std::string macroFileId;
+    bool macroLastSegment = false;
+    // The engine's bytes; payload points into it. A move keeps the buffer.
+    std::vector<unsigned char> ownedPayload;
 };
 
 // One JSON object on one line, without the line break.

@@ -1,0 +1,231 @@
+#include "reader/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "api/decode_pipeline.h"
+#include "core/limits.h"
+#include "ecc/reed_solomon.h"
+#include "reader/binarize.h"
+#include "reader/erasure_correction.h"
+#include "reader/grid_read.h"
+#include "reader/locate.h"
+#include "reader/payload.h"
+#include "sampling/error_correction_level.h"
+#include "sampling/patterns_to_codewords.h"
+
+namespace bz {
+namespace engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Budget {
+public:
+    explicit Budget(double milliseconds)
+        : limited_(milliseconds > 0.0),
+          end_(Clock::now() + std::chrono::microseconds(
+                                  static_cast<int64_t>(std::min(milliseconds, 3.6e9) * 1000.0))) {}
+    bool Spent() const { return limited_ && Clock::now() >= end_; }
+
+private:
+    bool limited_;
+    Clock::time_point end_;
+};
+
+int32_t LevelOf(int32_t ecCount) {
+    int32_t level = -1;
+    for (int32_t n = ecCount; n > 1; n >>= 1) ++level;
+    return level;
+}
+
+void SetPayload(const Payload& payload, bzreader::ReadResult* result) {
+    result->payload = payload.bytes;
+    for (const EciField& field : payload.eci)
+        result->eci.push_back(bzreader::Eci{field.designator, field.value, field.payloadOffset});
+    result->macro.present = payload.macro.present;
+    result->macro.segmentIndex = payload.macro.segmentIndex;
+    result->macro.fileId = payload.macro.fileId;
+    result->macro.lastSegment = payload.macro.lastSegment;
+}
+
+// A levelled-picture point back in the picture as it was given: the
+// levelled pixel (x, y) sampled the source at the point turned about the
+// centre by the same sine and cosine.
+bzreader::Point Unturn(double x, double y, const SymbolPlacement& placement, GreyView picture) {
+    const double cx = picture.width * 0.5;
+    const double cy = picture.height * 0.5;
+    const double s = placement.turn.sine;
+    const double c = placement.turn.cosine;
+    bzreader::Point p;
+    p.x = (x - cx) * c - (y - cy) * s + cx;
+    p.y = (x - cx) * s + (y - cy) * c + cy;
+    return p;
+}
+
+// The decoder's stages on a copy of the picture. They are exact where they
+// read; their correction keeps two syndromes back, as the decoder does.
+bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* result) {
+    std::vector<uint8_t> copy(picture.data, picture.data + picture.size());
+    if (lightOnDark)
+        for (uint8_t& v : copy) v = static_cast<uint8_t>(255 - v);
+    std::vector<int32_t> matrix(kWorkArrayCapacity);
+    std::vector<uint32_t> codewords(kWorkArrayCapacity), corrected(kWorkArrayCapacity);
+    SymbolLayout layout{};
+    SymbolPlacement placement{};
+    if (SampleSymbol(GreyImage{copy.data(), picture.width, picture.height}, &layout, matrix.data(),
+                     &placement) != Status::Ok)
+        return false;
+    int32_t count = 0;
+    PatternsToCodewords(&layout, matrix.data(), codewords.data(), &count);
+    if (ReadErrorCorrectionLevel(&layout, matrix.data()) != Status::Ok) return false;
+    if (count < layout.ecCount + 1) return false;
+    int32_t unreadable = 0;
+    for (int32_t k = 0; k < count; ++k)
+        if (codewords[static_cast<size_t>(k)] == 929) ++unreadable;
+    if (CorrectCodewords(codewords.data(), count, layout.ecCount, corrected.data()) != Status::Ok)
+        return false;
+    const std::vector<uint32_t> sequence(codewords.begin(), codewords.begin() + count);
+    Payload payload;
+    if (!DecodePayload(sequence, layout.ecCount, &payload)) return false;
+
+    result->status = bzreader::Status::Ok;
+    result->path = bzreader::ReadPath::Decoder;
+    SetPayload(payload, result);
+    result->rows = layout.rows;
+    result->dataColumns = layout.columns - 4;
+    result->ecLevel = LevelOf(layout.ecCount);
+    result->erasures = unreadable;
+    const Borders& b = placement.borders;
+    result->corners[0] = Unturn(b.left, b.top, placement, picture);
+    result->corners[1] = Unturn(b.right + 1.0, b.top, placement, picture);
+    result->corners[2] = Unturn(b.right + 1.0, b.bottom + 1.0, placement, picture);
+    result->corners[3] = Unturn(b.left, b.bottom + 1.0, placement, picture);
+    return true;
+}
+
+bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+               bzreader::ReadResult* result) {
+    CodewordGrid grid;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid)) return false;
+    if (grid.rows <= 0 || grid.dataColumns <= 0 || grid.ecLevel < 0 || grid.ecLevel > 8)
+        return false;
+    const int32_t count = grid.rows * grid.dataColumns;
+    const int32_t ecCount = int32_t{2} << grid.ecLevel;
+    if (count > kMaxSequenceLength || count < ecCount + 1 ||
+        static_cast<int32_t>(grid.codewords.size()) != count)
+        return false;
+    std::vector<uint32_t> sequence(static_cast<size_t>(count));
+    std::vector<int32_t> erasures;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t value = grid.codewords[static_cast<size_t>(k)];
+        if (value < 0 || value > 928) {
+            erasures.push_back(k);
+            sequence[static_cast<size_t>(k)] = 0;
+        } else {
+            sequence[static_cast<size_t>(k)] = static_cast<uint32_t>(value);
+        }
+    }
+    const CorrectionOutcome correction = CorrectWithErasures(&sequence, ecCount, erasures);
+    if (!correction.accepted) return false;
+    Payload payload;
+    if (!DecodePayload(sequence, ecCount, &payload)) return false;
+
+    result->status = bzreader::Status::Ok;
+    result->path = bzreader::ReadPath::Engine;
+    SetPayload(payload, result);
+    result->rows = grid.rows;
+    result->dataColumns = grid.dataColumns;
+    result->ecLevel = grid.ecLevel;
+    result->codewordsCorrected = correction.errors;
+    result->erasures = correction.erasures;
+    const Point corners[4] = {frame.corners.topLeft, frame.corners.topRight,
+                              frame.corners.bottomRight, frame.corners.bottomLeft};
+    for (int i = 0; i < 4; ++i) result->corners[i] = bzreader::Point{corners[i].x, corners[i].y};
+    return true;
+}
+
+bzreader::Point Centre(const bzreader::ReadResult& r) {
+    bzreader::Point c;
+    for (const bzreader::Point& p : r.corners) {
+        c.x += p.x / 4.0;
+        c.y += p.y / 4.0;
+    }
+    return c;
+}
+
+// The same symbol read twice (by both paths, or from two frames): the same
+// bytes with centres closer than half the symbol's diagonal.
+bool SameSymbol(const bzreader::ReadResult& a, const bzreader::ReadResult& b) {
+    if (a.payload != b.payload) return false;
+    const bzreader::Point ca = Centre(a), cb = Centre(b);
+    const double diagonal = std::hypot(a.corners[2].x - a.corners[0].x,
+                                       a.corners[2].y - a.corners[0].y);
+    return std::hypot(ca.x - cb.x, ca.y - cb.y) < 0.5 * diagonal + 1.0;
+}
+
+void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) {
+    for (const bzreader::ReadResult& known : *results)
+        if (SameSymbol(known, read)) return;
+    results->push_back(std::move(read));
+}
+
+int32_t ScanDirections(bzreader::Effort effort) {
+    switch (effort) {
+        case bzreader::Effort::Fast: return 18;
+        case bzreader::Effort::Normal: return 36;
+        case bzreader::Effort::Thorough: return 72;
+    }
+    return 36;
+}
+
+}  // namespace
+
+std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
+                                              const bzreader::ReadOptions& options,
+                                              ReadOutcome* outcome) {
+    std::vector<bzreader::ReadResult> results;
+    const Budget budget(options.timeBudgetMs);
+    const size_t wanted = static_cast<size_t>(std::max<int32_t>(options.maxSymbols, 1));
+    bool timedOut = false;
+
+    for (const bool lightOnDark : {false, true}) {
+        if (results.size() >= wanted) break;
+        if (budget.Spent()) {
+            timedOut = true;
+            break;
+        }
+        bzreader::ReadResult read;
+        if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
+        // One upright symbol read by the decoder answers a single read; a
+        // picture with more symbols goes on to the engine.
+        if (results.size() >= wanted) break;
+
+        if (budget.Spent()) {
+            timedOut = true;
+            break;
+        }
+        const BinaryImage binary = Binarize(picture, lightOnDark);
+        LocateOptions locate;
+        locate.scanDirections = ScanDirections(options.effort);
+        for (const SymbolFrame& frame : LocateSymbols(binary, locate)) {
+            if (results.size() >= wanted) break;
+            if (budget.Spent()) {
+                timedOut = true;
+                break;
+            }
+            bzreader::ReadResult fromFrame;
+            if (ReadFrame(picture, binary, frame, &fromFrame)) Add(&results, std::move(fromFrame));
+        }
+        if (timedOut || options.effort == bzreader::Effort::Fast) break;
+    }
+    if (outcome != nullptr) outcome->timedOut = timedOut && results.empty();
+    return results;
+}
+
+}  // namespace engine
+}  // namespace bz

@@ -1,0 +1,132 @@
+// The public entry points: argument checks, the time budget, the paths in
+// order, and the conversion of what they read into ReadResult. Allocation
+// failures inside the engine surface as std::bad_alloc and are reported
+// as OutOfMemory; nothing is thrown across the API.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "bzreader.h"
+#include "reader/engine.h"
+
+namespace bzreader {
+
+namespace {
+
+bool ValidPicture(const GreyView& picture) {
+    if (picture.data == nullptr || picture.width <= 0 || picture.height <= 0) return false;
+    if (picture.stride != 0 && picture.stride < picture.width) return false;
+    // Pixel indices inside the stages are 32-bit.
+    return static_cast<int64_t>(picture.width) * picture.height <= INT32_MAX;
+}
+
+ReadResult Failure(Status status) {
+    ReadResult result;
+    result.status = status;
+    return result;
+}
+
+// The engine works on a packed copy: hosts may hand in rows with padding,
+// and the decoder's stages overwrite their picture.
+std::vector<uint8_t> PackedCopy(const GreyView& picture) {
+    const int32_t stride = picture.stride == 0 ? picture.width : picture.stride;
+    std::vector<uint8_t> packed(static_cast<size_t>(picture.width) *
+                                static_cast<size_t>(picture.height));
+    for (int32_t y = 0; y < picture.height; ++y)
+        std::memcpy(packed.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width),
+                    picture.data + static_cast<size_t>(y) * static_cast<size_t>(stride),
+                    static_cast<size_t>(picture.width));
+    return packed;
+}
+
+}  // namespace
+
+std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& options) {
+    std::vector<ReadResult> results;
+    if (!ValidPicture(picture)) return results;
+    try {
+        const std::vector<uint8_t> packed = PackedCopy(picture);
+        results = bz::engine::ReadSymbols(
+            bz::GreyView{packed.data(), picture.width, picture.height}, options);
+    } catch (const std::bad_alloc&) {
+        results.clear();
+    }
+    return results;
+}
+
+ReadResult Read(const GreyView& picture, const ReadOptions& options) {
+    if (!ValidPicture(picture)) return Failure(Status::InvalidArgument);
+    try {
+        ReadOptions one = options;
+        one.maxSymbols = 1;
+        const std::vector<uint8_t> packed = PackedCopy(picture);
+        bz::engine::ReadOutcome outcome;
+        std::vector<ReadResult> found = bz::engine::ReadSymbols(
+            bz::GreyView{packed.data(), picture.width, picture.height}, one, &outcome);
+        if (!found.empty()) return found.front();
+        return Failure(outcome.timedOut ? Status::TimedOut : Status::NotFound);
+    } catch (const std::bad_alloc&) {
+        return Failure(Status::OutOfMemory);
+    }
+}
+
+}  // namespace bzreader
+
+extern "C" {
+
+BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32_t height,
+                                 int32_t stride, int32_t effort, double timeBudgetMs,
+                                 BzrResult* result) {
+    if (result == nullptr) return BzrInvalidArgument;
+    std::memset(result, 0, sizeof *result);
+    result->macroSegmentIndex = -1;
+    result->ecLevel = -1;
+    bzreader::GreyView picture;
+    picture.data = data;
+    picture.width = width;
+    picture.height = height;
+    picture.stride = stride;
+    bzreader::ReadOptions options;
+    options.effort = effort <= 0   ? bzreader::Effort::Fast
+                     : effort == 1 ? bzreader::Effort::Normal
+                                   : bzreader::Effort::Thorough;
+    options.timeBudgetMs = timeBudgetMs > 0.0 ? timeBudgetMs : 0.0;
+    const bzreader::ReadResult read = bzreader::Read(picture, options);
+    // The C codes follow the C++ status values one for one.
+    result->status = static_cast<int32_t>(read.status);
+    if (read.status != bzreader::Status::Ok) return result->status;
+    // One byte more than the payload, so that the bytes can also be used
+    // as a zero-terminated string.
+    result->payload = static_cast<unsigned char*>(std::malloc(read.payload.size() + 1));
+    if (result->payload == nullptr) {
+        result->status = BzrOutOfMemory;
+        return result->status;
+    }
+    if (!read.payload.empty()) std::memcpy(result->payload, read.payload.data(), read.payload.size());
+    result->payload[read.payload.size()] = 0;
+    result->payloadLength = read.payload.size();
+    for (int i = 0; i < 4; ++i) {
+        result->corners[2 * i] = read.corners[i].x;
+        result->corners[2 * i + 1] = read.corners[i].y;
+    }
+    result->rows = read.rows;
+    result->dataColumns = read.dataColumns;
+    result->ecLevel = read.ecLevel;
+    result->codewordsCorrected = read.codewordsCorrected;
+    result->erasures = read.erasures;
+    result->path = read.path == bzreader::ReadPath::Decoder ? 0 : 1;
+    result->macroSegmentIndex = read.macro.present ? read.macro.segmentIndex : -1;
+    result->macroLastSegment = read.macro.lastSegment ? 1 : 0;
+    return result->status;
+}
+
+BZR_API void BZR_CALL BzrFreeResult(BzrResult* result) {
+    if (result == nullptr) return;
+    std::free(result->payload);
+    std::memset(result, 0, sizeof *result);
+    result->macroSegmentIndex = -1;
+    result->ecLevel = -1;
+}
+
+}  // extern "C"

@@ -1,0 +1,148 @@
+// The engine's public API: argument checks, what each path reports, the C
+// API's ownership, and symbols that only the engine reads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bzreader.h"
+#include "support/zint_render.h"
+
+namespace {
+
+bztest::GreyPicture Render(const std::string& payload, int rows, double tilt, int columns = 3) {
+    bztest::SymbolRequest request;
+    request.payload = payload;
+    request.dataColumns = columns;
+    request.rows = rows;
+    bztest::ZintSymbol symbol;
+    std::string error;
+    EXPECT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+    bztest::RenderOptions options;
+    options.moduleWidth = 3;
+    options.rowHeight = 9;
+    options.quietZone = 4;
+    options.tiltDegrees = tilt;
+    return bztest::RenderSymbol(symbol, options);
+}
+
+bzreader::GreyView View(const bztest::GreyPicture& p) {
+    bzreader::GreyView view;
+    view.data = p.pixels.data();
+    view.width = p.width;
+    view.height = p.height;
+    return view;
+}
+
+std::string Bytes(const bzreader::ReadResult& r) { return std::string(r.payload.begin(), r.payload.end()); }
+
+TEST(ReadApi, RefusesPicturesItCannotRead) {
+    std::vector<uint8_t> pixels(16, 255);
+    struct Case {
+        const uint8_t* data;
+        int32_t width, height, stride;
+    };
+    for (const Case& c : {Case{nullptr, 4, 4, 0}, Case{pixels.data(), 0, 4, 0},
+                          Case{pixels.data(), 4, -1, 0}, Case{pixels.data(), 4, 4, 3}}) {
+        bzreader::GreyView view;
+        view.data = c.data;
+        view.width = c.width;
+        view.height = c.height;
+        view.stride = c.stride;
+        EXPECT_EQ(bzreader::Read(view).status, bzreader::Status::InvalidArgument);
+        EXPECT_TRUE(bzreader::ReadAll(view).empty());
+    }
+    bzreader::GreyView blank;
+    blank.data = pixels.data();
+    blank.width = 4;
+    blank.height = 4;
+    EXPECT_EQ(bzreader::Read(blank).status, bzreader::Status::NotFound);
+}
+
+// An upright symbol is the decoder's: the same bytes, with its layout and
+// corners around the symbol.
+TEST(ReadApi, UprightSymbolIsReadByTheDecoderPath) {
+    const bztest::GreyPicture picture = Render("upright, read by the decoder", 6, 0.0);
+    const bzreader::ReadResult r = bzreader::Read(View(picture));
+    ASSERT_EQ(r.status, bzreader::Status::Ok);
+    EXPECT_EQ(Bytes(r), "upright, read by the decoder");
+    EXPECT_EQ(r.path, bzreader::ReadPath::Decoder);
+    EXPECT_EQ(r.rows, 6);
+    EXPECT_EQ(r.dataColumns, 3);
+    EXPECT_GE(r.ecLevel, 0);
+    // The symbol starts 4 modules of 3 pixels in; the outline is within a
+    // module or two of the drawn one.
+    EXPECT_NEAR(r.corners[0].x, 12.0, 6.0);
+    EXPECT_NEAR(r.corners[0].y, 12.0, 6.0);
+}
+
+// What the decoder's algorithm cannot read: 3 rows, a quarter and half
+// turn, light on dark.
+TEST(ReadApi, EngineReadsWhatTheDecoderCannot) {
+    struct Case {
+        const char* name;
+        int rows;
+        double tilt;
+        bool invert;
+    };
+    for (const Case& c : {Case{"3 rows", 3, 0.0, false}, Case{"quarter turn", 8, 90.0, false},
+                          Case{"upside down", 8, 180.0, false}, Case{"turned 143", 6, 143.0, false},
+                          Case{"light on dark", 6, 0.0, true}}) {
+        SCOPED_TRACE(c.name);
+        bztest::GreyPicture picture = Render(std::string("engine: ") + c.name, c.rows, c.tilt);
+        if (c.invert)
+            for (uint8_t& v : picture.pixels) v = static_cast<uint8_t>(255 - v);
+        const bzreader::ReadResult r = bzreader::Read(View(picture));
+        ASSERT_EQ(r.status, bzreader::Status::Ok);
+        EXPECT_EQ(Bytes(r), std::string("engine: ") + c.name);
+        EXPECT_EQ(r.rows, c.rows);
+    }
+}
+
+TEST(ReadApi, CApiOwnsAndReleasesThePayload) {
+    const bztest::GreyPicture picture = Render("through the C API", 5, 0.0);
+    BzrResult result;
+    ASSERT_EQ(BzrRead(picture.pixels.data(), picture.width, picture.height, 0, 1, 0.0, &result),
+              BzrOk);
+    ASSERT_NE(result.payload, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(result.payload), result.payloadLength),
+              "through the C API");
+    EXPECT_EQ(result.payload[result.payloadLength], 0);
+    EXPECT_EQ(result.rows, 5);
+    BzrFreeResult(&result);
+    EXPECT_EQ(result.payload, nullptr);
+    EXPECT_EQ(result.payloadLength, 0u);
+
+    std::vector<uint8_t> blank(100 * 100, 255);
+    EXPECT_EQ(BzrRead(blank.data(), 100, 100, 100, 0, 0.0, &result), BzrNotFound);
+    EXPECT_EQ(result.payload, nullptr);
+    EXPECT_EQ(BzrRead(nullptr, 100, 100, 0, 0, 0.0, &result), BzrInvalidArgument);
+    EXPECT_EQ(BzrRead(blank.data(), 100, 100, 0, 0, 0.0, nullptr), BzrInvalidArgument);
+    BzrFreeResult(nullptr);  // harmless
+}
+
+// Two symbols side by side, one turned: ReadAll finds both, Read the first.
+TEST(ReadApi, ReadAllFindsEverySymbol) {
+    const bztest::GreyPicture left = Render("left symbol", 6, 0.0);
+    const bztest::GreyPicture right = Render("right symbol", 6, 90.0);
+    bztest::GreyPicture both;
+    both.width = left.width + right.width + 20;
+    both.height = std::max(left.height, right.height) + 10;
+    both.pixels.assign(static_cast<size_t>(both.width) * both.height, 255);
+    auto paste = [&](const bztest::GreyPicture& p, int x0) {
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(&both.pixels[static_cast<size_t>(y + 5) * both.width + x0],
+                        &p.pixels[static_cast<size_t>(y) * p.width], static_cast<size_t>(p.width));
+    };
+    paste(left, 0);
+    paste(right, left.width + 20);
+    const std::vector<bzreader::ReadResult> all = bzreader::ReadAll(View(both));
+    std::vector<std::string> payloads;
+    for (const bzreader::ReadResult& r : all) payloads.push_back(Bytes(r));
+    std::sort(payloads.begin(), payloads.end());
+    EXPECT_EQ(payloads, (std::vector<std::string>{"left symbol", "right symbol"}));
+}
+
+}  // namespace
