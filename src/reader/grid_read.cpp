@@ -25,7 +25,8 @@ constexpr int32_t kMaxRows = 90;
 constexpr int32_t kMaxLevel = 8;
 constexpr double kLineSpacingPixels = 1.0;
 constexpr double kSearchModules = 2.0;  // how far a codeword's first bar may be from where it is expected
-constexpr int32_t kMaxLines = 8000;
+constexpr double kMaxLines = 8000.0;      // an outline taller than any picture's symbol...
+constexpr double kMaxSamples = 65536.0;   // ... or wider: bounded work, a likely failure
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -196,7 +197,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     const double height = std::max(Distance(q.topLeft, q.bottomLeft), Distance(q.topRight, q.bottomRight));
     const double longest = std::max(topLength, bottomLength);
     const double widthEstimate = 0.5 * (topLength + bottomLength) / frame.moduleWidth;
-    if (height < 1.0 || longest < 1.0) return false;
+    if (height < 1.0 || longest < 1.0 || !std::isfinite(widthEstimate)) return false;
 
     // Sampling: at least four samples a module and 1.25 a pixel along the
     // longer row edge (edges fall between samples by interpolation, so more
@@ -207,16 +208,16 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     sampling.uFrom = -kSearchModules / widthModules;
     sampling.uTo = 1.0 + kSearchModules / widthModules;
     const double span = sampling.uTo - sampling.uFrom;
-    sampling.sampleCount = static_cast<int32_t>(
-        std::ceil(std::max(1.25 * longest * span, 4.0 * widthModules * span))) + 1;
+    sampling.sampleCount = static_cast<int32_t>(std::min(
+        kMaxSamples, std::ceil(std::max(1.25 * longest * span, 4.0 * widthModules * span)) + 1.0));
     sampling.blockSamples =
         std::max<int32_t>(8, static_cast<int32_t>(8.0 * sampling.sampleCount / (widthModules * span)));
     sampling.darkBars = BarsAreDark(picture, binary, map);
 
     // Lines from a module above the top edge to a module below the bottom.
     const double vMargin = frame.moduleWidth / height;
-    const int32_t lines = std::min(
-        kMaxLines, static_cast<int32_t>(std::ceil((1.0 + 2.0 * vMargin) * height / kLineSpacingPixels)) + 1);
+    const int32_t lines = static_cast<int32_t>(
+        std::min<double>(kMaxLines, std::ceil((1.0 + 2.0 * vMargin) * height / kLineSpacingPixels) + 1.0));
     std::vector<double> lineV(static_cast<std::size_t>(lines));
     std::vector<std::vector<double>> lineEdges(static_cast<std::size_t>(lines));
     std::vector<float> scratch;

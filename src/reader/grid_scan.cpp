@@ -19,7 +19,8 @@ constexpr float kMinContrast = 24.0f;
 
 float GreyAt(GreyView picture, double x, double y) {
     // Pixel centres are at i + 0.5; positions off the picture take the
-    // nearest border pixel.
+    // nearest border pixel (a point the map sends to infinity, white).
+    if (!std::isfinite(x) || !std::isfinite(y)) return 255.0f;
     double fx = x - 0.5, fy = y - 0.5;
     const double maxX = picture.width - 1, maxY = picture.height - 1;
     fx = std::min(std::max(fx, 0.0), maxX);
@@ -38,7 +39,7 @@ float GreyAt(GreyView picture, double x, double y) {
 
 float BinaryAt(const BinaryImage& binary, double x, double y) {
     const double fx = std::floor(x), fy = std::floor(y);
-    if (fx < 0 || fy < 0 || fx >= binary.width || fy >= binary.height) return 255.0f;
+    if (!(fx >= 0 && fy >= 0) || fx < 0 || fy < 0 || fx >= binary.width || fy >= binary.height) return 255.0f;
     return binary.IsBar(static_cast<int32_t>(fx), static_cast<int32_t>(fy)) ? 0.0f : 255.0f;
 }
 
