@@ -73,9 +73,8 @@ void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, std::vecto
         CodewordRead read;
         const double tolerance = exact ? 0.5 * scale : kSearchModules * scale;
         if (ReadCodewordNear(*modules, next, tolerance, scale, -1, &read)) {
-            const double span = read.end - read.start;
-            exact = std::fabs(span - 17.0 * scale) < 1.5 * scale;
-            if (exact) scale = std::min(1.25, std::max(0.8, span / 17.0));
+            exact = read.endOnEdge;
+            if (exact) scale = std::min(1.25, std::max(0.8, (read.end - read.start) / 17.0));
             next = read.end;
         } else {
             read.table = -1;

@@ -238,8 +238,8 @@ bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double
         // when that bar is missing (damage, or the symbol's end) the space
         // is what the 17 modules leave.
         const double span = 17.0 * scale;
-        double end = e[0] + span;
-        if (j + 8 < count && std::fabs(e[8] - e[0] - span) <= 1.5 * scale) end = e[8];
+        const bool endOnEdge = j + 8 < count && std::fabs(e[8] - e[0] - span) <= 1.5 * scale;
+        const double end = endOnEdge ? e[8] : e[0] + span;
         widths[7] = end - e[7];
         if (widths[7] < 0.5) continue;
         const int32_t pattern = PatternFromWidths(widths);
@@ -253,6 +253,7 @@ bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double
             read->value = value;
             read->start = e[0];
             read->end = end;
+            read->endOnEdge = endOnEdge;
             return true;
         }
     }

@@ -49,6 +49,7 @@ struct CodewordRead {
     int32_t value = 0;
     double start = 0.0;
     double end = 0.0;
+    bool endOnEdge = false;  // end is the next bar's start, not 17 modules taken on trust
 };
 
 // Reads the codeword whose first bar starts within tolerance modules of
