@@ -12,7 +12,10 @@
 
 namespace {
 
-bztest::GreyPicture Render(const std::string& payload, int rows, double tilt, int columns = 3) {
+// A libzint symbol of at least rows rows (libzint may add rows to fit the
+// payload; *actualRows tells how many it drew).
+bztest::GreyPicture Render(const std::string& payload, int rows, double tilt, int columns = 3,
+                           int* actualRows = nullptr) {
     bztest::SymbolRequest request;
     request.payload = payload;
     request.dataColumns = columns;
@@ -20,6 +23,7 @@ bztest::GreyPicture Render(const std::string& payload, int rows, double tilt, in
     bztest::ZintSymbol symbol;
     std::string error;
     EXPECT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+    if (actualRows != nullptr) *actualRows = symbol.rows;
     bztest::RenderOptions options;
     options.moduleWidth = 3;
     options.rowHeight = 9;
@@ -64,12 +68,13 @@ TEST(ReadApi, RefusesPicturesItCannotRead) {
 // An upright symbol is the decoder's: the same bytes, with its layout and
 // corners around the symbol.
 TEST(ReadApi, UprightSymbolIsReadByTheDecoderPath) {
-    const bztest::GreyPicture picture = Render("upright, read by the decoder", 6, 0.0);
+    int rows = 0;
+    const bztest::GreyPicture picture = Render("upright, read by the decoder", 6, 0.0, 3, &rows);
     const bzreader::ReadResult r = bzreader::Read(View(picture));
     ASSERT_EQ(r.status, bzreader::Status::Ok);
     EXPECT_EQ(Bytes(r), "upright, read by the decoder");
     EXPECT_EQ(r.path, bzreader::ReadPath::Decoder);
-    EXPECT_EQ(r.rows, 6);
+    EXPECT_EQ(r.rows, rows);
     EXPECT_EQ(r.dataColumns, 3);
     EXPECT_GE(r.ecLevel, 0);
     // The symbol starts 4 modules of 3 pixels in; the outline is within a
@@ -84,25 +89,33 @@ TEST(ReadApi, EngineReadsWhatTheDecoderCannot) {
     struct Case {
         const char* name;
         int rows;
+        int columns;
         double tilt;
         bool invert;
     };
-    for (const Case& c : {Case{"3 rows", 3, 0.0, false}, Case{"quarter turn", 8, 90.0, false},
-                          Case{"upside down", 8, 180.0, false}, Case{"turned 143", 6, 143.0, false},
-                          Case{"light on dark", 6, 0.0, true}}) {
+    for (const Case& c :
+         {Case{"3 rows", 3, 6, 0.0, false}, Case{"quarter turn", 8, 3, 90.0, false},
+          Case{"upside down", 8, 3, 180.0, false}, Case{"turned 143", 6, 3, 143.0, false},
+          Case{"light on dark", 6, 3, 0.0, true}}) {
         SCOPED_TRACE(c.name);
-        bztest::GreyPicture picture = Render(std::string("engine: ") + c.name, c.rows, c.tilt);
+        int rows = 0;
+        bztest::GreyPicture picture =
+            Render(std::string("engine: ") + c.name, c.rows, c.tilt, c.columns, &rows);
         if (c.invert)
             for (uint8_t& v : picture.pixels) v = static_cast<uint8_t>(255 - v);
         const bzreader::ReadResult r = bzreader::Read(View(picture));
         ASSERT_EQ(r.status, bzreader::Status::Ok);
         EXPECT_EQ(Bytes(r), std::string("engine: ") + c.name);
-        EXPECT_EQ(r.rows, c.rows);
+        EXPECT_EQ(r.rows, rows);
+        if (c.rows == 3) {
+            EXPECT_EQ(rows, 3);
+        }
     }
 }
 
 TEST(ReadApi, CApiOwnsAndReleasesThePayload) {
-    const bztest::GreyPicture picture = Render("through the C API", 5, 0.0);
+    int rows = 0;
+    const bztest::GreyPicture picture = Render("through the C API", 5, 0.0, 3, &rows);
     BzrResult result;
     ASSERT_EQ(BzrRead(picture.pixels.data(), picture.width, picture.height, 0, 1, 0.0, &result),
               BzrOk);
@@ -110,7 +123,7 @@ TEST(ReadApi, CApiOwnsAndReleasesThePayload) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(result.payload), result.payloadLength),
               "through the C API");
     EXPECT_EQ(result.payload[result.payloadLength], 0);
-    EXPECT_EQ(result.rows, 5);
+    EXPECT_EQ(result.rows, rows);
     BzrFreeResult(&result);
     EXPECT_EQ(result.payload, nullptr);
     EXPECT_EQ(result.payloadLength, 0u);
