@@ -17,6 +17,14 @@
 #include "sampling/codeword_table.h"
 #include "support/zint_render.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GRID_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define GRID_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using bz::engine::BinaryImage;
@@ -409,8 +417,8 @@ TEST(GridRead, ThirtyByThirtyAtThreePixelsIsFast) {
         best = std::min(best, std::chrono::duration<double, std::milli>(stop - start).count());
     }
     std::printf("30 x 30 symbol, 3 px modules: %.2f ms\n", best);
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(best, 50.0);
+#if defined(NDEBUG) && !defined(GRID_TEST_SANITIZED)
+    EXPECT_LT(best, 50.0);  // optimised builds only; sanitizers slow it several times
 #endif
 }
 
