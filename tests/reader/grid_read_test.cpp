@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -360,6 +361,35 @@ TEST(GridRead, LowContrastUnevenLightAndLightOnDark) {
         ASSERT_TRUE(Read(r, &grid)) << int(look.dark) << "/" << int(look.light);
         EXPECT_EQ(grid.codewords, truth) << int(look.dark) << "/" << int(look.light);
     }
+}
+
+TEST(GridRead, BlurredNoisyTwoPixelModules) {
+    const bztest::ZintSymbol symbol = MakeSymbol(14, 8, 3);
+    Rendered r = Render(symbol, 2, 6, 13.0);
+    // A 3 x 3 box blur (about 0.8 pixels), then grey noise of 12 levels
+    // standard deviation.
+    bztest::GreyPicture& p = r.picture;
+    {
+        const std::vector<uint8_t> source = p.pixels;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int sx = std::min(std::max(x + dx, 0), p.width - 1);
+                        const int sy = std::min(std::max(y + dy, 0), p.height - 1);
+                        sum += source[static_cast<std::size_t>(sy) * p.width + sx];
+                    }
+                p.pixels[static_cast<std::size_t>(y) * p.width + x] = static_cast<uint8_t>((sum + 4) / 9);
+            }
+    }
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(0.0, 12.0);
+    for (uint8_t& v : p.pixels) v = static_cast<uint8_t>(std::min(255.0, std::max(0.0, std::round(v + noise(random)))));
+    r.binary = Threshold(p);
+    CodewordGrid grid;
+    ASSERT_TRUE(Read(r, &grid));
+    EXPECT_EQ(grid.codewords, TrueCodewords(symbol));
 }
 
 TEST(GridRead, ScratchedCodewordsAreErasuresNotGuesses) {
