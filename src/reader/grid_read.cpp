@@ -1,5 +1,5 @@
 // The codeword grid of a located symbol. Scan lines run along the rows of
-// the rectified frame, a little closer together than a pixel, so every
+// the rectified frame, a pixel apart where the outline is tallest, so every
 // symbol row is crossed by several of them. Each line is read codeword by
 // codeword from the start pattern on, every codeword's first bar looked for
 // near where the previous one ended, which absorbs perspective and small
