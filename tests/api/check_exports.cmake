@@ -1,5 +1,6 @@
 # Fails unless LIBRARY's dynamic symbol table defines exactly the five
-# entry points (besides the version node the linker adds).
+# entry points, or the names in EXPECTED when given (besides the version
+# node the linker adds).
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -10,13 +11,18 @@ set(found "")
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
   string(REGEX REPLACE "@.*$" "" name "${name}")
-  if(name STREQUAL "" OR name MATCHES "^BZDECODE_")
+  if(name STREQUAL "" OR name MATCHES "^BZDECODE_" OR name MATCHES "^BZREADER_")
     continue()
   endif()
   list(APPEND found ${name})
 endforeach()
 list(SORT found)
-set(expected BzLoadBmpfile BzPDF417Decode BzPDF417Init BzPDF417MemoryFree BzShowBarImage)
+if(EXPECTED)
+  set(expected ${EXPECTED})
+  list(SORT expected)
+else()
+  set(expected BzLoadBmpfile BzPDF417Decode BzPDF417Init BzPDF417MemoryFree BzShowBarImage)
+endif()
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported symbols: ${found}\nexpected exactly: ${expected}")
 endif()
