@@ -112,6 +112,40 @@ TEST(ReaderJsonLine, DecodedUtf8PayloadHasHexAndText) {
               "\"milliseconds\":12.346}");
 }
 
+// What the engine located comes after the timing; a macro block and an ECI
+// designator are objects of their own.
+TEST(ReaderJsonLine, EngineFieldsFollowTheTiming) {
+    const std::string payload = "ok";
+    bzcli::FileOutcome outcome;
+    outcome.file = "turned.png";
+    outcome.result = BzOk;
+    outcome.payload = U(payload);
+    outcome.payloadLength = payload.size();
+    outcome.decodeRan = true;
+    outcome.milliseconds = 1.0;
+    outcome.located = true;
+    outcome.readByEngine = true;
+    const double corners[8] = {1, 2, 30.5, 2.25, 30, 20, 1.25, 19};
+    for (int i = 0; i < 8; ++i) outcome.corners[i] = corners[i];
+    outcome.rows = 3;
+    outcome.dataColumns = 2;
+    outcome.ecLevel = 1;
+    outcome.eci.push_back(bzcli::FileOutcome::Eci{927, 26, 1});
+    outcome.macro = true;
+    outcome.macroSegmentIndex = 2;
+    outcome.macroFileId = "017";
+    outcome.macroLastSegment = true;
+    EXPECT_EQ(bzcli::JsonLine(outcome),
+              "{\"file\":\"turned.png\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
+              "\"length\":2,\"hex\":\"6f6b\",\"text\":\"ok\",\"milliseconds\":1.000,"
+              "\"path\":\"engine\",\"corners\":[[1.00,2.00],[30.50,2.25],[30.00,20.00],[1.25,19.00]],"
+              "\"rows\":3,\"dataColumns\":2,\"ecLevel\":1,"
+              "\"eci\":[{\"designator\":927,\"value\":26,\"offset\":1}],"
+              "\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true}}");
+    outcome.result = BzNotDecoded;  // nothing located is reported for a failure
+    EXPECT_EQ(bzcli::JsonLine(outcome).find("\"path\""), std::string::npos);
+}
+
 TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
     const std::string payload("\x00\xFF", 2);
     bzcli::FileOutcome outcome;
