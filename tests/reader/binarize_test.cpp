@@ -4,7 +4,9 @@
 // threshold's neighbourhood, keep their meaning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "reader/binarize.h"
@@ -104,6 +106,31 @@ TEST(Binarize, UniformPicturesHaveNoBars) {
             EXPECT_EQ(bars, 0) << "grey " << grey << " lightOnDark " << lightOnDark;
         }
     }
+}
+
+TEST(Binarize, NoisyPaperStaysPaper) {
+    // Plain paper with sensor noise (its darkest and lightest pixels some
+    // 80 levels apart) next to a symbol: the paper away from the symbol
+    // must not turn into speckle.
+    const bztest::ZintSymbol symbol = Encode("Noisy paper", 3);
+    bztest::RenderOptions o;
+    o.quietZone = 40;
+    bztest::GreyPicture picture = bztest::RenderSymbol(symbol, o);
+    std::mt19937 random(5);
+    std::normal_distribution<double> noise(0.0, 12.0);
+    for (uint8_t& v : picture.pixels)
+        v = static_cast<uint8_t>(std::clamp(std::lround(20 + 0.8 * v + noise(random)), 0L, 255L));
+    const BinaryImage b = Binarize(View(picture), false);
+    EXPECT_EQ(WrongModules(symbol, o, b), 0);
+    int speckle = 0, paper = 0;
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x) {
+            if (y > 40 && y < b.height - 40 && x > 40 && x < b.width - 40) continue;  // near the symbol
+            ++paper;
+            speckle += b.IsBar(x, y);
+        }
+    }
+    EXPECT_LT(speckle, paper / 200);
 }
 
 TEST(Binarize, InsideOfALargePatchKeepsItsColour) {
