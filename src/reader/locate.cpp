@@ -81,10 +81,10 @@ bool WideElementFits(int32_t width, int ratio, int modules, int32_t total) {
 // between them are matched.
 class LineScanner {
 public:
-    LineScanner(const BinaryImage& binary, std::vector<Hit>* hits, std::size_t longestLine)
-        : binary_(binary), hits_(hits), change_(longestLine + 2) {}
+    LineScanner(std::vector<Hit>* hits, std::size_t longestLine)
+        : hits_(hits), sample_(longestLine + 2), change_(longestLine + 2) {}
 
-    void Scan(double ox, double oy, double dx, double dy, int32_t i0, int32_t i1) {
+    void Scan(const BinaryImage& image, double ox, double oy, double dx, double dy, int32_t i0, int32_t i1) {
         ox_ = ox;
         oy_ = oy;
         dx_ = dx;
@@ -94,7 +94,7 @@ public:
         const int64_t fy0 = static_cast<int64_t>(std::floor(oy * kOne));
         const int64_t fdx = static_cast<int64_t>(std::llround(dx * kOne));
         const int64_t fdy = static_cast<int64_t>(std::llround(dy * kOne));
-        const int64_t w = binary_.width, h = binary_.height;
+        const int64_t w = image.width, h = image.height;
         auto inside = [&](int32_t i) {
             const int64_t fx = fx0 + fdx * i, fy = fy0 + fdy * i;
             return fx >= 0 && fy >= 0 && (fx >> 16) < w && (fy >> 16) < h;
@@ -103,117 +103,163 @@ public:
         while (i1 >= i0 && !inside(i1)) --i1;
         if (i1 - i0 < kStartModules * 2 || static_cast<std::size_t>(i1 - i0) + 2 > change_.size()) return;
 
-        const uint8_t* bar = binary_.bar.data();
+        // Two passes: gathering the samples has no dependency from one to
+        // the next, and finding the changes then reads only nearby memory.
+        const uint8_t* bar = image.bar.data();
+        uint8_t* sample = sample_.data();
         int32_t* change = change_.data();
+        const int32_t length = i1 - i0 + 1;
         int64_t fx = fx0 + fdx * i0, fy = fy0 + fdy * i0;
-        const uint8_t first = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
-                                  static_cast<std::size_t>(fx >> 16)];
-        uint8_t previous = first;
-        int32_t n = 0;
-        change[n++] = i0;
-        for (int32_t i = i0 + 1; i <= i1; ++i) {
+        for (int32_t j = 0; j < length; ++j) {
+            sample[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(fx >> 16)];
             fx += fdx;
             fy += fdy;
-            const uint8_t v = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
-                                  static_cast<std::size_t>(fx >> 16)];
-            change[n] = i;
-            n += v != previous;
-            previous = v;
+        }
+        const uint8_t first = sample[0];
+        int32_t n = 0;
+        change[n++] = i0;
+        for (int32_t j = 1; j < length; ++j) {
+            change[n] = i0 + j;
+            n += sample[j] != sample[j - 1];
         }
         change[n] = i1 + 1;
-        // Run k covers samples change[k] ... change[k + 1] - 1. The run
-        // running into the line's end is not complete and is left out.
-        for (int32_t k = 0; k + 1 < n; ++k) {
-            const bool isBar = ((first != 0) ^ (k & 1)) != 0;
-            MatchRunsEndingAt(change, k, isBar);
+        // Run k covers samples change[k] ... change[k + 1] - 1; the last
+        // run, cut by the line's end, is left out. Every pattern begins or
+        // ends with its wide bar, so only bars that wide are looked at.
+        const int32_t complete = n - 1;
+        for (int32_t k = 0; k < complete; ++k) {
+            if (change[k + 1] - change[k] < kMinWideBar) continue;
+            if (((first != 0) ^ (k & 1)) == 0) continue;  // a space
+            MatchAround(change, k, complete);
         }
     }
 
 private:
-    void MatchRunsEndingAt(const int32_t* change, int32_t k, bool isBar) {
-        const int32_t end = change[k + 1];  // one past the run's last sample
+    // Widest element 7 (stop) less the tolerance, at the narrowest module.
+    static constexpr int32_t kMinWideBar = static_cast<int32_t>(kMinModuleAlongLine * (7 - kToleranceTenths / 10.0));
+
+    // The windows in which the wide bar run k is the first or the last
+    // element; runs 0 ... complete - 1 are whole.
+    void MatchAround(const int32_t* change, int32_t k, int32_t complete) {
+        const int32_t wide = change[k + 1] - change[k];
         int32_t w[kStopElements];
-        if (k + 1 >= kStartElements) {
-            const int32_t first = change[k + 1 - kStartElements];
-            const int32_t total = end - first;
-            if (total >= kMinModuleAlongLine * kStartModules) {
-                if (!isBar) {  // bar first: start pattern read forwards
-                    if (WideElementFits(change[k + 2 - kStartElements] - first, 8, kStartModules, total)) {
-                        Collect(change, k, kStartElements, w);
-                        if (MatchesRatios(w, kStartForward, kStartElements, kStartModules, total))
-                            Add(first - 0.5, 1, total / double(kStartModules), kStart);
-                    }
-                } else {  // space first: start pattern read backwards
-                    if (WideElementFits(end - change[k], 8, kStartModules, total)) {
-                        Collect(change, k, kStartElements, w);
-                        if (MatchesRatios(w, kStartBackward, kStartElements, kStartModules, total))
-                            Add(end - 0.5, -1, total / double(kStartModules), kStart);
-                    }
-                }
+        if (k + kStartElements <= complete) {  // start pattern read forwards
+            const int32_t total = change[k + kStartElements] - change[k];
+            if (total >= kMinModuleAlongLine * kStartModules && WideElementFits(wide, 8, kStartModules, total)) {
+                Collect(change, k, kStartElements, w);
+                if (MatchesRatios(w, kStartForward, kStartElements, kStartModules, total))
+                    Add(change[k] - 0.5, 1, total / double(kStartModules), kStart);
             }
         }
-        if (k + 1 >= kStopElements && isBar) {
-            const int32_t first = change[k + 1 - kStopElements];
-            const int32_t total = end - first;
-            if (total >= kMinModuleAlongLine * kStopModules) {
-                if (WideElementFits(change[k + 2 - kStopElements] - first, 7, kStopModules, total)) {
-                    Collect(change, k, kStopElements, w);
-                    if (MatchesRatios(w, kStopForward, kStopElements, kStopModules, total))
-                        Add(end - 0.5, 1, total / double(kStopModules), kStop);
-                } else if (WideElementFits(end - change[k], 7, kStopModules, total)) {
-                    Collect(change, k, kStopElements, w);
-                    if (MatchesRatios(w, kStopBackward, kStopElements, kStopModules, total))
-                        Add(first - 0.5, -1, total / double(kStopModules), kStop);
-                }
+        if (k + kStopElements <= complete) {  // stop pattern read forwards
+            const int32_t total = change[k + kStopElements] - change[k];
+            if (total >= kMinModuleAlongLine * kStopModules && WideElementFits(wide, 7, kStopModules, total)) {
+                Collect(change, k, kStopElements, w);
+                if (MatchesRatios(w, kStopForward, kStopElements, kStopModules, total))
+                    Add(change[k + kStopElements] - 0.5, 1, total / double(kStopModules), kStop);
+            }
+        }
+        if (k >= kStartElements - 1) {  // start pattern read backwards
+            const int32_t begin = k - (kStartElements - 1);
+            const int32_t total = change[k + 1] - change[begin];
+            if (total >= kMinModuleAlongLine * kStartModules && WideElementFits(wide, 8, kStartModules, total)) {
+                Collect(change, begin, kStartElements, w);
+                if (MatchesRatios(w, kStartBackward, kStartElements, kStartModules, total))
+                    Add(change[k + 1] - 0.5, -1, total / double(kStartModules), kStart);
+            }
+        }
+        if (k >= kStopElements - 1) {  // stop pattern read backwards
+            const int32_t begin = k - (kStopElements - 1);
+            const int32_t total = change[k + 1] - change[begin];
+            if (total >= kMinModuleAlongLine * kStopModules && WideElementFits(wide, 7, kStopModules, total)) {
+                Collect(change, begin, kStopElements, w);
+                if (MatchesRatios(w, kStopBackward, kStopElements, kStopModules, total))
+                    Add(change[begin] - 0.5, -1, total / double(kStopModules), kStop);
             }
         }
     }
 
-    // Widths of the n runs ending with run k, first to last.
+    // Widths of the n runs starting with run k.
     static void Collect(const int32_t* change, int32_t k, int n, int32_t* w) {
-        for (int j = 0; j < n; ++j) w[j] = change[k + 2 - n + j] - change[k + 1 - n + j];
+        for (int j = 0; j < n; ++j) w[j] = change[k + j + 1] - change[k + j];
     }
 
     void Add(double t, int sense, double module, Kind kind) {
         hits_->push_back(Hit{ox_ + t * dx_, oy_ + t * dy_, sense * dx_, sense * dy_, module, kind});
     }
 
-    const BinaryImage& binary_;
     std::vector<Hit>* hits_;
+    std::vector<uint8_t> sample_;
     std::vector<int32_t> change_;
     double ox_ = 0, oy_ = 0, dx_ = 0, dy_ = 0;
 };
+
+// The lines of one direction (dx, dy) across `image`.
+void ScanDirection(const BinaryImage& image, double dx, double dy, double spacing, LineScanner* scanner) {
+    const double w = image.width, h = image.height;
+    const double cx = w / 2, cy = h / 2;
+    const double reach = std::sqrt(w * w + h * h) / 2 + 1;
+    const double nx = -dy, ny = dx;
+    for (double s = -reach + spacing / 2; s < reach; s += spacing) {
+        const double ox = cx + s * nx - reach * dx, oy = cy + s * ny - reach * dy;
+        // The part of the line inside the picture (slabs), in samples.
+        double lo = 0, hi = 2 * reach;
+        auto clip = [&](double o, double d, double limit) {
+            if (std::fabs(d) < 1e-12) {
+                if (o < 0 || o >= limit) hi = -1;
+                return;
+            }
+            double t0 = (0 - o) / d, t1 = (limit - o) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            lo = std::max(lo, t0);
+            hi = std::min(hi, t1);
+        };
+        clip(ox, dx, w);
+        clip(oy, dy, h);
+        if (hi - lo < kStartModules * 2) continue;
+        scanner->Scan(image, ox, oy, dx, dy, static_cast<int32_t>(std::ceil(lo)),
+                      static_cast<int32_t>(std::floor(hi)));
+    }
+}
 
 void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* hits) {
     const int32_t directions = std::max<int32_t>(1, options.scanDirections);
     const double spacing = std::max<int32_t>(1, options.lineSpacing);
     const double w = binary.width, h = binary.height;
-    const double cx = w / 2, cy = h / 2;
-    const double reach = std::sqrt(w * w + h * h) / 2 + 1;
-    LineScanner scanner(binary, hits, static_cast<std::size_t>(2 * reach) + 2);
+    LineScanner scanner(hits, static_cast<std::size_t>(std::sqrt(w * w + h * h)) + 4);
+    // Lines steeper than 45 degrees run over the transposed picture, where
+    // they are shallow: consecutive samples then share cache lines.
+    BinaryImage transposed;
     for (int32_t k = 0; k < directions; ++k) {
         const double a = kPi * k / directions;
         const double dx = std::cos(a), dy = std::sin(a);
-        const double nx = -dy, ny = dx;
-        for (double s = -reach + spacing / 2; s < reach; s += spacing) {
-            const double ox = cx + s * nx - reach * dx, oy = cy + s * ny - reach * dy;
-            // The part of the line inside the picture (slabs), in samples.
-            double lo = 0, hi = 2 * reach;
-            auto clip = [&](double o, double d, double limit) {
-                if (std::fabs(d) < 1e-12) {
-                    if (o < 0 || o >= limit) hi = -1;
-                    return;
+        if (std::fabs(dy) <= std::fabs(dx)) {
+            ScanDirection(binary, dx, dy, spacing, &scanner);
+            continue;
+        }
+        if (transposed.bar.empty()) {
+            transposed.width = binary.height;
+            transposed.height = binary.width;
+            transposed.bar.resize(binary.bar.size());
+            constexpr int32_t kTile = 32;
+            for (int32_t y0 = 0; y0 < binary.height; y0 += kTile) {
+                for (int32_t x0 = 0; x0 < binary.width; x0 += kTile) {
+                    for (int32_t y = y0; y < std::min(y0 + kTile, binary.height); ++y) {
+                        for (int32_t x = x0; x < std::min(x0 + kTile, binary.width); ++x) {
+                            transposed.bar[static_cast<std::size_t>(x) * transposed.width + y] =
+                                binary.bar[static_cast<std::size_t>(y) * binary.width + x];
+                        }
+                    }
                 }
-                double t0 = (0 - o) / d, t1 = (limit - o) / d;
-                if (t0 > t1) std::swap(t0, t1);
-                lo = std::max(lo, t0);
-                hi = std::min(hi, t1);
-            };
-            clip(ox, dx, w);
-            clip(oy, dy, h);
-            if (hi - lo < kStartModules * 2) continue;
-            scanner.Scan(ox, oy, dx, dy, static_cast<int32_t>(std::ceil(lo)),
-                         static_cast<int32_t>(std::floor(hi)));
+            }
+        }
+        const std::size_t first = hits->size();
+        ScanDirection(transposed, dy, dx, spacing, &scanner);
+        for (std::size_t i = first; i < hits->size(); ++i) {
+            Hit& hit = (*hits)[i];
+            std::swap(hit.x, hit.y);
+            std::swap(hit.dx, hit.dy);
         }
     }
 }
@@ -262,7 +308,7 @@ std::vector<std::vector<int32_t>> GroupHits(const std::vector<Hit>& hits, int32_
                     if (b.kind != a.kind) continue;
                     const double ddx = a.x - b.x, ddy = a.y - b.y;
                     if (ddx * ddx + ddy * ddy > link2) continue;
-                    if (a.dx * b.dx + a.dy * b.dy < 0.5) continue;  // more than 60 degrees apart
+                    if (a.dx * b.dx + a.dy * b.dy < -0.6) continue;  // reading the other way
                     const int32_t ra = Find(parent, i), rb = Find(parent, j);
                     if (ra != rb) parent[ra] = rb;
                 }
@@ -320,94 +366,162 @@ bool IsBarAt(const BinaryImage& binary, double x, double y) {
     return binary.IsBar(static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
-// From the point `along` on the edge, walks outwards (sense +1 or -1 along
-// the edge) just inside the pattern's wide bar, `inset` pixels in from the
-// outer edge, to where the bar stops: a point of the symbol's top or bottom
-// line. When the walk does not begin on a bar or never leaves it, the
-// outermost hit on the edge line stands in.
-Point FindEnd(const BinaryImage& binary, const Edge& edge, double along, int sense, double inset) {
+// Walks from the middle of the edge outwards (sense +1 or -1 along the
+// edge) inside the pattern's wide bar, `inset` pixels in from the outer
+// edge, to where the bar stops: a point of the symbol's top or bottom line.
+// The walk starts in the middle because near the ends a sheared symbol's
+// top or bottom may cut across the probe line before it reaches the outer
+// edge. When the bar is not found, or stops well short of the outermost
+// hit (`extreme`, damage or a hole), that hit on the edge line stands in.
+Point FindEnd(const BinaryImage& binary, const Edge& edge, double extreme, int sense, double inset) {
+    const Point fallback{edge.px + extreme * edge.ex, edge.py + extreme * edge.ey};
     const double inward = edge.kind == kStart ? 1.0 : -1.0;
-    const double bx = edge.px + along * edge.ex + inward * inset * edge.nx;
-    const double by = edge.py + along * edge.ey + inward * inset * edge.ny;
-    const Point fallback{edge.px + along * edge.ex, edge.py + along * edge.ey};
-    if (!IsBarAt(binary, bx, by)) return fallback;
+    const double middle = (edge.tMin + edge.tMax) / 2;
+    const double bx = edge.px + middle * edge.ex + inward * inset * edge.nx;
+    const double by = edge.py + middle * edge.ey + inward * inset * edge.ny;
     const double step = 0.5;
     const double gapNeeded = std::max(2.0, 0.6 * edge.module);
-    const double limit = 3 * edge.module + 8;
-    double lastBar = 0, t = 0;
+    const double limit = std::fabs(extreme - middle) + 3 * edge.module + 8;
+    double t = 0;
+    while (t < limit && !IsBarAt(binary, bx + sense * t * edge.ex, by + sense * t * edge.ey)) t += step;
+    if (t >= std::min(limit, 2 * edge.module + 2)) return fallback;
+    double lastBar = t;
     while (t < limit) {
         t += step;
         if (IsBarAt(binary, bx + sense * t * edge.ex, by + sense * t * edge.ey)) {
             lastBar = t;
         } else if (t - lastBar >= gapNeeded) {
             const double end = lastBar + step / 2;
+            const double shortBy = sense * (extreme - (middle + sense * end));
+            if (shortBy > inset + 2 * edge.module) return fallback;
             return Point{bx + sense * end * edge.ex, by + sense * end * edge.ey};
         }
     }
     return fallback;
 }
 
-std::vector<Edge> BuildEdges(const BinaryImage& binary, const std::vector<Hit>& hits, double link) {
-    std::vector<Edge> edges;
+// Fits an edge through one group of hits; false when the group is too
+// small or not a straight edge read across.
+bool FitEdge(const BinaryImage& binary, const std::vector<Hit>& hits, std::vector<int32_t> members,
+             Edge* out) {
     std::vector<double> scratch;
-    for (std::vector<int32_t>& members : GroupHits(hits, binary.width, binary.height, link)) {
-        if (members.size() < 4) continue;
-        Edge edge{};
-        edge.kind = hits[members[0]].kind;
-        // Fit, drop the hits off the line (a pattern cut by the symbol's top
-        // or a chance match nearby), fit again.
-        for (int pass = 0; pass < 2; ++pass) {
-            FitLine(hits, members, &edge.px, &edge.py, &edge.ex, &edge.ey);
-            scratch.clear();
-            for (int32_t i : members) scratch.push_back(hits[i].module);
-            const double tolerance = std::max(1.5, 0.5 * Median(&scratch));
-            std::vector<int32_t> kept;
-            for (int32_t i : members) {
-                const double off = (hits[i].x - edge.px) * -edge.ey + (hits[i].y - edge.py) * edge.ex;
-                if (std::fabs(off) <= tolerance) kept.push_back(i);
-            }
-            members.swap(kept);
-            if (members.size() < 4) break;
-        }
-        if (members.size() < 4) continue;
+    if (members.size() < 4) return false;
+    Edge edge{};
+    edge.kind = hits[members[0]].kind;
+    // Fit, drop the hits off the line (a pattern cut by the symbol's top
+    // or a chance match nearby), fit again.
+    for (int pass = 0; pass < 2; ++pass) {
         FitLine(hits, members, &edge.px, &edge.py, &edge.ex, &edge.ey);
-
-        // The normal, turned to the reading direction the hits agree on.
-        double rx = 0, ry = 0;
-        for (int32_t i : members) {
-            rx += hits[i].dx;
-            ry += hits[i].dy;
-        }
-        edge.nx = -edge.ey;
-        edge.ny = edge.ex;
-        if (edge.nx * rx + edge.ny * ry < 0) {
-            edge.nx = -edge.nx;
-            edge.ny = -edge.ny;
-        }
-        // Lines nearly along the edge cannot have matched: the hits must
-        // read across it.
-        if ((edge.nx * rx + edge.ny * ry) / static_cast<double>(members.size()) < 0.5) continue;
-
         scratch.clear();
-        edge.tMin = 1e300;
-        edge.tMax = -1e300;
+        for (int32_t i : members) scratch.push_back(hits[i].module);
+        const double tolerance = std::max(1.5, 0.5 * Median(&scratch));
+        std::vector<int32_t> kept;
         for (int32_t i : members) {
-            const Hit& hit = hits[i];
-            scratch.push_back(hit.module * std::fabs(hit.dx * edge.nx + hit.dy * edge.ny));
-            const double t = (hit.x - edge.px) * edge.ex + (hit.y - edge.py) * edge.ey;
-            edge.tMin = std::min(edge.tMin, t);
-            edge.tMax = std::max(edge.tMax, t);
+            const double off = (hits[i].x - edge.px) * -edge.ey + (hits[i].y - edge.py) * edge.ex;
+            if (std::fabs(off) <= tolerance) kept.push_back(i);
         }
-        edge.module = Median(&scratch);
-        edge.hits = static_cast<int32_t>(members.size());
-        if (edge.tMax - edge.tMin < 2 * edge.module) continue;
+        members.swap(kept);
+        if (members.size() < 4) return false;
+    }
+    FitLine(hits, members, &edge.px, &edge.py, &edge.ex, &edge.ey);
 
-        // The wide bar's middle: modules 0-8 of the start pattern, 11-18
-        // of the stop pattern counted from the outer edge.
-        const double inset = (edge.kind == kStart ? 4.0 : 14.5) * edge.module;
-        edge.endMin = FindEnd(binary, edge, edge.tMin, -1, inset);
-        edge.endMax = FindEnd(binary, edge, edge.tMax, +1, inset);
-        edges.push_back(edge);
+    // The normal, turned to the reading direction the hits agree on.
+    double rx = 0, ry = 0;
+    for (int32_t i : members) {
+        rx += hits[i].dx;
+        ry += hits[i].dy;
+    }
+    edge.nx = -edge.ey;
+    edge.ny = edge.ex;
+    if (edge.nx * rx + edge.ny * ry < 0) {
+        edge.nx = -edge.nx;
+        edge.ny = -edge.ny;
+    }
+    // Lines nearly along the edge cannot have matched: the hits must
+    // read across it.
+    if ((edge.nx * rx + edge.ny * ry) / static_cast<double>(members.size()) < 0.5) return false;
+
+    scratch.clear();
+    edge.tMin = 1e300;
+    edge.tMax = -1e300;
+    for (int32_t i : members) {
+        const Hit& hit = hits[i];
+        scratch.push_back(hit.module * std::fabs(hit.dx * edge.nx + hit.dy * edge.ny));
+        const double t = (hit.x - edge.px) * edge.ex + (hit.y - edge.py) * edge.ey;
+        edge.tMin = std::min(edge.tMin, t);
+        edge.tMax = std::max(edge.tMax, t);
+    }
+    edge.module = Median(&scratch);
+    edge.hits = static_cast<int32_t>(members.size());
+    if (edge.tMax - edge.tMin < 2 * edge.module) return false;
+
+    // The wide bar's middle: modules 0-8 of the start pattern, 11-18
+    // of the stop pattern counted from the outer edge.
+    const double inset = (edge.kind == kStart ? 4.0 : 14.5) * edge.module;
+    edge.endMin = FindEnd(binary, edge, edge.tMin, -1, inset);
+    edge.endMax = FindEnd(binary, edge, edge.tMax, +1, inset);
+    *out = edge;
+    return true;
+}
+
+// Two fitted pieces of one edge: the same kind, parallel, on one line,
+// and overlapping or nearly touching along it. Fine modules are matched
+// only by oblique lines, from either side of the normal, and a patch of
+// noise can interrupt the hits, so one edge may come in pieces; the quiet
+// zones keep the edges of two stacked symbols well apart.
+bool SameEdge(const Edge& a, const Edge& b) {
+    if (a.kind != b.kind) return false;
+    if (a.nx * b.nx + a.ny * b.ny < std::cos(8.0 * kPi / 180.0)) return false;
+    const double module = std::max(a.module, b.module);
+    const double offB = (b.px - a.px) * a.nx + (b.py - a.py) * a.ny;
+    const double offA = (a.px - b.px) * b.nx + (a.py - b.py) * b.ny;
+    if (std::fabs(offA) > std::max(2.0, 0.5 * module) || std::fabs(offB) > std::max(2.0, 0.5 * module))
+        return false;
+    const double shift = (b.px - a.px) * a.ex + (b.py - a.py) * a.ey;
+    const double e = a.ex * b.ex + a.ey * b.ey > 0 ? 1.0 : -1.0;
+    const double b0 = shift + e * b.tMin, b1 = shift + e * b.tMax;
+    const double gap = std::max(std::min(b0, b1) - a.tMax, a.tMin - std::max(b0, b1));
+    return gap <= 2 * module;
+}
+
+std::vector<Edge> BuildEdges(const BinaryImage& binary, const std::vector<Hit>& hits, double link) {
+    std::vector<std::vector<int32_t>> groups = GroupHits(hits, binary.width, binary.height, link);
+    std::vector<Edge> pieces;
+    std::vector<std::vector<int32_t>> pieceMembers;
+    for (std::vector<int32_t>& members : groups) {
+        Edge edge{};
+        if (!FitEdge(binary, hits, members, &edge)) continue;
+        pieces.push_back(edge);
+        pieceMembers.push_back(std::move(members));
+    }
+    std::vector<int32_t> parent(pieces.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    bool merged = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            if (!SameEdge(pieces[i], pieces[j])) continue;
+            const int32_t ri = Find(parent, static_cast<int32_t>(i)), rj = Find(parent, static_cast<int32_t>(j));
+            if (ri != rj) {
+                parent[ri] = rj;
+                merged = true;
+            }
+        }
+    }
+    if (!merged) return pieces;
+    std::vector<Edge> edges;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (Find(parent, static_cast<int32_t>(i)) != static_cast<int32_t>(i)) continue;
+        std::vector<int32_t> members;
+        for (std::size_t j = 0; j < pieces.size(); ++j) {
+            if (Find(parent, static_cast<int32_t>(j)) == static_cast<int32_t>(i))
+                members.insert(members.end(), pieceMembers[j].begin(), pieceMembers[j].end());
+        }
+        Edge edge{};
+        if (members.size() == pieceMembers[i].size()) {
+            edges.push_back(pieces[i]);
+        } else if (FitEdge(binary, hits, std::move(members), &edge)) {
+            edges.push_back(edge);
+        }
     }
     return edges;
 }
@@ -471,7 +585,7 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
             const Edge& b = edges[t];
             if (b.kind != kStop) continue;
             // Perspective turns the two edges towards each other.
-            if (a.nx * b.nx + a.ny * b.ny < std::cos(60.0 * kPi / 180.0)) continue;
+            if (a.nx * b.nx + a.ny * b.ny < std::cos(70.0 * kPi / 180.0)) continue;
             const double ratio = a.module / b.module;
             if (ratio < 0.4 || ratio > 2.5) continue;  // perspective: the far edge is smaller
             const Point bMid = Mid(b.endMin, b.endMax);

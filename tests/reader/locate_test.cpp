@@ -5,6 +5,7 @@
 // and bottom the right way round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -185,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, LocateAtAngle,
 struct KeystoneCase {
     double degrees;
     double shift[4][2];  // per corner, in fractions of the flat picture's width and height
+    double noise;        // standard deviation of grey noise added (sensor noise), 0 for none
 };
 
 class LocateKeystone : public ::testing::TestWithParam<KeystoneCase> {};
@@ -199,6 +201,12 @@ TEST_P(LocateKeystone, CornersWithinAModule) {
     }
     bztest::GreyPicture canvas = Canvas(600, 600);
     const Quad truth = Paint(r, Turned(r, c.degrees, 300, 300, shift), &canvas);
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, c.noise);
+    if (c.noise > 0) {
+        for (uint8_t& v : canvas.pixels)
+            v = static_cast<uint8_t>(std::clamp(std::lround(20 + 0.8 * v + noise(random)), 0L, 255L));
+    }
     const auto frames = Locate(canvas);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_LE(WorstCorner(frames[0].corners, truth), r.module)
@@ -207,10 +215,14 @@ TEST_P(LocateKeystone, CornersWithinAModule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Perspective, LocateKeystone,
-    ::testing::Values(KeystoneCase{0, {{0.08, 0.0}, {-0.08, 0.0}, {0, 0}, {0, 0}}},          // narrow top
-                      KeystoneCase{15, {{0, 0}, {0, 0.06}, {0, -0.06}, {0, 0}}},               // short right
-                      KeystoneCase{200, {{0.05, 0.05}, {-0.03, 0.08}, {0.0, -0.04}, {-0.06, 0.0}}},
-                      KeystoneCase{290, {{-0.04, 0.02}, {0.08, -0.08}, {0.02, 0.05}, {0.0, 0.0}}}));
+    ::testing::Values(KeystoneCase{0, {{0.08, 0.0}, {-0.08, 0.0}, {0, 0}, {0, 0}}, 0},      // narrow top
+                      KeystoneCase{15, {{0, 0}, {0, 0.06}, {0, -0.06}, {0, 0}}, 0},           // short right
+                      KeystoneCase{200, {{0.05, 0.05}, {-0.03, 0.08}, {0.0, -0.04}, {-0.06, 0.0}}, 0},
+                      KeystoneCase{290, {{-0.04, 0.02}, {0.08, -0.08}, {0.02, 0.05}, {0.0, 0.0}}, 0},
+                      // Sheared: the top crosses the stop pattern's wide bar
+                      // well inside the outer corner; noisy paper around it.
+                      KeystoneCase{353, {{0.0, 0.0}, {0.06, 0.0}, {-0.06, 0.0}, {0.0, 0.0}}, 12},
+                      KeystoneCase{120, {{0.05, 0.0}, {0.05, 0.0}, {-0.05, 0.0}, {-0.05, 0.0}}, 12}));
 
 TEST(LocateSymbols, TwoSymbolsGiveTwoFrames) {
     const Rendered big = Render("First symbol, the larger one 0123456789", 12, 4);
