@@ -1,26 +1,29 @@
 // Symbol outlines from the guard patterns, at any angle.
 //
 // 1. Scan: parallel lines in options.scanDirections directions over half a
-//    turn, sampled one pixel apart, run-length coded on the fly. Every run
-//    window that has the start pattern's or the stop pattern's ratios, read
-//    either way, is a hit: the point where its outer bar begins, the reading
-//    direction (start to stop) the line gives, and the module width along
-//    the line. A line crossing the bars obliquely stretches all elements
-//    alike, so the ratios hold at any angle, and the outer points of all
-//    hits lie on the pattern's outer edge whatever the line's direction.
+//    turn (steep ones over a transposed copy, for the cache), sampled one
+//    pixel apart and run-length coded. Every run window that has the start
+//    pattern's or the stop pattern's ratios, read either way, is a hit: the
+//    point where its outer bar begins, the reading direction (start to
+//    stop) the line gives, and the module width along the line. A line
+//    crossing the bars obliquely stretches all elements alike, so the
+//    ratios hold at any angle, and the outer points of all hits lie on the
+//    pattern's outer edge whatever the line's direction.
 // 2. Edges: hits of one kind whose outer points are close and whose reading
-//    directions roughly agree are joined; a line fitted through each group
-//    is a symbol's left (start) or right (stop) edge. The edge's normal is
-//    the true reading direction, and each hit's module width times the
-//    cosine between its line and that normal is the module width across
-//    the bars.
-// 3. Ends: from the outermost hits, walks along the inside of the widest
-//    bar of the pattern (it runs the whole height of the symbol) find where
-//    the symbol's top and bottom cross it.
-// 4. Outlines: a start edge and a stop edge that face each other (same
-//    reading direction, the stop ahead of the start, overlapping sideways)
-//    make a symbol. The top and bottom lines run through the pair's
-//    end points, and the corners are where they meet the fitted edges.
+//    directions are not opposite are joined; a line fitted through each
+//    group (pieces on one line joined again) is a symbol's left (start) or
+//    right (stop) edge. The edge's normal is the true reading direction,
+//    and each hit's module width times the cosine between its line and
+//    that normal is the module width across the bars.
+// 3. Ends: walks from the middle of each edge along the inside of the
+//    pattern's wide bar (it runs the whole height of the symbol) find
+//    where the symbol's top and bottom cross it.
+// 4. Outlines: a start edge and a stop edge that face each other (reading
+//    directions within 70 degrees, the stop ahead of the start,
+//    overlapping sideways) make a symbol, nearest pairs first. The top and
+//    bottom lines run through the pair's bar ends, and the corners are
+//    where they meet the fitted edges; "top" is on the left of the reading
+//    direction.
 #include "reader/locate.h"
 
 #include <algorithm>
