@@ -29,7 +29,7 @@ if(TOOLCHAIN_FILE)
   # A cross toolchain searches packages only below its target root, so
   # the package is named directly.
   set(toolchain_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
-      -Dbzdecode_DIR=${libdir}/cmake/bzdecode)
+      -Dbzdecode_DIR=${libdir}/cmake/bzdecode -Dbzreader_DIR=${libdir}/cmake/bzreader)
   set(ENV{WINEPATH} ${prefix}/bin)
 endif()
 if(NOT C_COMPILER)
@@ -39,6 +39,7 @@ run(${CMAKE_COMMAND} -S ${HOST_SOURCE_DIR} -B ${WORK_DIR}/host-build ${toolchain
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_RPATH=${libdir})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/host-build)
 run(${EMULATOR} ${WORK_DIR}/host-build/host_cmake${exe})
+run(${EMULATOR} ${WORK_DIR}/host-build/reader_host_cmake${exe})
 
 # pkg-config
 set(ENV{PKG_CONFIG_PATH} ${libdir}/pkgconfig)
@@ -52,4 +53,16 @@ else()
   run(${C_COMPILER} ${HOST_SOURCE_DIR}/host.c ${flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/host_pkgconfig)
   run(${WORK_DIR}/host_pkgconfig)
 endif()
-message(STATUS "installed library links and runs through CMake and pkg-config")
+# The reader engine through its own pkg-config file.
+run(pkg-config --cflags --libs bzreader)
+string(STRIP "${last_output}" flags)
+separate_arguments(flags UNIX_COMMAND "${flags}")
+if(TOOLCHAIN_FILE)
+  run(${C_COMPILER} ${HOST_SOURCE_DIR}/reader_host.c ${flags} -o ${WORK_DIR}/reader_pkgconfig.exe)
+  run(${EMULATOR} ${WORK_DIR}/reader_pkgconfig.exe)
+else()
+  run(${C_COMPILER} ${HOST_SOURCE_DIR}/reader_host.c ${flags} -Wl,-rpath,${libdir}
+      -o ${WORK_DIR}/reader_pkgconfig)
+  run(${WORK_DIR}/reader_pkgconfig)
+endif()
+message(STATUS "installed libraries link and run through CMake and pkg-config")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bzreader.h"
@@ -156,6 +157,27 @@ TEST(ReadApi, ReadAllFindsEverySymbol) {
     for (const bzreader::ReadResult& r : all) payloads.push_back(Bytes(r));
     std::sort(payloads.begin(), payloads.end());
     EXPECT_EQ(payloads, (std::vector<std::string>{"left symbol", "right symbol"}));
+}
+
+// Calls on different pictures at once: each thread reads its own symbol,
+// turned its own way, several times over.
+TEST(ReadApi, ReadsOnSeveralThreadsAtOnce) {
+    std::vector<bztest::GreyPicture> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(Render("thread " + std::to_string(i), 5, 40.0 * i));
+    std::vector<int> correct(pictures.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 3; ++round) {
+                const bzreader::ReadResult r = bzreader::Read(View(pictures[i]));
+                if (r.status == bzreader::Status::Ok && Bytes(r) == "thread " + std::to_string(i))
+                    ++correct[i];
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(correct, std::vector<int>(pictures.size(), 3));
 }
 
 }  // namespace
