@@ -17,14 +17,16 @@ jobs=$(nproc)
 native=${1:-build/ci}
 if [ ! -x "$native/tests/bzdecode_render_set" ]; then
     scripts/install-deps.sh test
-    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON \
+        -DBZDECODE_BUILD_TESTS=ON
     cmake --build "$native" -j"$jobs"
 fi
 
 for arch in x86_64 i686; do
     dir=build/ci-windows-$arch
     cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-$arch.cmake \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_BENCHMARKS=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON \
+        -DBZDECODE_BUILD_BENCHMARKS=OFF \
         -DBZDECODE_MSVC_HOST_TEST=ON
     cmake --build "$dir" -j"$jobs"
     # Under heavy parallel load Wine now and then fails to start a process

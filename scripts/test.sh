@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON
+cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON \
+    -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=ON
 cmake --build build/ci -j"$jobs"
 ctest --test-dir build/ci -j"$jobs" --output-on-failure
 
@@ -16,7 +17,7 @@ ctest --test-dir build/ci -j"$jobs" --output-on-failure
 scripts/test-windows.sh build/ci
 
 cmake -S . -B build/ci-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_SANITIZE=ON \
-    -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_BENCHMARKS=OFF
+    -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=OFF
 cmake --build build/ci-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \

@@ -464,7 +464,7 @@ TEST_F(BmpLoaderPixels, IndexWithoutTableEntryIsBlack) {
         file.width = static_cast<int32_t>(c.indices.size());
         file.height = 1;
         file.coloursUsed = c.coloursUsed;
-        file.table = {Grey(200), Grey(250), Grey(100)};
+        file.table = std::vector<ColourEntry>{Grey(200), Grey(250), Grey(100)};
         file.table.resize(c.coloursUsed);
         file.indices = c.indices;
         ASSERT_EQ(Load(file.Serialise()), BzOk);
@@ -538,8 +538,11 @@ TEST_F(BmpLoaderPixels, GreyIsAverageOfColourBytes) {
     file.width = 8;
     file.height = 1;
     file.coloursUsed = 8;
-    file.table = {{0, 0, 255, 0},     {1, 1, 0, 0},  {255, 255, 255, 0}, {0, 0, 0, 255},
-                  {10, 20, 31, 9},    {255, 255, 254, 0}, {255, 0, 0, 0}, {0, 2, 0, 0}};
+    // Assigned as a whole vector: GCC 12 at -O3 misreads an initializer-list
+    // assignment into an empty vector as a copy to a null pointer.
+    file.table = std::vector<ColourEntry>{{0, 0, 255, 0},   {1, 1, 0, 0},       {255, 255, 255, 0},
+                                          {0, 0, 0, 255},   {10, 20, 31, 9},    {255, 255, 254, 0},
+                                          {255, 0, 0, 0},   {0, 2, 0, 0}};
     file.indices = {0, 1, 2, 3, 4, 5, 6, 7};
     ASSERT_EQ(Load(file.Serialise()), BzOk);
     EXPECT_EQ(Picture(), (Bytes{85, 0, 255, 0, 20, 254, 85, 0}));
