@@ -53,6 +53,12 @@ else()
   run(${C_COMPILER} ${HOST_SOURCE_DIR}/host.c ${flags} -Wl,-rpath,${libdir} -o ${WORK_DIR}/host_pkgconfig)
   run(${WORK_DIR}/host_pkgconfig)
 endif()
+# The installed reader tool starts from the prefix alone: its RUNPATH leads
+# it to the installed libraries.
+if(NOT TOOLCHAIN_FILE AND EXISTS ${prefix}/bin/bzdecode)
+  run(${prefix}/bin/bzdecode --version)
+endif()
+
 # The reader engine through its own pkg-config file.
 run(pkg-config --cflags --libs bzreader)
 string(STRIP "${last_output}" flags)
