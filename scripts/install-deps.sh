@@ -6,7 +6,9 @@ set -eu
 packages="cmake g++ make pkg-config binutils libstb-dev"
 case "${1:-}" in
     test)
-        packages="$packages libgtest-dev libbenchmark-dev libzint-dev" ;;
+        packages="$packages libgtest-dev libbenchmark-dev libzint-dev libjpeg62-turbo-dev" ;;
+    fuzz)
+        packages="cmake make clang libclang-rt-14-dev libstb-dev libzint-dev pkg-config" ;;
     windows)
         # Wine for 32-bit programs comes from the i386 architecture.
         packages="cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

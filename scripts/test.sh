@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds with warnings as errors and runs every test, cross-builds for
 # Windows and runs the tests there under Wine, then builds again with
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them again, then
+# runs every fuzz target for a fixed time.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -22,4 +23,7 @@ cmake --build build/ci-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build/ci-sanitize -j"$jobs" --output-on-failure
-echo "all tests passed, plain and under sanitizers"
+# Every fuzz target, reproducibly (fixed seed, 30 s each), with the inputs
+# that ever failed.
+scripts/fuzz.sh 30
+echo "all tests passed, plain and under sanitizers, and the fuzz targets found nothing"
