@@ -23,6 +23,15 @@ cmake --build build/ci-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build/ci-sanitize -j"$jobs" --output-on-failure
+# The tests that decode and read on several threads at once, under
+# ThreadSanitizer: the first calls race to build the shared tables.
+cmake -S . -B build/ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_TSAN=ON \
+    -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=OFF \
+    -DBZDECODE_BUILD_TOOLS=OFF
+cmake --build build/ci-tsan -j"$jobs" --target bzdecode_tests
+TSAN_OPTIONS=halt_on_error=1 build/ci-tsan/tests/bzdecode_tests \
+    --gtest_filter='*AtOnce*:*Together*:*SeveralThreads*'
+
 # Every fuzz target, reproducibly (fixed seed, 30 s each), with the inputs
 # that ever failed.
 scripts/fuzz.sh 30
