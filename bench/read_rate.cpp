@@ -15,6 +15,11 @@
 // shown as "-" (in JSON as -1).
 // The engine reads single-symbol pictures with Read and the others with
 // ReadAll; zxing-cpp likewise with ReadBarcode and ReadBarcodes.
+// The photo-like categories (light fall-off, blur, Gaussian noise, JPEG,
+// a cluttered ground, all of them at once, modules of 1.2 to 2 pixels and
+// damage the error correction can mend) hold one symbol each, like the
+// geometric ones; --show-wrong gives, for the damaged ones, how many
+// codewords the damage touched.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -199,9 +204,11 @@ void ShowWrong(bztest::SceneCategory category, int index, uint32_t sceneSeed,
                  bztest::SceneCategoryName(category), index, sceneSeed, kReaderNames[reader]);
     for (const std::string& payload : reading.payloads) std::fprintf(stderr, "  got  %s\n", Hex(payload).c_str());
     for (const bztest::TrueSymbol& symbol : scene.symbols)
-        std::fprintf(stderr, "  true %s (%d rows, %d columns, level %d, %.1f degrees)\n",
+        std::fprintf(stderr,
+                     "  true %s (%d rows, %d columns, level %d, %.1f degrees, %.2f px modules, "
+                     "%d codewords damaged)\n",
                      Hex(symbol.payload).c_str(), symbol.rows, symbol.dataColumns, symbol.ecLevel,
-                     symbol.angleDegrees);
+                     symbol.angleDegrees, symbol.moduleWidth, symbol.damagedCodewords);
 }
 
 CategoryResult Measure(bztest::SceneCategory category, int count, uint32_t seed,

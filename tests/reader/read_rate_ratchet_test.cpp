@@ -27,12 +27,14 @@ namespace {
 using bztest::SceneCategory;
 
 constexpr int kPicturesPerCategory = 20;
+constexpr int kPhotoPictures = 20;
 constexpr uint32_t kRunSeed = 417;
 
 struct Floor {
     SceneCategory category;
-    int engineExact;   // symbols the engine must read exactly, of the category's 20 pictures
+    int engineExact;   // symbols the engine must read exactly, of the category's pictures
     int decoderExact;  // the same for the decoder
+    int pictures = kPicturesPerCategory;
 };
 
 // Symbols read exactly with kRunSeed and 20 pictures per category (the
@@ -47,6 +49,18 @@ const Floor kFloors[] = {
     {SceneCategory::SmallModules, 17, 2},
     {SceneCategory::LightOnDark, 20, 0},
     {SceneCategory::Several, 57, 12},
+    // The photo-like categories: the lower of what seeds 417 and 418 gave
+    // (bench/read_rate.cpp --count 100 measures them on more).
+    {SceneCategory::LightFalloff, 20, 3, kPhotoPictures},
+    {SceneCategory::Blur, 20, 18, kPhotoPictures},
+    {SceneCategory::GaussianNoise, 20, 17, kPhotoPictures},
+    {SceneCategory::Jpeg, 20, 14, kPhotoPictures},
+    {SceneCategory::ClutteredGround, 20, 5, kPhotoPictures},
+    {SceneCategory::Photo, 20, 0, kPhotoPictures},
+    {SceneCategory::TinyModules, 13, 0, kPhotoPictures},
+    {SceneCategory::Scratch, 20, 16, kPhotoPictures},
+    {SceneCategory::Stain, 20, 14, kPhotoPictures},
+    {SceneCategory::CutCorner, 6, 5, kPhotoPictures},
     {SceneCategory::NoSymbolText, 0, 0},
     {SceneCategory::NoSymbolLinear, 0, 0},
     {SceneCategory::NoSymbolQr, 0, 0},
@@ -99,6 +113,12 @@ std::vector<std::string> DecoderPayloads(const bztest::Scene& scene) {
     return payloads;
 }
 
+int PicturesOf(SceneCategory category) {
+    for (const Floor& floor : kFloors)
+        if (floor.category == category) return floor.pictures;
+    return kPicturesPerCategory;
+}
+
 // The readers' tallies of every category.
 std::map<SceneCategory, Tally> MeasureAll() {
     std::map<SceneCategory, Tally> tallies;
@@ -106,7 +126,7 @@ std::map<SceneCategory, Tally> MeasureAll() {
         Tally& tally = tallies[category];
         const bool single =
             bztest::SceneCategoryHasSymbols(category) && category != SceneCategory::Several;
-        for (int i = 0; i < kPicturesPerCategory; ++i) {
+        for (int i = 0; i < PicturesOf(category); ++i) {
             const bztest::Scene scene =
                 bztest::MakeScene(category, bztest::SceneSeed(kRunSeed, category, i));
             tally.symbols += static_cast<int>(scene.symbols.size());
@@ -162,8 +182,9 @@ TEST(ReadRateRatchet, ExactReadsHoldTheirFloorsWithNoWrongPayloadsOrFalsePositiv
     const std::map<SceneCategory, Tally> tallies = MeasureAll();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("ratchet: %.1f s for %d pictures\n", seconds,
-                kPicturesPerCategory * static_cast<int>(tallies.size()));
+    int pictures = 0;
+    for (const Floor& floor : kFloors) pictures += floor.pictures;
+    std::printf("ratchet: %.1f s for %d pictures\n", seconds, pictures);
 
     for (const Floor& floor : kFloors) {
         const char* name = bztest::SceneCategoryName(floor.category);
@@ -172,9 +193,9 @@ TEST(ReadRateRatchet, ExactReadsHoldTheirFloorsWithNoWrongPayloadsOrFalsePositiv
         if (!bztest::SceneCategoryHasSymbols(floor.category)) {
             EXPECT_EQ(tally.symbols, 0) << name;
         } else if (floor.category == SceneCategory::Several) {
-            EXPECT_GE(tally.symbols, 2 * kPicturesPerCategory) << name;
+            EXPECT_GE(tally.symbols, 2 * floor.pictures) << name;
         } else {
-            EXPECT_EQ(tally.symbols, kPicturesPerCategory) << name;
+            EXPECT_EQ(tally.symbols, floor.pictures) << name;
         }
 
         EXPECT_GE(tally.engineExact, floor.engineExact) << name << ": the engine";
@@ -187,7 +208,9 @@ TEST(ReadRateRatchet, ExactReadsHoldTheirFloorsWithNoWrongPayloadsOrFalsePositiv
         EXPECT_EQ(tally.decoderWrong, 0) << name << ": the decoder" << notes;
     }
     if (BZ_RATCHET_TIMED) {
-        EXPECT_LT(seconds, 20.0);
+        // 20 s was the budget of the first 300 pictures; the photo-like
+        // ones came with 10 s more.
+        EXPECT_LT(seconds, 30.0);
     }
 }
 
@@ -207,9 +230,24 @@ TEST(ReadRateScenes, TheSameSeedMakesTheSameSceneAndAnotherSeedAnother) {
     }
 }
 
+// The mean of the 3 x 3 pixels about (x, y).
+double MeanAround(const bztest::GreyPicture& p, double x, double y) {
+    const int cx = static_cast<int>(x), cy = static_cast<int>(y);
+    double sum = 0.0;
+    int n = 0;
+    for (int j = cy - 1; j <= cy + 1; ++j)
+        for (int i = cx - 1; i <= cx + 1; ++i)
+            if (i >= 0 && j >= 0 && i < p.width && j < p.height) {
+                sum += p.pixels[static_cast<size_t>(j) * p.width + i];
+                ++n;
+            }
+    return n ? sum / n : -1000.0;
+}
+
 // The true corners lie inside the picture, and the picture is dark (light
-// on dark: light) at the start pattern's first bar, just inside the
-// top-left corner, and at the ground's grey well outside the symbol.
+// on dark: light) at the start pattern's first bar, just inside the left
+// edge halfway down (where no cut-off corner reaches), and light (dark)
+// one module further out, in the quiet zone.
 TEST(ReadRateScenes, TrueCornersMarkTheSymbolsOuterEdges) {
     for (SceneCategory category : bztest::AllSceneCategories()) {
         if (!bztest::SceneCategoryHasSymbols(category)) continue;
@@ -225,21 +263,51 @@ TEST(ReadRateScenes, TrueCornersMarkTheSymbolsOuterEdges) {
                     EXPECT_LE(q[k].x, p.width);
                     EXPECT_LE(q[k].y, p.height);
                 }
-                // A point a quarter of the way from the top-left to the
-                // bottom-left corner, nudged two modules towards the
-                // top-right one: inside the start pattern's 8-module bar.
+                // Halfway from the top-left to the bottom-left corner,
+                // nudged two modules towards the top-right one: inside the
+                // start pattern's 8-module bar; nudged one module the other
+                // way: the quiet zone.
                 const double ux = (q[1].x - q[0].x), uy = (q[1].y - q[0].y);
                 const double length = std::hypot(ux, uy);
-                const double along = 2.0 * symbol.moduleWidth / length;
-                const double x = q[0].x + 0.25 * (q[3].x - q[0].x) + along * ux;
-                const double y = q[0].y + 0.25 * (q[3].y - q[0].y) + along * uy;
-                const uint8_t bar = p.pixels[static_cast<size_t>(y) * p.width + static_cast<size_t>(x)];
-                const uint8_t corner = p.pixels[0];
+                const double module = symbol.moduleWidth / length;
+                const double x = q[0].x + 0.5 * (q[3].x - q[0].x);
+                const double y = q[0].y + 0.5 * (q[3].y - q[0].y);
+                const double bar = MeanAround(p, x + 2.0 * module * ux, y + 2.0 * module * uy);
+                const double quiet = MeanAround(p, x - module * ux, y - module * uy);
                 if (scene.lightOnDark) {
-                    EXPECT_GT(bar, corner + 60) << bztest::SceneCategoryName(category) << " " << i;
+                    EXPECT_GT(bar, quiet + 40) << bztest::SceneCategoryName(category) << " " << i;
                 } else {
-                    EXPECT_LT(bar + 60, corner) << bztest::SceneCategoryName(category) << " " << i;
+                    EXPECT_LT(bar + 40, quiet) << bztest::SceneCategoryName(category) << " " << i;
                 }
+            }
+        }
+    }
+}
+
+// Damage stays within what the error correction mends, 2^level - 1
+// codewords, and is there: a scratch crosses every row, a stain touches
+// about a tenth of the codewords, a cut-off corner takes at least one.
+TEST(ReadRateScenes, DamageTouchesCodewordsWithinTheCorrectionMargin) {
+    for (SceneCategory category :
+         {SceneCategory::Scratch, SceneCategory::Stain, SceneCategory::CutCorner}) {
+        for (int i = 0; i < 20; ++i) {
+            const bztest::Scene scene =
+                bztest::MakeScene(category, bztest::SceneSeed(kRunSeed, category, i));
+            ASSERT_EQ(scene.symbols.size(), 1u) << bztest::SceneCategoryName(category) << " " << i;
+            const bztest::TrueSymbol& symbol = scene.symbols[0];
+            const std::string where = std::string(bztest::SceneCategoryName(category)) + " " +
+                                      std::to_string(i);
+            ASSERT_GE(symbol.ecLevel, 1) << where;
+            EXPECT_LE(symbol.damagedCodewords, (1 << symbol.ecLevel) - 1) << where;
+            const int codewords = symbol.rows * symbol.dataColumns;
+            if (category == SceneCategory::Scratch) {
+                EXPECT_GE(symbol.damagedCodewords, symbol.rows) << where;
+            } else if (category == SceneCategory::Stain) {
+                EXPECT_GE(symbol.damagedCodewords, 1) << where;
+                EXPECT_LE(symbol.damagedCodewords, (codewords + 9) / 10 + 1) << where;
+                EXPECT_GE(symbol.damagedCodewords * 20, codewords) << where;  // 5 % at least
+            } else {
+                EXPECT_GE(symbol.damagedCodewords, 1) << where;
             }
         }
     }

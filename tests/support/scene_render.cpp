@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <jpeglib.h>  // after <cstdio>: it uses FILE
 
 namespace bztest {
 
@@ -454,6 +458,459 @@ Scene ClutterScene(SceneRandom& random) {
     return scene;
 }
 
+
+// ---- Photo-like scenes ----------------------------------------------------
+
+// Light falling off across the picture to 55 % of what it was: either a
+// straight gradient in some direction or a vignette about a point near the
+// middle, darkest at the farthest corner.
+void FallOff(GreyPicture& picture, SceneRandom& random) {
+    const double w = picture.width, h = picture.height;
+    const bool vignette = random.Chance(0.5);
+    const double a = random.Uniform(0.0, 2.0 * kPi);
+    const double cx = w * random.Uniform(0.3, 0.7), cy = h * random.Uniform(0.3, 0.7);
+    const double dx = std::cos(a), dy = std::sin(a);
+    // The span of x dx + y dy over the picture's corners.
+    const double p[4] = {0.0, w * dx, h * dy, w * dx + h * dy};
+    const double low = *std::min_element(p, p + 4), high = *std::max_element(p, p + 4);
+    double far = 0.0;
+    for (double x : {0.0, w})
+        for (double y : {0.0, h}) far = std::max(far, std::hypot(x - cx, y - cy));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            double t;
+            if (vignette) t = Square(std::hypot(x + 0.5 - cx, y + 0.5 - cy) / far);
+            else t = ((x + 0.5) * dx + (y + 0.5) * dy - low) / std::max(1e-9, high - low);
+            uint8_t& pixel = picture.pixels[static_cast<size_t>(y) * picture.width + x];
+            pixel = ClampGrey(pixel * (1.0 - 0.45 * std::min(1.0, std::max(0.0, t))));
+        }
+    }
+}
+
+// A separable Gaussian blur, edges repeated outwards.
+void GaussianBlur(GreyPicture& picture, double sigma) {
+    if (sigma <= 0.0) return;
+    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
+    std::vector<double> kernel(2 * radius + 1);
+    double sum = 0.0;
+    for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] = std::exp(-0.5 * Square(k / sigma));
+    for (double& weight : kernel) weight /= sum;
+    const int w = picture.width, h = picture.height;
+    std::vector<double> across(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0.0;
+            for (int k = -radius; k <= radius; ++k)
+                v += kernel[k + radius] *
+                     picture.pixels[static_cast<size_t>(y) * w + std::min(w - 1, std::max(0, x + k))];
+            across[static_cast<size_t>(y) * w + x] = v;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 0.0;
+            for (int k = -radius; k <= radius; ++k)
+                v += kernel[k + radius] * across[static_cast<size_t>(std::min(h - 1, std::max(0, y + k))) * w + x];
+            picture.pixels[static_cast<size_t>(y) * w + x] = ClampGrey(v);
+        }
+}
+
+// Seeded Gaussian noise (Box and Muller's pairs from the scene's draws).
+void GaussianNoise(GreyPicture& picture, double sigma, SceneRandom& random) {
+    for (size_t i = 0; i < picture.pixels.size(); i += 2) {
+        const double r = sigma * std::sqrt(-2.0 * std::log(1.0 - random.Uniform(0.0, 1.0)));
+        const double a = random.Uniform(0.0, 2.0 * kPi);
+        picture.pixels[i] = ClampGrey(picture.pixels[i] + r * std::cos(a));
+        if (i + 1 < picture.pixels.size())
+            picture.pixels[i + 1] = ClampGrey(picture.pixels[i + 1] + r * std::sin(a));
+    }
+}
+
+// Through libjpeg-turbo and back, as a camera or a web page would store
+// the picture. The integer DCT both ways, so every build gives the same
+// bytes.
+void JpegRoundTrip(GreyPicture& picture, int quality) {
+    jpeg_error_mgr errors;
+    jpeg_compress_struct out;
+    out.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&out);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&out, &buffer, &size);
+    out.image_width = static_cast<JDIMENSION>(picture.width);
+    out.image_height = static_cast<JDIMENSION>(picture.height);
+    out.input_components = 1;
+    out.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&out);
+    jpeg_set_quality(&out, quality, TRUE);
+    out.dct_method = JDCT_ISLOW;
+    jpeg_start_compress(&out, TRUE);
+    while (out.next_scanline < out.image_height) {
+        JSAMPROW row = &picture.pixels[static_cast<size_t>(out.next_scanline) * picture.width];
+        jpeg_write_scanlines(&out, &row, 1);
+    }
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+
+    jpeg_decompress_struct in;
+    in.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, buffer, size);
+    jpeg_read_header(&in, TRUE);
+    in.out_color_space = JCS_GRAYSCALE;
+    in.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&in);
+    while (in.output_scanline < in.output_height) {
+        JSAMPROW row = &picture.pixels[static_cast<size_t>(in.output_scanline) * picture.width];
+        jpeg_read_scanlines(&in, &row, 1);
+    }
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    std::free(buffer);
+}
+
+// Marks around a label: lines of text-like glyphs, ruled lines and a few
+// blocks, in greys darker and lighter than the ground.
+void DrawGroundClutter(SceneCanvas& canvas, SceneRandom& random) {
+    const double w = canvas.picture().width, h = canvas.picture().height;
+    const int textLines = random.Between(4, 14);
+    for (int line = 0; line < textLines; ++line) {
+        const uint8_t grey = static_cast<uint8_t>(random.Between(0, 80));
+        const double glyph = random.Uniform(5.0, 16.0);
+        const double stroke = std::max(1.0, glyph * random.Uniform(0.1, 0.2));
+        const double y = random.Uniform(0.0, h);
+        double x = random.Uniform(-20.0, w * 0.6);
+        const double end = x + random.Uniform(w * 0.2, w);
+        while (x < end) {
+            const double box = glyph * random.Uniform(0.5, 0.8);
+            const int strokes = random.Between(1, 3);
+            for (int s = 0; s < strokes; ++s)
+                canvas.Line(x + random.Uniform(0.0, box), y + random.Uniform(0.0, glyph),
+                            x + random.Uniform(0.0, box), y + random.Uniform(0.0, glyph), stroke, grey);
+            x += box + random.Uniform(1.0, 3.0);
+            if (random.Chance(0.2)) x += glyph * random.Uniform(0.4, 0.9);
+        }
+    }
+    const int rules = random.Between(2, 8);
+    for (int k = 0; k < rules; ++k)
+        canvas.Line(random.Uniform(0.0, w), random.Uniform(0.0, h), random.Uniform(0.0, w),
+                    random.Uniform(0.0, h), random.Uniform(1.0, 4.0),
+                    static_cast<uint8_t>(random.Between(0, 255)));
+    const int blocks = random.Between(0, 3);
+    for (int k = 0; k < blocks; ++k)
+        canvas.FillRectangle(random.Uniform(0.0, w), random.Uniform(0.0, h), random.Uniform(10.0, w / 3),
+                             random.Uniform(10.0, h / 3), random.Uniform(0.0, 180.0),
+                             static_cast<uint8_t>(random.Between(40, 220)));
+}
+
+// Damage in module coordinates: x across the grid's columns, y down its
+// height in module widths (rows x rowHeight).
+struct Damage {
+    enum Kind { kNone, kScratch, kStain, kCorner } kind = kNone;
+    double ax = 0, ay = 0, bx = 0, by = 0, halfWidth = 0;  // a scratch from a to b
+    double cx = 0, cy = 0, radius = 0;                     // a stain
+    double cornerX = 0, cornerY = 0, legX = 1, legY = 1;  // a corner cut away
+    uint8_t grey = 0;
+    double opacity = 1.0;
+
+    double SegmentDistance(double x, double y) const {
+        const double vx = bx - ax, vy = by - ay;
+        const double t = std::min(1.0, std::max(0.0, ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy)));
+        return std::hypot(x - ax - t * vx, y - ay - t * vy);
+    }
+
+    bool Covers(double x, double y) const {
+        switch (kind) {
+        case kScratch: return SegmentDistance(x, y) <= halfWidth;
+        case kStain: return Square(x - cx) + Square(y - cy) <= radius * radius;
+        case kCorner: return std::fabs(x - cornerX) / legX + std::fabs(y - cornerY) / legY <= 1.0;
+        case kNone: break;
+        }
+        return false;
+    }
+
+    // Whether the damage comes within half a module of the rectangle
+    // [x0, x1] x [y0, y1].
+    bool Touches(double x0, double y0, double x1, double y1) const {
+        constexpr double kMargin = 0.5;
+        x0 -= kMargin, y0 -= kMargin, x1 += kMargin, y1 += kMargin;
+        switch (kind) {
+        case kScratch: {
+            // The segment's distance from the rectangle: zero when they
+            // cross, else reached at an end of the segment or at a corner.
+            const double px = std::min(x1, std::max(x0, ax)), py = std::min(y1, std::max(y0, ay));
+            const double qx = std::min(x1, std::max(x0, bx)), qy = std::min(y1, std::max(y0, by));
+            double d = std::min(std::hypot(ax - px, ay - py), std::hypot(bx - qx, by - qy));
+            for (double x : {x0, x1})
+                for (double y : {y0, y1}) d = std::min(d, SegmentDistance(x, y));
+            // Crossing: the segment's line separates the rectangle's corners
+            // and the segment passes between its sides.
+            if (d > halfWidth) {
+                int side = 0;
+                for (double x : {x0, x1})
+                    for (double y : {y0, y1})
+                        side += (bx - ax) * (y - ay) - (by - ay) * (x - ax) > 0 ? 1 : -1;
+                const bool spansX = std::min(ax, bx) <= x1 && std::max(ax, bx) >= x0;
+                const bool spansY = std::min(ay, by) <= y1 && std::max(ay, by) >= y0;
+                if (side != 4 && side != -4 && spansX && spansY) d = 0.0;
+            }
+            return d <= halfWidth;
+        }
+        case kStain: {
+            const double px = std::min(x1, std::max(x0, cx)), py = std::min(y1, std::max(y0, cy));
+            return Square(px - cx) + Square(py - cy) <= radius * radius;
+        }
+        case kCorner: {
+            const double dx = cornerX < x0 ? x0 - cornerX : cornerX > x1 ? cornerX - x1 : 0.0;
+            const double dy = cornerY < y0 ? y0 - cornerY : cornerY > y1 ? cornerY - y1 : 0.0;
+            return dx / legX + dy / legY <= 1.0;
+        }
+        case kNone: break;
+        }
+        return false;
+    }
+};
+
+// Data codewords (every row's columns between the row indicators) the
+// damage touches.
+int DamagedCodewords(const ModuleGrid& grid, int dataColumns, const Damage& damage) {
+    int count = 0;
+    for (int row = 0; row < grid.rows; ++row)
+        for (int column = 0; column < dataColumns; ++column)
+            count += damage.Touches(34.0 + 17.0 * column, row * grid.rowHeight, 51.0 + 17.0 * column,
+                                    (row + 1) * grid.rowHeight);
+    return count;
+}
+
+// Fractions drawn once per scene, turned into a damage of the grid's size.
+struct DamageDraws {
+    double a = 0, b = 0, c = 0, d = 0, e = 0;
+    int corner = 0;
+    bool light = false;
+};
+
+Damage DamageFor(Damage::Kind kind, const DamageDraws& draws, const ModuleGrid& grid, int dataColumns,
+                 const Tones& tones) {
+    Damage damage;
+    damage.kind = kind;
+    const double height = grid.rows * grid.rowHeight;
+    const double dataLeft = 34.0, dataRight = 34.0 + 17.0 * dataColumns;
+    switch (kind) {
+    case Damage::kScratch: {
+        // Top to bottom, from beyond the first row to beyond the last,
+        // within the data columns all the way.
+        damage.halfWidth = 0.3 + 0.7 * draws.a;
+        const double low = dataLeft + damage.halfWidth + 0.6, high = dataRight - damage.halfWidth - 0.6;
+        damage.ax = low + (high - low) * draws.b;
+        const double slant = std::min(17.0, (high - low) / 2);
+        damage.bx = std::min(high, std::max(low, damage.ax + slant * (2.0 * draws.c - 1.0)));
+        damage.ay = -2.0;
+        damage.by = height + 2.0;
+        damage.grey = draws.light ? tones.paper : tones.ink;
+        break;
+    }
+    case Damage::kStain: {
+        // The largest disc touching no more than a tenth of the codewords
+        // (and at least one), kept between the row indicators.
+        const int target = std::max(1, static_cast<int>(std::lround(0.1 * grid.rows * dataColumns)));
+        double lowRadius = 0.5, highRadius = std::max(1.0, std::max(dataRight - dataLeft, height));
+        auto place = [&](double radius) {
+            damage.radius = radius;
+            const double x0 = dataLeft + radius + 0.6, x1 = dataRight - radius - 0.6;
+            damage.cx = x0 <= x1 ? x0 + (x1 - x0) * draws.a : (dataLeft + dataRight) / 2;
+            const double y0 = radius, y1 = height - radius;
+            damage.cy = y0 <= y1 ? y0 + (y1 - y0) * draws.b : height / 2;
+        };
+        for (int step = 0; step < 24; ++step) {
+            const double radius = (lowRadius + highRadius) / 2;
+            place(radius);
+            if (DamagedCodewords(grid, dataColumns, damage) <= target) lowRadius = radius;
+            else highRadius = radius;
+        }
+        place(lowRadius);
+        damage.grey = static_cast<uint8_t>(60 + 90 * draws.c);
+        damage.opacity = 0.6 + 0.4 * draws.d;
+        break;
+    }
+    case Damage::kCorner: {
+        damage.cornerX = draws.corner == 1 || draws.corner == 2 ? grid.columns : 0.0;
+        damage.cornerY = draws.corner >= 2 ? height : 0.0;
+        // Through the start or stop pattern and the row indicator into
+        // the data, over at least two rows and at most 40 % of the height.
+        damage.legX = 42.0 + 17.0 * dataColumns * (0.1 + 0.3 * draws.a);
+        damage.legY = std::max(2.0 * grid.rowHeight, height * (0.15 + 0.25 * draws.b));
+        damage.legY = std::min(damage.legY, 0.4 * height);
+        // What shows where the corner is gone: the ground beneath, light
+        // or a darker grey.
+        damage.grey = draws.light ? tones.paper : static_cast<uint8_t>(60 + 80 * draws.c);
+        break;
+    }
+    case Damage::kNone: break;
+    }
+    return damage;
+}
+
+// Paints the damage over a grid drawn at quad (4 x 4 samples a pixel).
+void PaintDamage(SceneCanvas& canvas, const ModuleGrid& grid, const Quad& quad, const Damage& damage) {
+    const Projective forward = Projective::SquareTo(quad);
+    const Projective inverse = forward.Inverse();
+    const double height = grid.rows * grid.rowHeight;
+    // Module coordinates of the damage's reach, then the pixels around them.
+    constexpr double kReach = 6.0;
+    Quad reach;
+    reach.corners[0] = forward.Map(-kReach / grid.columns, -kReach / height);
+    reach.corners[1] = forward.Map(1 + kReach / grid.columns, -kReach / height);
+    reach.corners[2] = forward.Map(1 + kReach / grid.columns, 1 + kReach / height);
+    reach.corners[3] = forward.Map(-kReach / grid.columns, 1 + kReach / height);
+    double minX, minY, maxX, maxY;
+    Bounds(reach, &minX, &minY, &maxX, &maxY);
+    GreyPicture& picture = canvas.picture();
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+    const int x1 = std::min(picture.width, static_cast<int>(std::ceil(maxX)) + 1);
+    const int y1 = std::min(picture.height, static_cast<int>(std::ceil(maxY)) + 1);
+    auto covers = [&](double px, double py) {
+        const ScenePoint uv = inverse.Map(px, py);
+        return damage.Covers(uv.x * grid.columns, uv.y * height);
+    };
+    // Every shape is convex and at least a pixel across: a pixel with no
+    // corner covered is untouched, one with all four wholly covered.
+    const int lattice = std::max(0, x1 - x0 + 1);
+    std::vector<uint8_t> above(static_cast<size_t>(lattice)), below(above.size());
+    for (int x = x0; x <= x1 && y0 < y1; ++x) above[x - x0] = covers(x, y0);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x <= x1; ++x) below[x - x0] = covers(x, y + 1);
+        for (int x = x0; x < x1; ++x) {
+            const int corners = above[x - x0] + above[x - x0 + 1] + below[x - x0] + below[x - x0 + 1];
+            if (corners == 0) continue;
+            int inside = 16;
+            if (corners < 4) {
+                inside = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) inside += covers(x + (i + 0.5) / 4, y + (j + 0.5) / 4);
+            }
+            if (inside == 0) continue;
+            uint8_t& pixel = picture.pixels[static_cast<size_t>(y) * picture.width + x];
+            const double share = damage.opacity * inside / 16.0;
+            pixel = ClampGrey(pixel * (1.0 - share) + damage.grey * share);
+        }
+        above.swap(below);
+    }
+}
+
+struct PhotoStyle {
+    SymbolChoice choice;
+    double minModule = 2.0, maxModule = 4.0;
+    double maxAngle = 0.0;  // turned by up to this either way
+    double keystone = 0.0;  // one side shorter than the opposite by up to this fraction
+    bool falloff = false;
+    bool blur = false;
+    bool gaussianNoise = false;
+    bool jpeg = false;
+    bool clutteredGround = false;
+    Damage::Kind damage = Damage::kNone;
+};
+
+// A symbol whose damage (drawn with it) the error correction can mend: the
+// level rises from where the draw put it until the touched codewords fit
+// in 2^level - 1. Fails only when no level up to 8 fits.
+bool DamagedSymbol(SceneRandom& random, const PhotoStyle& style, const Tones& tones,
+                   SymbolRequest* request, ZintSymbol* symbol, ModuleGrid* grid, Damage* damage,
+                   int* damaged) {
+    DamageDraws draws;
+    draws.a = random.Uniform(0.0, 1.0);
+    draws.b = random.Uniform(0.0, 1.0);
+    draws.c = random.Uniform(0.0, 1.0);
+    draws.d = random.Uniform(0.0, 1.0);
+    draws.e = random.Uniform(0.0, 1.0);
+    draws.corner = random.Between(0, 3);
+    draws.light = random.Chance(0.5);
+    const double rowHeight = random.Uniform(3.0, 4.0);
+    std::string error;
+    if (!RandomPdf417(random, style.choice, request, symbol, &error)) return false;
+    for (;;) {
+        *grid = GridOf(*symbol, rowHeight);
+        *damage = DamageFor(style.damage, draws, *grid, symbol->dataColumns, tones);
+        *damaged = DamagedCodewords(*grid, symbol->dataColumns, *damage);
+        if (*damaged <= (1 << request->ecLevel) - 1) return true;
+        if (request->ecLevel >= 8) return false;
+        // Straight to the level that would hold this much damage; more
+        // rows may then bring more.
+        int level = request->ecLevel + 1;
+        while (level < 8 && (1 << level) - 1 < *damaged) ++level;
+        request->ecLevel = level;
+        if (!EncodePdf417(*request, symbol, &error)) return false;
+    }
+}
+
+Scene PhotoScene(SceneRandom& random, const PhotoStyle& style) {
+    Scene scene;
+    Tones tones = RandomTones(random, false);  // dark modules on light paper
+    if (style.clutteredGround) tones.ground = static_cast<uint8_t>(random.Between(100, 180));
+    SymbolRequest request;
+    ZintSymbol symbol;
+    ModuleGrid grid;
+    Damage damage;
+    int damaged = 0;
+    if (style.damage != Damage::kNone) {
+        bool made = false;
+        for (int attempt = 0; attempt < 20 && !made; ++attempt)
+            made = DamagedSymbol(random, style, tones, &request, &symbol, &grid, &damage, &damaged);
+        if (!made) return scene;
+    } else {
+        std::string error;
+        if (!RandomPdf417(random, style.choice, &request, &symbol, &error)) return scene;
+        grid = GridOf(symbol, random.Uniform(3.0, 4.0));
+    }
+
+    Placement placement;
+    placement.moduleWidth = random.Uniform(style.minModule, style.maxModule);
+    placement.angleDegrees = style.maxAngle > 0.0 ? random.Uniform(-style.maxAngle, style.maxAngle) : 0.0;
+    placement.quietZone = random.Between(2, 4);
+    double offsets[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (style.keystone > 0.0) {
+        // One side shorter than the opposite one by k, its two corners
+        // moved towards each other by k / 2 each.
+        const double k = random.Uniform(0.0, style.keystone) / 2;
+        switch (random.Between(0, 3)) {
+        case 0: offsets[0] = k, offsets[2] = -k; break;   // top
+        case 1: offsets[3] = k, offsets[5] = -k; break;   // right
+        case 2: offsets[4] = -k, offsets[6] = k; break;   // bottom
+        default: offsets[1] = k, offsets[7] = -k; break;  // left
+        }
+    }
+    const Quad outer = PlacementQuad(grid, placement, offsets, placement.quietZone);
+    double minX, minY, maxX, maxY;
+    Bounds(outer, &minX, &minY, &maxX, &maxY);
+    const int most = style.clutteredGround ? 120 : 40, least = style.clutteredGround ? 30 : 4;
+    const int left = random.Between(least, most), right = random.Between(least, most);
+    const int top = random.Between(least, most), bottom = random.Between(least, most);
+    const int width = static_cast<int>(std::ceil(maxX - minX)) + left + right;
+    const int height = static_cast<int>(std::ceil(maxY - minY)) + top + bottom;
+    placement.centerX = left - minX;
+    placement.centerY = top - minY;
+
+    SceneCanvas canvas(width, height, tones.ground);
+    if (style.clutteredGround) DrawGroundClutter(canvas, random);
+    const Quad quad = PlacementQuad(grid, placement, offsets, 0);
+    canvas.DrawAt(grid, quad, placement.quietZone, tones.ink, tones.paper);
+    if (damage.kind != Damage::kNone) PaintDamage(canvas, grid, quad, damage);
+
+    // What a camera does, in the order it does it: the lens blurs and
+    // loses light towards the edges, the sensor adds noise, the file is
+    // compressed.
+    GreyPicture& picture = canvas.picture();
+    if (style.blur) GaussianBlur(picture, random.Uniform(0.1, 0.4) * placement.moduleWidth);
+    if (style.falloff) FallOff(picture, random);
+    if (style.gaussianNoise) GaussianNoise(picture, random.Uniform(2.0, 10.0), random);
+    else canvas.AddNoise(random.Uniform(0.0, 8.0), random);
+    if (style.jpeg) JpegRoundTrip(picture, random.Between(45, 90));
+
+    scene.picture = std::move(picture);
+    scene.symbols.push_back(TruthOf(request, symbol, quad, placement));
+    scene.symbols.back().damagedCodewords = damaged;
+    return scene;
+}
+
 }  // namespace
 
 int SceneRandom::Between(int low, int high) {
@@ -673,6 +1130,11 @@ std::vector<SceneCategory> AllSceneCategories() {
             SceneCategory::AnyAngle,          SceneCategory::Perspective,
             SceneCategory::ThreeRows,         SceneCategory::SmallModules,
             SceneCategory::LightOnDark,       SceneCategory::Several,
+            SceneCategory::LightFalloff,      SceneCategory::Blur,
+            SceneCategory::GaussianNoise,     SceneCategory::Jpeg,
+            SceneCategory::ClutteredGround,   SceneCategory::Photo,
+            SceneCategory::TinyModules,       SceneCategory::Scratch,
+            SceneCategory::Stain,             SceneCategory::CutCorner,
             SceneCategory::NoSymbolText,      SceneCategory::NoSymbolLinear,
             SceneCategory::NoSymbolQr,        SceneCategory::NoSymbolDataMatrix,
             SceneCategory::NoSymbolAztec,     SceneCategory::NoSymbolMicroPdf417,
@@ -696,6 +1158,16 @@ const char* SceneCategoryName(SceneCategory category) {
     case SceneCategory::NoSymbolAztec: return "none-aztec";
     case SceneCategory::NoSymbolMicroPdf417: return "none-micropdf417";
     case SceneCategory::NoSymbolClutter: return "none-clutter";
+    case SceneCategory::LightFalloff: return "light-falloff";
+    case SceneCategory::Blur: return "blur-0.1-0.4";
+    case SceneCategory::GaussianNoise: return "noise-2-10";
+    case SceneCategory::Jpeg: return "jpeg-45-90";
+    case SceneCategory::ClutteredGround: return "cluttered-ground";
+    case SceneCategory::Photo: return "photo";
+    case SceneCategory::TinyModules: return "module-1.2-2px";
+    case SceneCategory::Scratch: return "scratch";
+    case SceneCategory::Stain: return "stain";
+    case SceneCategory::CutCorner: return "cut-corner";
     }
     return "?";
 }
@@ -710,6 +1182,16 @@ bool SceneCategoryHasSymbols(SceneCategory category) {
     case SceneCategory::SmallModules:
     case SceneCategory::LightOnDark:
     case SceneCategory::Several:
+    case SceneCategory::LightFalloff:
+    case SceneCategory::Blur:
+    case SceneCategory::GaussianNoise:
+    case SceneCategory::Jpeg:
+    case SceneCategory::ClutteredGround:
+    case SceneCategory::Photo:
+    case SceneCategory::TinyModules:
+    case SceneCategory::Scratch:
+    case SceneCategory::Stain:
+    case SceneCategory::CutCorner:
         return true;
     default:
         return false;
@@ -804,8 +1286,42 @@ Scene MakeScene(SceneCategory category, uint32_t seed) {
     case SceneCategory::NoSymbolAztec:
     case SceneCategory::NoSymbolMicroPdf417:
         return OtherCodeScene(random, category);
+    default:
+        break;
     }
-    return Scene();
+    PhotoStyle photo;
+    switch (category) {
+    case SceneCategory::LightFalloff: photo.falloff = true; break;
+    case SceneCategory::Blur: photo.blur = true; break;
+    case SceneCategory::GaussianNoise: photo.gaussianNoise = true; break;
+    case SceneCategory::Jpeg: photo.jpeg = true; break;
+    case SceneCategory::ClutteredGround: photo.clutteredGround = true; break;
+    case SceneCategory::Photo:
+        photo.falloff = photo.blur = photo.gaussianNoise = photo.jpeg = photo.clutteredGround = true;
+        photo.keystone = 0.08;
+        photo.maxAngle = 15.0;
+        break;
+    case SceneCategory::TinyModules:
+        photo.minModule = 1.2;
+        photo.maxModule = 2.0;
+        break;
+    case SceneCategory::Scratch:
+    case SceneCategory::Stain:
+    case SceneCategory::CutCorner:
+        photo.damage = category == SceneCategory::Scratch ? Damage::kScratch
+                       : category == SceneCategory::Stain ? Damage::kStain
+                                                           : Damage::kCorner;
+        // Room for the levels the damage may call for.
+        photo.choice.minColumns = category == SceneCategory::CutCorner ? 2 : 3;
+        photo.choice.maxColumns = 10;
+        photo.choice.maxLength = 100;
+        photo.choice.minEcLevel = 1;
+        photo.choice.maxEcLevel = 3;
+        break;
+    default:
+        return Scene();
+    }
+    return PhotoScene(random, photo);
 }
 
 }  // namespace bztest

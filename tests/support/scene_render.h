@@ -134,6 +134,20 @@ enum class SceneCategory {
     NoSymbolAztec,
     NoSymbolMicroPdf417,
     NoSymbolClutter,  // rectangles, lines, discs, stripes and noise
+    // Photo-like pictures of one symbol. New categories go last: a
+    // category's number is folded into its scenes' seeds.
+    LightFalloff,     // light falling off to 55 % across the picture
+    Blur,             // Gaussian blur of 0.1 to 0.4 modules
+    GaussianNoise,    // Gaussian noise of 2 to 10 grey levels
+    Jpeg,             // JPEG at quality 45 to 90 (libjpeg-turbo)
+    ClutteredGround,  // the label on a darker ground with text-like marks and lines
+    Photo,            // all of the above, keystone up to 8 %, turned up to 15 degrees
+    TinyModules,      // modules 1.2 to 2 pixels wide
+    // Damage the error correction can mend: the level is chosen so that
+    // the codewords touched stay within 2^level - 1 (ecCount / 2 - 1).
+    Scratch,          // a scratch across every row
+    Stain,            // a stain over about 10 % of the codewords
+    CutCorner,        // a corner of the symbol cut away
 };
 
 std::vector<SceneCategory> AllSceneCategories();
@@ -149,6 +163,9 @@ struct TrueSymbol {
     int ecLevel = -1;
     double angleDegrees = 0.0;
     double moduleWidth = 0.0;
+    // The damage categories: data codewords (row indicators not counted)
+    // that the damage touches or comes within half a module of.
+    int damagedCodewords = 0;
 };
 
 struct Scene {
