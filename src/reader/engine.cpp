@@ -174,6 +174,9 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
     results->push_back(std::move(read));
 }
 
+constexpr int32_t kQuickDirections = 8;
+constexpr int32_t kQuickSpacing = 4;
+
 int32_t ScanDirections(bzreader::Effort effort) {
     switch (effort) {
         case bzreader::Effort::Fast: return 18;
@@ -182,6 +185,48 @@ int32_t ScanDirections(bzreader::Effort effort) {
     }
     return 36;
 }
+
+// Whether p lies inside the outline of a symbol already read: a frame
+// centred there is that symbol again (symbols do not overlap).
+bool InsideRead(const std::vector<bzreader::ReadResult>& results, Point p) {
+    for (const bzreader::ReadResult& r : results) {
+        int positive = 0, negative = 0;
+        for (int i = 0; i < 4; ++i) {
+            const bzreader::Point& a = r.corners[i];
+            const bzreader::Point& b = r.corners[(i + 1) % 4];
+            const double c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+            positive += c > 0;
+            negative += c < 0;
+        }
+        if (positive == 4 || negative == 4) return true;
+    }
+    return false;
+}
+
+Point CentreOf(const SymbolFrame& frame) {
+    const Quad& q = frame.corners;
+    return Point{(q.topLeft.x + q.topRight.x + q.bottomRight.x + q.bottomLeft.x) / 4,
+                 (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y) / 4};
+}
+
+// One polarity's binary view, made when first needed.
+class Views {
+public:
+    explicit Views(GreyView picture) : picture_(picture) {}
+    const BinaryImage& Of(bool lightOnDark) {
+        BinaryImage& view = views_[lightOnDark ? 1 : 0];
+        if (!made_[lightOnDark ? 1 : 0]) {
+            view = Binarize(picture_, lightOnDark);
+            made_[lightOnDark ? 1 : 0] = true;
+        }
+        return view;
+    }
+
+private:
+    GreyView picture_;
+    BinaryImage views_[2];
+    bool made_[2] = {false, false};
+};
 
 }  // namespace
 
@@ -192,36 +237,46 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     const Budget budget(options.timeBudgetMs);
     const size_t wanted = static_cast<size_t>(std::max<int32_t>(options.maxSymbols, 1));
     bool timedOut = false;
-
-    for (const bool lightOnDark : {false, true}) {
-        if (results.size() >= wanted) break;
-        if (budget.Spent()) {
-            timedOut = true;
-            break;
-        }
-        bzreader::ReadResult read;
-        if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
-        // One upright symbol read by the decoder answers a single read; a
-        // picture with more symbols goes on to the engine.
-        if (results.size() >= wanted) break;
-
-        if (budget.Spent()) {
-            timedOut = true;
-            break;
-        }
-        const BinaryImage binary = Binarize(picture, lightOnDark);
+    Views views(picture);
+    auto done = [&]() { return results.size() >= wanted; };
+    auto spent = [&]() {
+        if (budget.Spent()) timedOut = true;
+        return timedOut;
+    };
+    // Locates on one polarity and reads the frames not inside a symbol
+    // already read.
+    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing) {
+        const BinaryImage& binary = views.Of(lightOnDark);
         LocateOptions locate;
-        locate.scanDirections = ScanDirections(options.effort);
+        locate.scanDirections = directions;
+        locate.lineSpacing = spacing;
         for (const SymbolFrame& frame : LocateSymbols(binary, locate)) {
-            if (results.size() >= wanted) break;
-            if (budget.Spent()) {
-                timedOut = true;
-                break;
-            }
+            if (done() || spent()) return;
+            if (InsideRead(results, CentreOf(frame))) continue;
             bzreader::ReadResult fromFrame;
             if (ReadFrame(picture, binary, frame, &fromFrame)) Add(&results, std::move(fromFrame));
         }
-        if (timedOut || options.effort == bzreader::Effort::Fast) break;
+    };
+    // 1. A coarse look on both polarities: 8 directions, lines 4 pixels
+    //    apart, an eighth of the full scan's lines. Most single symbols
+    //    (any angle, light on dark, 3 rows) are read here.
+    for (const bool lightOnDark : {false, true}) {
+        if (done() || spent()) break;
+        engine(lightOnDark, kQuickDirections, kQuickSpacing);
+    }
+    // 2. The decoder's stages, which read some damaged upright symbols the
+    //    coarse look misses.
+    for (const bool lightOnDark : {false, true}) {
+        if (done() || spent()) break;
+        bzreader::ReadResult read;
+        if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
+    }
+    // 3. The full scan, for fine modules, perspective and every symbol of
+    //    a busy picture; frames of symbols already read are passed over.
+    for (const bool lightOnDark : {false, true}) {
+        if (done() || spent()) break;
+        engine(lightOnDark, ScanDirections(options.effort), 2);
+        if (options.effort == bzreader::Effort::Fast) break;
     }
     if (outcome != nullptr) outcome->timedOut = timedOut && results.empty();
     return results;

@@ -66,15 +66,16 @@ TEST(ReadApi, RefusesPicturesItCannotRead) {
     EXPECT_EQ(bzreader::Read(blank).status, bzreader::Status::NotFound);
 }
 
-// An upright symbol is the decoder's: the same bytes, with its layout and
-// corners around the symbol.
-TEST(ReadApi, UprightSymbolIsReadByTheDecoderPath) {
+// An upright symbol: the same bytes, with its layout and corners around the
+// symbol. The engine's coarse scan comes first and reads it before the
+// decoder's stages are tried.
+TEST(ReadApi, UprightSymbolIsReadByTheCoarseScan) {
     int rows = 0;
     const bztest::GreyPicture picture = Render("upright, read by the decoder", 6, 0.0, 3, &rows);
     const bzreader::ReadResult r = bzreader::Read(View(picture));
     ASSERT_EQ(r.status, bzreader::Status::Ok);
     EXPECT_EQ(Bytes(r), "upright, read by the decoder");
-    EXPECT_EQ(r.path, bzreader::ReadPath::Decoder);
+    EXPECT_EQ(r.path, bzreader::ReadPath::Engine);
     EXPECT_EQ(r.rows, rows);
     EXPECT_EQ(r.dataColumns, 3);
     EXPECT_GE(r.ecLevel, 0);
