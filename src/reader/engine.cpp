@@ -245,12 +245,13 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     };
     // Locates on one polarity and reads the frames not inside a symbol
     // already read.
-    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing) {
+    LocateStats coarse[2];
+    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
         const BinaryImage& binary = views.Of(lightOnDark);
         LocateOptions locate;
         locate.scanDirections = directions;
         locate.lineSpacing = spacing;
-        for (const SymbolFrame& frame : LocateSymbols(binary, locate)) {
+        for (const SymbolFrame& frame : LocateSymbols(binary, locate, stats)) {
             if (done() || spent()) return;
             if (InsideRead(results, CentreOf(frame))) continue;
             bzreader::ReadResult fromFrame;
@@ -262,20 +263,23 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    (any angle, light on dark, 3 rows) are read here.
     for (const bool lightOnDark : {false, true}) {
         if (done() || spent()) break;
-        engine(lightOnDark, kQuickDirections, kQuickSpacing);
+        engine(lightOnDark, kQuickDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
     }
-    // 2. The decoder's stages, which read some damaged upright symbols the
-    //    coarse look misses.
+    // 2. Per polarity, the decoder's stages (they read some damaged upright
+    //    symbols the coarse scan misses), then the full scan for fine
+    //    modules, perspective and every symbol of a busy picture; frames
+    //    of symbols already read are passed over. The decoder reads upright
+    //    symbols only, whose guard patterns the coarse scan's level lines
+    //    cross many times: where that scan fitted no edge at all, the
+    //    decoder is not tried on that polarity.
     for (const bool lightOnDark : {false, true}) {
         if (done() || spent()) break;
-        bzreader::ReadResult read;
-        if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
-    }
-    // 3. The full scan, for fine modules, perspective and every symbol of
-    //    a busy picture; frames of symbols already read are passed over.
-    for (const bool lightOnDark : {false, true}) {
-        if (done() || spent()) break;
-        engine(lightOnDark, ScanDirections(options.effort), 2);
+        if (coarse[lightOnDark ? 1 : 0].edges > 0) {
+            bzreader::ReadResult read;
+            if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
+            if (done() || spent()) break;
+        }
+        engine(lightOnDark, ScanDirections(options.effort), 2, nullptr);
         if (options.effort == bzreader::Effort::Fast) break;
     }
     if (outcome != nullptr) outcome->timedOut = timedOut && results.empty();

@@ -1,7 +1,7 @@
 // The reader engine's order: a coarse scan of the engine's locator on both
-// polarities (cheap, and it finds most symbols), then the decoder's own
-// stages, then the full scan; each frame goes through the grid sampler,
-// correction and payload.
+// polarities (cheap, and it finds most symbols), then per polarity the
+// decoder's own stages and the full scan; each frame goes through the grid
+// sampler, correction and payload.
 #ifndef BZDECODE_READER_ENGINE_H
 #define BZDECODE_READER_ENGINE_H
 

@@ -564,7 +564,8 @@ struct Pairing {
 
 }  // namespace
 
-std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options) {
+std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
+                                       LocateStats* stats) {
     std::vector<SymbolFrame> frames;
     if (binary.width <= 0 || binary.height <= 0 ||
         binary.bar.size() < static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height))
@@ -575,6 +576,10 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
     ScanAllLines(binary, options, &hits);
     const double link = 3.0 * std::max<int32_t>(1, options.lineSpacing) + 2.0;
     std::vector<Edge> edges = BuildEdges(binary, hits, link);
+    if (stats != nullptr) {
+        stats->hits = static_cast<int32_t>(hits.size());
+        stats->edges = static_cast<int32_t>(edges.size());
+    }
 
     // Candidate pairs: a stop edge ahead of a start edge, reading the same
     // way, beside it and of a like size.

@@ -18,10 +18,17 @@ struct LocateOptions {
     int32_t lineSpacing = 2;      // pixels between parallel scan lines
 };
 
+// What a scan saw besides the outlines.
+struct LocateStats {
+    int32_t hits = 0;   // guard pattern matches on the scan lines
+    int32_t edges = 0;  // start and stop edges fitted through them
+};
+
 // Every plausible outline, best supported first. An outline needs both
 // the start pattern's and the stop pattern's edge (the two guard patterns
 // of a symbol); the corners follow the lines fitted through the hits.
-std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options);
+std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
+                                       LocateStats* stats = nullptr);
 
 }  // namespace engine
 }  // namespace bz
