@@ -26,13 +26,9 @@ constexpr int32_t kMinContrast = 20; // block means this far apart let a neighbo
 
 }  // namespace
 
-BinaryImage Binarize(GreyView picture, bool lightOnDark) {
-    BinaryImage out;
+BlockThresholds ComputeThresholds(GreyView picture) {
+    BlockThresholds out;
     if (picture.size() == 0) return out;
-    out.width = picture.width;
-    out.height = picture.height;
-    out.bar.assign(picture.size(), 0);
-
     const int32_t bw = (picture.width + kBlock - 1) >> kBlockShift;
     const int32_t bh = (picture.height + kBlock - 1) >> kBlockShift;
     const std::size_t blocks = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
@@ -115,10 +111,23 @@ BinaryImage Binarize(GreyView picture, bool lightOnDark) {
         }
     }
 
+    out.blocksWide = bw;
+    out.twice.swap(twice);
+    return out;
+}
+
+BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds, bool lightOnDark) {
+    BinaryImage out;
+    if (picture.size() == 0) return out;
+    out.width = picture.width;
+    out.height = picture.height;
+    out.bar.assign(picture.size(), 0);
+    if (thresholds.twice.empty()) return out;
+    const int32_t bw = thresholds.blocksWide;
     for (int32_t y = 0; y < picture.height; ++y) {
         const uint8_t* row = picture.row(y);
         uint8_t* dst = out.bar.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
-        const int16_t* thr = twice.data() + static_cast<std::size_t>(y >> kBlockShift) * bw;
+        const int16_t* thr = thresholds.twice.data() + static_cast<std::size_t>(y >> kBlockShift) * bw;
         for (int32_t x = 0; x < picture.width; ++x) {
             const int32_t t = thr[x >> kBlockShift];
             const int32_t v2 = 2 * row[x];
@@ -126,6 +135,10 @@ BinaryImage Binarize(GreyView picture, bool lightOnDark) {
         }
     }
     return out;
+}
+
+BinaryImage Binarize(GreyView picture, bool lightOnDark) {
+    return ApplyThresholds(picture, ComputeThresholds(picture), lightOnDark);
 }
 
 }  // namespace engine

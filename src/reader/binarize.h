@@ -28,6 +28,16 @@ struct BinaryImage {
 // lightOnDark swaps bars and spaces.
 BinaryImage Binarize(GreyView picture, bool lightOnDark);
 
+// The same in two steps, so that both polarities share one set of block
+// thresholds: twice the threshold per 8 x 8 block, row-major; empty when
+// the picture has no contrast anywhere.
+struct BlockThresholds {
+    int32_t blocksWide = 0;
+    std::vector<int16_t> twice;
+};
+BlockThresholds ComputeThresholds(GreyView picture);
+BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds, bool lightOnDark);
+
 }  // namespace engine
 }  // namespace bz
 

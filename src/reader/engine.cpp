@@ -209,14 +209,19 @@ Point CentreOf(const SymbolFrame& frame) {
                  (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y) / 4};
 }
 
-// One polarity's binary view, made when first needed.
+// One polarity's binary view, made when first needed; both share the
+// block thresholds.
 class Views {
 public:
     explicit Views(GreyView picture) : picture_(picture) {}
     const BinaryImage& Of(bool lightOnDark) {
         BinaryImage& view = views_[lightOnDark ? 1 : 0];
         if (!made_[lightOnDark ? 1 : 0]) {
-            view = Binarize(picture_, lightOnDark);
+            if (!haveThresholds_) {
+                thresholds_ = ComputeThresholds(picture_);
+                haveThresholds_ = true;
+            }
+            view = ApplyThresholds(picture_, thresholds_, lightOnDark);
             made_[lightOnDark ? 1 : 0] = true;
         }
         return view;
@@ -224,9 +229,24 @@ public:
 
 private:
     GreyView picture_;
+    BlockThresholds thresholds_;
+    bool haveThresholds_ = false;
     BinaryImage views_[2];
     bool made_[2] = {false, false};
 };
+
+// Whether the picture is mostly dark (the mean of every fourth pixel of
+// every fourth row): a symbol on it is likelier light on dark, so that
+// polarity is tried first.
+bool MostlyDark(GreyView picture) {
+    uint64_t sum = 0, count = 0;
+    for (int32_t y = 0; y < picture.height; y += 4) {
+        const uint8_t* row = picture.row(y);
+        for (int32_t x = 0; x < picture.width; x += 4) sum += row[x];
+        count += static_cast<uint64_t>((picture.width + 3) / 4);
+    }
+    return count > 0 && sum < 128 * count;
+}
 
 }  // namespace
 
@@ -258,10 +278,13 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             if (ReadFrame(picture, binary, frame, &fromFrame)) Add(&results, std::move(fromFrame));
         }
     };
-    // 1. A coarse look on both polarities: 8 directions, lines 4 pixels
-    //    apart, an eighth of the full scan's lines. Most single symbols
-    //    (any angle, light on dark, 3 rows) are read here.
-    for (const bool lightOnDark : {false, true}) {
+    // 1. A coarse look on both polarities (light on dark first on a mostly
+    //    dark picture): 8 directions, lines 4 pixels apart, an eighth of
+    //    the full scan's lines. Most single symbols (any angle, light on
+    //    dark, 3 rows) are read here.
+    const bool darkFirst = !MostlyDark(picture);
+    const bool polarities[2] = {!darkFirst, darkFirst};
+    for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
         engine(lightOnDark, kQuickDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
     }
@@ -272,7 +295,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    symbols only, whose guard patterns the coarse scan's level lines
     //    cross many times: where that scan fitted no edge at all, the
     //    decoder is not tried on that polarity.
-    for (const bool lightOnDark : {false, true}) {
+    for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
         if (coarse[lightOnDark ? 1 : 0].edges > 0) {
             bzreader::ReadResult read;
