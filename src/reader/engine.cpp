@@ -108,10 +108,10 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
     return true;
 }
 
-bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-               bzreader::ReadResult* result) {
+bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+                   double lineSpacing, bzreader::ReadResult* result) {
     CodewordGrid grid;
-    if (!ReadCodewordGrid(picture, binary, frame, &grid)) return false;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing)) return false;
     if (grid.rows <= 0 || grid.dataColumns <= 0 || grid.ecLevel < 0 || grid.ecLevel > 8)
         return false;
     const int32_t count = grid.rows * grid.dataColumns;
@@ -147,6 +147,14 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
                               frame.corners.bottomRight, frame.corners.bottomLeft};
     for (int i = 0; i < 4; ++i) result->corners[i] = bzreader::Point{corners[i].x, corners[i].y};
     return true;
+}
+
+// Scan lines 2 pixels apart first (half the work); where that grid does
+// not pass the correction, every pixel row of the outline.
+bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+               bzreader::ReadResult* result) {
+    return ReadFrameWith(picture, binary, frame, 2.0, result) ||
+           ReadFrameWith(picture, binary, frame, 1.0, result);
 }
 
 bzreader::Point Centre(const bzreader::ReadResult& r) {

@@ -23,7 +23,6 @@ constexpr int32_t kMaxDataColumns = 30;
 constexpr int32_t kMinRows = 3;
 constexpr int32_t kMaxRows = 90;
 constexpr int32_t kMaxLevel = 8;
-constexpr double kLineSpacingPixels = 1.0;
 constexpr double kSearchModules = 2.0;  // how far a codeword's first bar may be from where it is expected
 constexpr double kMaxLines = 8000.0;      // an outline taller than any picture's symbol...
 constexpr double kMaxSamples = 65536.0;   // ... or wider: bounded work, a likely failure
@@ -186,8 +185,8 @@ struct CellVotes {
 }  // namespace
 
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid) {
-    if (grid == nullptr || !(frame.moduleWidth > 0.0)) return false;
+                      CodewordGrid* grid, double lineSpacing) {
+    if (grid == nullptr || !(frame.moduleWidth > 0.0) || !(lineSpacing >= 1.0)) return false;
     Homography map{};
     if (!HomographyFromUnitSquare(frame.corners, &map)) return false;
     const Quad& q = frame.corners;
@@ -216,7 +215,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     // Lines from a module above the top edge to a module below the bottom.
     const double vMargin = frame.moduleWidth / height;
     const int32_t lines = static_cast<int32_t>(
-        std::min<double>(kMaxLines, std::ceil((1.0 + 2.0 * vMargin) * height / kLineSpacingPixels) + 1.0));
+        std::min<double>(kMaxLines, std::ceil((1.0 + 2.0 * vMargin) * height / lineSpacing) + 1.0));
     std::vector<double> lineV(static_cast<std::size_t>(lines));
     std::vector<std::vector<double>> lineEdges(static_cast<std::size_t>(lines));
     std::vector<float> scratch;

@@ -25,8 +25,10 @@ struct CodewordGrid {
 // Reads rows, data columns and the error-correction level from the left
 // and right row indicators, then every data codeword, each checked against
 // its row's cluster. False when the indicators give no consistent grid.
+// Scan lines run lineSpacing pixels apart across the outline; wider
+// spacing is quicker and gives each codeword fewer votes.
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid);
+                      CodewordGrid* grid, double lineSpacing = 1.0);
 
 }  // namespace engine
 }  // namespace bz
