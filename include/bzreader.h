@@ -48,10 +48,14 @@ struct GreyView {
     int32_t stride = 0;  /* bytes from one row to the next; 0 means width */
 };
 
+/* How hard a call tries. Every effort starts with a coarse scan of both
+   polarities; then the decoder's own stages and the engine's full scan run,
+   over 18 directions and the picture's likelier polarity only (Fast), 36
+   directions on both polarities (Normal) or 72 (Thorough). */
 enum class Effort {
-    Fast,      /* the decoder's own path and one pass of the engine */
-    Normal,    /* also a second binarisation and finer scan angles */
-    Thorough,  /* also resampling for tiny modules and every retry */
+    Fast,
+    Normal,
+    Thorough,
 };
 
 struct ReadOptions {
