@@ -3,7 +3,7 @@
 # sample picture (one JSON line each: result, payload as hex and as text,
 # and where the reader engine found it), and checks each payload against
 # the expected bytes stored beside it, once through the reader engine and
-# once through the five-function decoder alone (--spec).
+# once through the five-function decoder alone (--decoder-only).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,9 +13,9 @@ cmake --build build/release -j"$(nproc)" >/dev/null
 reader=build/release/tools/bzdecode
 "$reader" --json samples/*.bmp
 status=0
-for way in engine spec; do
+for way in engine decoder; do
     flag=""
-    [ "$way" = spec ] && flag="--spec"
+    [ "$way" = decoder ] && flag="--decoder-only"
     for picture in samples/*.bmp; do
         expected="${picture%.bmp}.expected"
         # shellcheck disable=SC2086

@@ -73,7 +73,7 @@ void ReadWithEngine(BzBarImage* record, bzcli::FileOutcome* outcome) {
 }
 
 // Loads and decodes one file; the payload stays in picture's record (with
-// --spec) or in the outcome (the engine).
+// --decoder-only) or in the outcome (the engine).
 bzcli::FileOutcome DecodeFile(const std::string& path, bool specOnly, bzcli::Picture* picture) {
     bzcli::FileOutcome outcome;
     outcome.file = path;
@@ -119,7 +119,7 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
     int status = kExitAllDecoded;
     for (const std::string& path : options.files) {
         bzcli::Picture picture;
-        const bzcli::FileOutcome outcome = DecodeFile(path, options.spec, &picture);
+        const bzcli::FileOutcome outcome = DecodeFile(path, options.decoderOnly, &picture);
         if (outcome.result == BzOk) {
             PrintPayload(options, outcome);
         } else {

@@ -64,8 +64,8 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
             hex = true;
         } else if (arg == "--json") {
             json = true;
-        } else if (arg == "--spec") {
-            options->spec = true;
+        } else if (arg == "--decoder-only") {
+            options->decoderOnly = true;
         } else {
             std::string value;
             bool matched = false;
@@ -127,13 +127,13 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
 }
 
 std::string HelpText() {
-    return "Usage: bzdecode [--spec] [--hex | --json] FILE...\n"
+    return "Usage: bzdecode [--decoder-only] [--hex | --json] FILE...\n"
            "       bzdecode --show OUT.bmp [--scale S] FILE\n"
            "\n"
            "Reads the PDF417 barcode in each picture FILE and prints its payload.\n"
            "The reader engine reads symbols at any angle, in perspective, with 3 rows\n"
-           "and light on dark; --spec uses the five-function decoder alone (for a BMP\n"
-           "file exactly BzLoadBmpfile, then BzPDF417Decode).\n"
+           "and light on dark; --decoder-only uses the five-function decoder alone\n"
+           "(for a BMP file exactly BzLoadBmpfile, then BzPDF417Decode).\n"
            "BMP files (1, 4 or 8 bits per pixel, uncompressed; recognised by their\n"
            "\"BM\" signature, not by the name) go through the library's own loader;\n"
 #ifdef _WIN32

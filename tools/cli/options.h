@@ -13,7 +13,7 @@ struct ReaderOptions {
     bool help = false;
     bool version = false;
     OutputMode mode = OutputMode::Raw;
-    bool spec = false;       // --spec: the five-function decoder alone, not the engine
+    bool decoderOnly = false;  // --decoder-only: the five-function decoder alone, not the engine
     bool show = false;       // --show: paint instead of decoding
     std::string showPath;    // the BMP file that --show writes
     float scale = 1.0f;      // --scale, only with --show
