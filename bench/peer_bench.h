@@ -1,0 +1,47 @@
+// bzdecode_peer_bench: BzDecode's decoder beside zxing-cpp on the same
+// pictures, in one run. Each section prints one markdown table.
+#ifndef BZDECODE_BENCH_PEER_BENCH_H
+#define BZDECODE_BENCH_PEER_BENCH_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "peer_pictures.h"
+#include "peer_readers.h"
+
+namespace bzbench {
+
+struct BenchOptions {
+    uint32_t seed = 1;
+    bool quick = false;
+    int repeats = 5;         // decodes of each picture; the median counts
+    int uprightCount = 21;
+    int tiltedCount = 21;
+    int largeCount = 8;
+    std::vector<double> scalingMegapixels = {0.3, 1.0, 4.0, 16.0};
+    std::vector<int> worstErrors = {0, kLevelEightCapacity, kLevelEightCapacity + 1, 320};
+    double throughputSeconds = 2.0;  // per reader and thread count
+    std::vector<int> cores;  // the cores this process may run on; the first is the single one
+    std::string heapCounter;  // path of the interposer library
+};
+
+// Median of the repeated reads of one picture; read is the first read's.
+ReadOutcome TimedRead(const Reader& reader, const BenchPicture& picture, int repeats);
+double Median(std::vector<double> values);  // -1 for none
+// value with `decimals` decimals, "-" for a negative one (no figure).
+std::string Figure(double value, int decimals = 2);
+
+void PrintMedians(const BenchOptions& options);
+void PrintScaling(const BenchOptions& options);
+// Runs the heap section in a process of its own under the interposer, or
+// here when this process already runs under it. False when it could not.
+bool PrintHeap(const BenchOptions& options);
+// The heap section itself; only under the interposer.
+bool PrintHeapHere(const BenchOptions& options);
+void PrintWorstCase(const BenchOptions& options);
+void PrintThroughput(const BenchOptions& options);
+
+}  // namespace bzbench
+
+#endif

@@ -1,0 +1,42 @@
+// The scaling series: one symbol scaled with its picture, upright and
+// turned by 10 degrees; a reader whose cost is flat per megapixel shows
+// the same figure on every size.
+#include <algorithm>
+#include <cstdio>
+
+#include "peer_bench.h"
+
+namespace bzbench {
+
+void PrintScaling(const BenchOptions& options) {
+    const std::vector<Reader>& readers = Readers();
+    std::printf("### Scaling series (ms per megapixel, median of %d decodes)\n\n", options.repeats);
+    std::printf("| picture | megapixels |");
+    for (const Reader& reader : readers) std::printf(" %s ms/MP | read |", reader.name);
+    std::printf("\n|---|---|");
+    for (size_t r = 0; r < readers.size(); ++r) std::printf("---|---|");
+    std::printf("\n");
+    for (const double angle : {0.0, 10.0}) {
+        std::vector<double> lowest(readers.size(), -1.0), highest(readers.size(), -1.0);
+        for (const double megapixels : options.scalingMegapixels) {
+            const BenchPicture picture = ScaledPicture(megapixels, angle);
+            const double size = Megapixels(picture.picture);
+            std::printf("| %s | %.2f |", picture.label.c_str(), size);
+            for (size_t r = 0; r < readers.size(); ++r) {
+                const ReadOutcome outcome = TimedRead(readers[r], picture, options.repeats);
+                const double perMegapixel = outcome.milliseconds / size;
+                lowest[r] = lowest[r] < 0 ? perMegapixel : std::min(lowest[r], perMegapixel);
+                highest[r] = std::max(highest[r], perMegapixel);
+                std::printf(" %s | %s |", Figure(perMegapixel, 2).c_str(), outcome.read ? "yes" : "no");
+            }
+            std::printf("\n");
+        }
+        std::printf("| %.0f degrees: largest / smallest | |", angle);
+        for (size_t r = 0; r < readers.size(); ++r)
+            std::printf(" %s | |", Figure(lowest[r] > 0 ? highest[r] / lowest[r] : -1.0, 2).c_str());
+        std::printf("\n");
+    }
+    std::printf("\n");
+}
+
+}  // namespace bzbench

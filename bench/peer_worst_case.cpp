@@ -1,0 +1,38 @@
+// The worst case of the error correction: a level-8 symbol with errors at
+// its capacity (the longest correction that succeeds) and beyond it (every
+// trial fails).
+#include <cstdio>
+
+#include "peer_bench.h"
+
+namespace bzbench {
+
+void PrintWorstCase(const BenchOptions& options) {
+    const std::vector<Reader>& readers = Readers();
+    std::printf("### Worst case: level 8, %d errors correctable (ms per decode, median of %d)\n\n",
+                kLevelEightCapacity, options.repeats);
+    std::printf("| codeword errors | picture |");
+    for (const Reader& reader : readers) std::printf(" %s ms | read |", reader.name);
+    std::printf("\n|---|---|");
+    for (size_t r = 0; r < readers.size(); ++r) std::printf("---|---|");
+    std::printf("\n");
+    for (const int errors : options.worstErrors) {
+        const BenchPicture picture = LevelEightPicture(errors, options.seed);
+        if (picture.picture.pixels.empty()) {
+            std::printf("| %d | not made | |\n", errors);
+            continue;
+        }
+        const char* where = errors < kLevelEightCapacity    ? ""
+                            : errors == kLevelEightCapacity ? " (at capacity)"
+                                                            : " (beyond)";
+        std::printf("| %d%s | %d x %d |", errors, where, picture.picture.width, picture.picture.height);
+        for (const Reader& reader : readers) {
+            const ReadOutcome outcome = TimedRead(reader, picture, options.repeats);
+            std::printf(" %s | %s |", Figure(outcome.milliseconds, 2).c_str(), outcome.read ? "yes" : "no");
+        }
+        std::printf("\n");
+    }
+    std::printf("\n");
+}
+
+}  // namespace bzbench
