@@ -20,8 +20,12 @@ struct BenchOptions {
     int tiltedCount = 21;
     int largeCount = 8;
     std::vector<double> scalingMegapixels = {0.3, 1.0, 4.0, 16.0};
-    std::vector<int> worstErrors = {0, kLevelEightCapacity, kLevelEightCapacity + 1, 320};
-    double throughputSeconds = 2.0;  // per reader and thread count
+    // Few errors cost the most where the error locator is tried from the
+    // capacity down; at and beyond the capacity is what the target names.
+    std::vector<int> worstErrors = {0,   1,   16,  64, 128, 192, kLevelEightCapacity,
+                                    kLevelEightCapacity + 1, 320};
+    double throughputSeconds = 2.0;  // per run
+    int throughputRuns = 3;          // per reader and thread count; the median counts
     std::vector<int> cores;  // the cores this process may run on; the first is the single one
     std::string heapCounter;  // path of the interposer library
 };

@@ -2,14 +2,17 @@
 // functions and with zxing-cpp (where the build found it) and prints the
 // comparison as markdown tables.
 //
-//   bzdecode_peer_bench [--quick] [--seed S] [--only SECTION] [--heap-counter PATH]
+//   bzdecode_peer_bench [--quick] [--seed S] [--core C] [--only SECTION]
+//                       [--heap-counter PATH]
 //
 // Sections: medians, scaling, heap, worst, throughput. Single-thread
-// figures are taken on the first core this process may run on (choose it
-// with taskset); the throughput section spreads over all of them.
+// figures are taken on core C (by default the first core this process may
+// run on: choose the set with taskset); the throughput section spreads
+// over all the cores of the set.
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -47,13 +50,15 @@ void MakeQuick(bzbench::BenchOptions* options) {
     options->tiltedCount = 4;
     options->largeCount = 2;
     options->scalingMegapixels = {0.3, 1.0};
-    options->worstErrors = {bzbench::kLevelEightCapacity, bzbench::kLevelEightCapacity + 1};
+    options->worstErrors = {16, bzbench::kLevelEightCapacity, bzbench::kLevelEightCapacity + 1};
     options->throughputSeconds = 0.3;
+    options->throughputRuns = 1;
 }
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: bzdecode_peer_bench [--quick] [--seed S] [--only SECTION] [--heap-counter PATH]\n"
+                 "usage: bzdecode_peer_bench [--quick] [--seed S] [--core C] [--only SECTION]\n"
+                 "                           [--heap-counter PATH]\n"
                  "sections: medians scaling heap worst throughput\n");
     return 2;
 }
@@ -89,18 +94,29 @@ int main(int argc, char** argv) {
 #endif
     std::string only;
     bool heapChild = false;
+    int core = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--quick") MakeQuick(&options);
         else if (arg == "--seed" && hasValue) options.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (arg == "--only" && hasValue) only = argv[++i];
+        else if (arg == "--core" && hasValue) core = std::atoi(argv[++i]);
         else if (arg == "--heap-counter" && hasValue) options.heapCounter = argv[++i];
         else if (arg == "--heap-child") heapChild = true;  // the heap section's own process
         else return Usage();
     }
     options.cores = AllowedCores();
     if (options.cores.empty()) options.cores.push_back(0);
+    if (core >= 0) {
+        // The single core leads the list, so the throughput's first thread uses it too.
+        const auto at = std::find(options.cores.begin(), options.cores.end(), core);
+        if (at == options.cores.end()) {
+            std::fprintf(stderr, "core %d is not among the cores this process may use\n", core);
+            return 2;
+        }
+        std::rotate(options.cores.begin(), at, at + 1);
+    }
     PinToCore(options.cores.front());
     if (heapChild) {
         WarmUp();

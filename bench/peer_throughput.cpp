@@ -66,13 +66,15 @@ void PrintThroughput(const BenchOptions& options) {
     std::vector<BenchPicture> pictures = UprightPictures(options.seed, options.uprightCount);
     std::vector<BenchPicture> tilted = TiltedPictures(options.seed, options.tiltedCount);
     pictures.insert(pictures.end(), tilted.begin(), tilted.end());
+    if (pictures.empty()) return;
     const int all = static_cast<int>(options.cores.size());
     std::vector<int> counts;
     for (const int n : {1, 2, 4, 8, all})
         if (n <= all && std::find(counts.begin(), counts.end(), n) == counts.end()) counts.push_back(n);
 
-    std::printf("### Throughput: upright and tilted pictures, %.1f s per run, %d cores available\n\n",
-                options.throughputSeconds, all);
+    std::printf("### Throughput: upright and tilted pictures, median of %d runs of %.1f s, %d cores "
+                "available\n\n",
+                std::max(1, options.throughputRuns), options.throughputSeconds, all);
     std::printf("| threads |");
     for (const Reader& reader : readers) std::printf(" %s pictures/s | / (N x one thread) |", reader.name);
     std::printf("\n|---|");
@@ -82,8 +84,12 @@ void PrintThroughput(const BenchOptions& options) {
     for (const int n : counts) {
         std::printf("| %d |", n);
         for (size_t r = 0; r < readers.size(); ++r) {
-            const double rate = PicturesPerSecond(readers[r], pictures, n, options.cores,
-                                                  options.throughputSeconds);
+            // The machine may be shared: the median of a few runs.
+            std::vector<double> runs;
+            for (int k = 0; k < std::max(1, options.throughputRuns); ++k)
+                runs.push_back(PicturesPerSecond(readers[r], pictures, n, options.cores,
+                                                 options.throughputSeconds));
+            const double rate = Median(runs);
             if (n == 1) single[r] = rate;
             std::printf(" %s | %s |", Figure(rate, 1).c_str(),
                         Figure(single[r] > 0 ? rate / (n * single[r]) : -1.0, 2).c_str());

@@ -1,6 +1,7 @@
 // The worst case of the error correction: a level-8 symbol with errors at
 // its capacity (the longest correction that succeeds) and beyond it (every
 // trial fails).
+#include <algorithm>
 #include <cstdio>
 
 #include "peer_bench.h"
@@ -16,6 +17,7 @@ void PrintWorstCase(const BenchOptions& options) {
     std::printf("\n|---|---|");
     for (size_t r = 0; r < readers.size(); ++r) std::printf("---|---|");
     std::printf("\n");
+    std::vector<double> slowest(readers.size(), -1.0);
     for (const int errors : options.worstErrors) {
         const BenchPicture picture = LevelEightPicture(errors, options.seed);
         if (picture.picture.pixels.empty()) {
@@ -26,13 +28,16 @@ void PrintWorstCase(const BenchOptions& options) {
                             : errors == kLevelEightCapacity ? " (at capacity)"
                                                             : " (beyond)";
         std::printf("| %d%s | %d x %d |", errors, where, picture.picture.width, picture.picture.height);
-        for (const Reader& reader : readers) {
-            const ReadOutcome outcome = TimedRead(reader, picture, options.repeats);
+        for (size_t r = 0; r < readers.size(); ++r) {
+            const ReadOutcome outcome = TimedRead(readers[r], picture, options.repeats);
+            slowest[r] = std::max(slowest[r], outcome.milliseconds);
             std::printf(" %s | %s |", Figure(outcome.milliseconds, 2).c_str(), outcome.read ? "yes" : "no");
         }
         std::printf("\n");
     }
-    std::printf("\n");
+    std::printf("| slowest | |");
+    for (const double ms : slowest) std::printf(" %s | |", Figure(ms, 2).c_str());
+    std::printf("\n\n");
 }
 
 }  // namespace bzbench
