@@ -35,6 +35,9 @@ ReadOutcome TimedRead(const Reader& reader, const BenchPicture& picture, int rep
 double Median(std::vector<double> values);  // -1 for none
 // value with `decimals` decimals, "-" for a negative one (no figure).
 std::string Figure(double value, int decimals = 2);
+// The head of a markdown table: the leading columns, then for each reader
+// its name before the first of perReader and the rest as they are.
+void PrintTableHead(const std::vector<const char*>& leading, const std::vector<const char*>& perReader);
 
 void PrintMedians(const BenchOptions& options);
 void PrintScaling(const BenchOptions& options);

@@ -56,11 +56,7 @@ bool PrintHeapHere(const BenchOptions& options) {
     }
     const std::vector<Reader>& readers = Readers();
     std::printf("### Peak heap of one decode beyond the picture (MB; x = per picture byte)\n\n");
-    std::printf("| picture | picture MB | target MB |");
-    for (const Reader& reader : readers) std::printf(" %s MB | x |", reader.name);
-    std::printf("\n|---|---|---|");
-    for (size_t r = 0; r < readers.size(); ++r) std::printf("---|---|");
-    std::printf("\n");
+    PrintTableHead({"picture", "picture MB", "target MB"}, {"MB", "x"});
     for (const double angle : {0.0, 10.0}) {
         for (const double megapixels : options.scalingMegapixels) {
             const BenchPicture picture = ScaledPicture(megapixels, angle);

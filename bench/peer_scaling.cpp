@@ -11,11 +11,7 @@ namespace bzbench {
 void PrintScaling(const BenchOptions& options) {
     const std::vector<Reader>& readers = Readers();
     std::printf("### Scaling series (ms per megapixel, median of %d decodes)\n\n", options.repeats);
-    std::printf("| picture | megapixels |");
-    for (const Reader& reader : readers) std::printf(" %s ms/MP | read |", reader.name);
-    std::printf("\n|---|---|");
-    for (size_t r = 0; r < readers.size(); ++r) std::printf("---|---|");
-    std::printf("\n");
+    PrintTableHead({"picture", "megapixels"}, {"ms/MP", "read"});
     for (const double angle : {0.0, 10.0}) {
         std::vector<double> lowest(readers.size(), -1.0), highest(readers.size(), -1.0);
         for (const double megapixels : options.scalingMegapixels) {

@@ -75,11 +75,7 @@ void PrintThroughput(const BenchOptions& options) {
     std::printf("### Throughput: upright and tilted pictures, median of %d runs of %.1f s, %d cores "
                 "available\n\n",
                 std::max(1, options.throughputRuns), options.throughputSeconds, all);
-    std::printf("| threads |");
-    for (const Reader& reader : readers) std::printf(" %s pictures/s | / (N x one thread) |", reader.name);
-    std::printf("\n|---|");
-    for (size_t r = 0; r < readers.size(); ++r) std::printf("---|---|");
-    std::printf("\n");
+    PrintTableHead({"threads"}, {"pictures/s", "/ (N x one thread)"});
     std::vector<double> single(readers.size(), 0.0);
     for (const int n : counts) {
         std::printf("| %d |", n);

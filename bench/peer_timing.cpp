@@ -1,4 +1,4 @@
-// Repeated reads and their medians, shared by every section.
+// What every section shares: repeated reads, medians, figures, table heads.
 #include <algorithm>
 #include <cstdio>
 
@@ -18,6 +18,22 @@ std::string Figure(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+void PrintTableHead(const std::vector<const char*>& leading, const std::vector<const char*>& perReader) {
+    std::string head = "|", rule = "|";
+    for (const char* column : leading) {
+        head += std::string(" ") + column + " |";
+        rule += "---|";
+    }
+    for (const Reader& reader : Readers()) {
+        for (size_t c = 0; c < perReader.size(); ++c) {
+            head += c == 0 ? std::string(" ") + reader.name + " " + perReader[c] + " |"
+                           : std::string(" ") + perReader[c] + " |";
+            rule += "---|";
+        }
+    }
+    std::printf("%s\n%s\n", head.c_str(), rule.c_str());
 }
 
 ReadOutcome TimedRead(const Reader& reader, const BenchPicture& picture, int repeats) {

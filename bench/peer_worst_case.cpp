@@ -12,11 +12,7 @@ void PrintWorstCase(const BenchOptions& options) {
     const std::vector<Reader>& readers = Readers();
     std::printf("### Worst case: level 8, %d errors correctable (ms per decode, median of %d)\n\n",
                 kLevelEightCapacity, options.repeats);
-    std::printf("| codeword errors | picture |");
-    for (const Reader& reader : readers) std::printf(" %s ms | read |", reader.name);
-    std::printf("\n|---|---|");
-    for (size_t r = 0; r < readers.size(); ++r) std::printf("---|---|");
-    std::printf("\n");
+    PrintTableHead({"codeword errors", "picture"}, {"ms", "read"});
     std::vector<double> slowest(readers.size(), -1.0);
     for (const int errors : options.worstErrors) {
         const BenchPicture picture = LevelEightPicture(errors, options.seed);
