@@ -28,8 +28,6 @@ ReadOutcome ReadWithBzDecode(const bztest::GreyPicture& picture, const std::stri
     return outcome;
 }
 
-ReadOutcome ReadWithZxing(const bztest::GreyPicture& picture, const std::string& payload);
-
 const std::vector<Reader>& Readers() {
     static const std::vector<Reader> readers = {
         {"BzDecode", ReadWithBzDecode},

@@ -27,6 +27,11 @@ struct Reader {
 // host's pixels in the record, BzPDF417Decode (the call that is timed).
 ReadOutcome ReadWithBzDecode(const bztest::GreyPicture& picture, const std::string& payload);
 
+#if defined(BZDECODE_HAVE_ZXING)
+// zxing-cpp's ReadBarcode with the options written in peer_zxing.cpp.
+ReadOutcome ReadWithZxing(const bztest::GreyPicture& picture, const std::string& payload);
+#endif
+
 // BzDecode first, then zxing-cpp where the build found it.
 const std::vector<Reader>& Readers();
 

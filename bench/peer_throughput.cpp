@@ -29,12 +29,14 @@ void PinTo(int core) {
 double PicturesPerSecond(const Reader& reader, const std::vector<BenchPicture>& pictures, int threads,
                          const std::vector<int>& cores, double seconds) {
     std::atomic<bool> go{false}, stop{false};
+    std::atomic<int> ready{0};
     std::vector<double> rates(static_cast<size_t>(threads), 0.0);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             PinTo(cores[static_cast<size_t>(t)]);
             const std::vector<BenchPicture> own = pictures;  // this thread's pictures
+            ++ready;
             while (!go.load()) std::this_thread::yield();
             const Clock::time_point start = Clock::now();
             Clock::time_point last = start;
@@ -48,8 +50,8 @@ double PicturesPerSecond(const Reader& reader, const std::vector<BenchPicture>& 
             rates[static_cast<size_t>(t)] = elapsed > 0 ? decoded / elapsed : 0.0;
         });
     }
-    // The copies are made before the clock starts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Every thread has its copies before the clock starts.
+    while (ready.load() < threads) std::this_thread::yield();
     go = true;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
