@@ -10,8 +10,8 @@
  * The counters are atomics, so threads may allocate at the same time.
  *
  * Written in C: the preloaded library pulls in no C++ runtime, and its
- * definitions match the C library's declarations without exception
- * specifications.
+ * definitions match the C library's declarations with no noexcept to
+ * agree on.
  */
 #include <errno.h>
 #include <stdatomic.h>
