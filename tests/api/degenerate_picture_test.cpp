@@ -4,14 +4,6 @@
 // result and leave the record and the pixels as they were.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <process.h>
-#define BZ_TEST_PID _getpid()
-#else
-#include <unistd.h>
-#define BZ_TEST_PID getpid()
-#endif
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,7 +39,7 @@ std::vector<bztest::GreyPicture> Contents(Degenerate size) {
 }
 
 std::string TempPath(Degenerate size, int bits) {
-    return testing::TempDir() + "bz_degenerate_" + std::to_string(BZ_TEST_PID) + "_" +
+    return testing::TempDir() + bztest::ProcessUniqueName("bz_degenerate") + "_" +
            std::to_string(size.width) + "x" + std::to_string(size.height) + "_" +
            std::to_string(bits) + ".bmp";
 }
@@ -82,10 +74,7 @@ void ExpectPainted(BzBarImage* record, int scale) {
 
 void ExpectEngineFindsNothing(const bztest::GreyPicture& picture) {
     const std::vector<uint8_t> pixels = picture.pixels;
-    bzreader::GreyView view;
-    view.data = picture.pixels.data();
-    view.width = picture.width;
-    view.height = picture.height;
+    const bzreader::GreyView view{picture.pixels.data(), picture.width, picture.height, 0};
     EXPECT_EQ(bzreader::Read(view).status, bzreader::Status::NotFound);
     EXPECT_TRUE(bzreader::ReadAll(view).empty());
     BzrResult result;

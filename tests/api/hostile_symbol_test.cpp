@@ -156,11 +156,8 @@ Outcome ThroughFiveFunctions(bztest::GreyPicture picture) {
 // one it does not read is not found (no budget is set).
 Outcome ThroughEngine(const bztest::GreyPicture& picture) {
     const std::vector<uint8_t> pixels = picture.pixels;
-    bzreader::GreyView view;
-    view.data = picture.pixels.data();
-    view.width = picture.width;
-    view.height = picture.height;
-    const bzreader::ReadResult r = bzreader::Read(view);
+    const bzreader::ReadResult r =
+        bzreader::Read(bzreader::GreyView{picture.pixels.data(), picture.width, picture.height, 0});
     EXPECT_EQ(picture.pixels, pixels) << "pixels changed";
     if (r.status != bzreader::Status::Ok) {
         EXPECT_EQ(r.status, bzreader::Status::NotFound);
