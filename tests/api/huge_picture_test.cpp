@@ -81,6 +81,7 @@ TEST(HugePicture, FiveFunctionsDecodeAndPaintIt) {
     // Reported, not checked: the decode's heap is being cut.
     std::printf("decode of %d x %d: %.0f ms, heap peak %.1f MB beyond the host's picture\n", kSide,
                 kSide, MillisecondsSince(start), static_cast<double>(bz::testing::PeakBytes()) / 1e6);
+    ASSERT_TRUE(record.dataLength >= 0 && record.dataLength <= 2999) << record.dataLength;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(record.data), record.dataLength), kPayload);
     EXPECT_EQ(record.data[record.dataLength], 0);
     EXPECT_EQ(record.image, pixels.data());
