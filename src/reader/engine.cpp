@@ -1,7 +1,6 @@
 #include "reader/engine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/limits.h"
 #include "ecc/reed_solomon.h"
 #include "reader/binarize.h"
+#include "reader/budget.h"
 #include "reader/erasure_correction.h"
 #include "reader/grid_read.h"
 #include "reader/locate.h"
@@ -21,21 +21,6 @@ namespace bz {
 namespace engine {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-class Budget {
-public:
-    explicit Budget(double milliseconds)
-        : limited_(milliseconds > 0.0),
-          end_(Clock::now() + std::chrono::microseconds(
-                                  static_cast<int64_t>(std::min(milliseconds, 3.6e9) * 1000.0))) {}
-    bool Spent() const { return limited_ && Clock::now() >= end_; }
-
-private:
-    bool limited_;
-    Clock::time_point end_;
-};
 
 int32_t LevelOf(int32_t ecCount) {
     int32_t level = -1;
@@ -279,6 +264,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         LocateOptions locate;
         locate.scanDirections = directions;
         locate.lineSpacing = spacing;
+        locate.budget = &budget;
         for (const SymbolFrame& frame : LocateSymbols(binary, locate, stats)) {
             if (done() || spent()) return;
             if (InsideRead(results, CentreOf(frame))) continue;

@@ -198,13 +198,18 @@ private:
     double ox_ = 0, oy_ = 0, dx_ = 0, dy_ = 0;
 };
 
-// The lines of one direction (dx, dy) across `image`.
-void ScanDirection(const BinaryImage& image, double dx, double dy, double spacing, LineScanner* scanner) {
+bool Spent(const Budget* budget) { return budget != nullptr && budget->Spent(); }
+
+// The lines of one direction (dx, dy) across `image`, until the budget is
+// spent.
+void ScanDirection(const BinaryImage& image, double dx, double dy, double spacing,
+                   const Budget* budget, LineScanner* scanner) {
     const double w = image.width, h = image.height;
     const double cx = w / 2, cy = h / 2;
     const double reach = std::sqrt(w * w + h * h) / 2 + 1;
     const double nx = -dy, ny = dx;
     for (double s = -reach + spacing / 2; s < reach; s += spacing) {
+        if (Spent(budget)) return;
         const double ox = cx + s * nx - reach * dx, oy = cy + s * ny - reach * dy;
         // The part of the line inside the picture (slabs), in samples.
         double lo = 0, hi = 2 * reach;
@@ -234,11 +239,11 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
     // Lines steeper than 45 degrees run over the transposed picture, where
     // they are shallow: consecutive samples then share cache lines.
     BinaryImage transposed;
-    for (int32_t k = 0; k < directions; ++k) {
+    for (int32_t k = 0; k < directions && !Spent(options.budget); ++k) {
         const double a = kPi * k / directions;
         const double dx = std::cos(a), dy = std::sin(a);
         if (std::fabs(dy) <= std::fabs(dx)) {
-            ScanDirection(binary, dx, dy, spacing, &scanner);
+            ScanDirection(binary, dx, dy, spacing, options.budget, &scanner);
             continue;
         }
         if (transposed.bar.empty()) {
@@ -258,7 +263,7 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
             }
         }
         const std::size_t first = hits->size();
-        ScanDirection(transposed, dy, dx, spacing, &scanner);
+        ScanDirection(transposed, dy, dx, spacing, options.budget, &scanner);
         for (std::size_t i = first; i < hits->size(); ++i) {
             Hit& hit = (*hits)[i];
             std::swap(hit.x, hit.y);

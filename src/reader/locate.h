@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reader/binarize.h"
+#include "reader/budget.h"
 #include "reader/geometry_types.h"
 
 namespace bz {
@@ -16,6 +17,9 @@ namespace engine {
 struct LocateOptions {
     int32_t scanDirections = 36;  // directions over 180 degrees the scan lines run in
     int32_t lineSpacing = 2;      // pixels between parallel scan lines
+    // When set, the scan stops once it is spent: a picture of hundreds of
+    // millions of pixels takes seconds per direction.
+    const Budget* budget = nullptr;
 };
 
 // What a scan saw besides the outlines.

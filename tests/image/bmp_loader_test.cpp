@@ -13,14 +13,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <process.h>
-#define BZ_TEST_PID _getpid()
-#else
-#include <unistd.h>
-#define BZ_TEST_PID getpid()
-#endif
-
 #include "core/memory.h"
 #include "bzdecode.h"
 #include "support/grey_picture.h"
@@ -175,7 +167,7 @@ protected:
         std::memset(record_.data, kDataSentinel, sizeof record_.data);
         record_.dataLength = kLengthSentinel;
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = ::testing::TempDir() + "bzbmp_" + std::to_string(BZ_TEST_PID) + "_" +
+        path_ = ::testing::TempDir() + bztest::ProcessUniqueName("bzbmp") + "_" +
                 info->test_suite_name() + "_" + info->name() + ".bmp";
     }
 

@@ -313,3 +313,24 @@ TEST(LocateSymbols, UnevenLight) {
 }
 
 }  // namespace
+
+// A spent budget ends the scan before its first line: no hits, no frame,
+// where the same scan without a budget finds the symbol. (A budget that
+// rounds to no time at all is spent from the start, whatever the clock.)
+TEST(LocateSymbols, SpentBudgetStopsTheScan) {
+    const Rendered r = Render("Out of time", 5, 3);
+    bztest::GreyPicture canvas = Canvas(400, 300);
+    Paint(r, Turned(r, 10, 200, 150), &canvas);
+    const auto binary = Binarize(GreyView{canvas.pixels.data(), canvas.width, canvas.height}, false);
+    const bz::engine::Budget spent(1e-6);
+    const bz::engine::Budget unlimited(0.0);
+    ASSERT_TRUE(spent.Spent());
+    EXPECT_FALSE(unlimited.Spent());
+    LocateOptions options;
+    options.budget = &unlimited;
+    EXPECT_EQ(LocateSymbols(binary, options).size(), 1u);
+    options.budget = &spent;
+    bz::engine::LocateStats stats;
+    EXPECT_TRUE(LocateSymbols(binary, options, &stats).empty());
+    EXPECT_EQ(stats.hits, 0);
+}

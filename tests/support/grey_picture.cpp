@@ -1,5 +1,11 @@
 #include "support/grey_picture.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 
 namespace bztest {
@@ -72,6 +78,15 @@ bool WriteBmp(const GreyPicture& picture, int bitsPerPixel, const std::string& p
     if (f == nullptr) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+std::string ProcessUniqueName(const std::string& stem) {
+#ifdef _WIN32
+    const long id = _getpid();
+#else
+    const long id = getpid();
+#endif
+    return stem + "_" + std::to_string(id);
 }
 
 }  // namespace bztest

@@ -21,6 +21,10 @@ struct GreyPicture {
 std::vector<uint8_t> EncodeBmp(const GreyPicture& picture, int bitsPerPixel);
 bool WriteBmp(const GreyPicture& picture, int bitsPerPixel, const std::string& path);
 
+// stem with this process's id appended: a file name that test runs of other
+// builds, sharing the temporary folder at the same time, do not use.
+std::string ProcessUniqueName(const std::string& stem);
+
 }  // namespace bztest
 
 #endif

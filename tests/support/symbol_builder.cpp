@@ -1,6 +1,7 @@
 #include "support/symbol_builder.h"
 
 #include <cstddef>
+#include <string>
 
 #include "sampling/codeword_table.h"
 #include "sampling/symbol_layout.h"
@@ -75,6 +76,45 @@ std::vector<int32_t> BuildPatternMatrix(int rows, int dataColumns, int level,
         matrix.push_back(bz::kStopPattern);
     }
     return matrix;
+}
+
+int32_t UnlistedPattern() {
+    static const int32_t pattern = [] {
+        // Widths 1 ... 6 summing to 17, in counting order of the number.
+        for (int32_t number = 11111111; number <= 66666666; ++number) {
+            int sum = 0;
+            bool usable = true;
+            for (int32_t n = number; n > 0 && usable; n /= 10) {
+                const int digit = n % 10;
+                usable = digit >= 1 && digit <= 6;
+                sum += digit;
+            }
+            if (!usable || sum != 17) continue;
+            bool listed = false;
+            for (int32_t table = 0; table < 3 && !listed; ++table)
+                listed = bz::FindCodeword(table, number) != static_cast<int32_t>(kPrime);
+            if (!listed) return number;
+        }
+        return 0;
+    }();
+    return pattern;
+}
+
+std::vector<std::vector<uint8_t>> PatternModules(int rows, int columns,
+                                                 const std::vector<int32_t>& matrix) {
+    std::vector<std::vector<uint8_t>> modules(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int j = 0; j < columns; ++j) {
+            int32_t pattern = matrix[static_cast<std::size_t>(r) * columns + j];
+            if (pattern == 0) pattern = UnlistedPattern();
+            const std::string digits = std::to_string(pattern);
+            for (std::size_t e = 0; e < digits.size(); ++e)
+                modules[static_cast<std::size_t>(r)].insert(modules[static_cast<std::size_t>(r)].end(),
+                                                             static_cast<std::size_t>(digits[e] - '0'),
+                                                             e % 2 == 0 ? 1 : 0);
+        }
+    }
+    return modules;
 }
 
 }  // namespace bztest

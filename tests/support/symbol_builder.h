@@ -20,6 +20,16 @@ std::vector<uint32_t> AppendErrorCorrection(const std::vector<uint32_t>& data, i
 std::vector<int32_t> BuildPatternMatrix(int rows, int dataColumns, int level,
                                         const std::vector<uint32_t>& codewords);
 
+// A pattern of 8 elements over 17 modules that no cluster's table holds.
+int32_t UnlistedPattern();
+
+// The bar (1) and space (0) modules of a pattern matrix of rows x columns,
+// row by row: each pattern number's digits are its element widths, bar
+// first, so a row is 17 x columns + 1 modules. Pattern 0 is drawn as
+// UnlistedPattern(), an unreadable codeword.
+std::vector<std::vector<uint8_t>> PatternModules(int rows, int columns,
+                                                 const std::vector<int32_t>& matrix);
+
 }  // namespace bztest
 
 #endif
