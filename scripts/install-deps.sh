@@ -6,7 +6,7 @@ set -eu
 packages="cmake g++ make pkg-config binutils libstb-dev"
 case "${1:-}" in
     test)
-        packages="$packages libgtest-dev libbenchmark-dev libzint-dev libjpeg62-turbo-dev" ;;
+        packages="$packages libgtest-dev libbenchmark-dev libzint-dev libjpeg62-turbo-dev libzxing-dev" ;;
     fuzz)
         packages="cmake make clang libclang-rt-14-dev libstb-dev libzint-dev pkg-config" ;;
     windows)
