@@ -1,9 +1,11 @@
 """Decodes a folder of pictures through Dask, on one machine or a cluster.
 
-    python3 -m bzdecode.dask_decode FOLDER [-r] [--scheduler ADDRESS|local|synchronous]
+    python3 -m bzdecode.dask_decode FOLDER [-r] [--pattern GLOB]
+                                    [--scheduler ADDRESS|local|synchronous]
                                     [--workers N] [--batch N] [--effort E] [--output FILE]
 
-Every file of FOLDER (with -r, of its subfolders too) is read with
+Every file of FOLDER (with -r, of its subfolders too) whose name matches
+GLOB (default: every file) is read with
 bzdecode.read on a Dask worker, a batch of files per task. One JSON object
 per file is written, in the order of the sorted file names:
 
@@ -24,6 +26,7 @@ FOLDER under the same path. Exit status: 0 when every file gave a symbol,
 """
 
 import argparse
+import fnmatch
 import json
 import os
 import socket
@@ -55,14 +58,16 @@ def read_files(paths, effort="normal"):
     return results
 
 
-def list_files(folder, recursive):
+def list_files(folder, recursive, pattern="*"):
     """The regular files of ``folder`` (and its subfolders when
-    ``recursive``), as sorted path strings."""
+    ``recursive``) whose names match the glob ``pattern``, as sorted path
+    strings."""
     if recursive:
         found = (os.path.join(top, name) for top, _, names in os.walk(folder) for name in names)
     else:
         found = (entry.path for entry in os.scandir(folder))
-    return sorted(path for path in found if os.path.isfile(path))
+    return sorted(path for path in found
+                  if os.path.isfile(path) and fnmatch.fnmatch(os.path.basename(path), pattern))
 
 
 def decode_folder(paths, scheduler, workers, batch, effort):
@@ -95,6 +100,8 @@ def main(argv=None):
                                      description="Decodes a folder of pictures through Dask.")
     parser.add_argument("folder")
     parser.add_argument("-r", "--recursive", action="store_true", help="take subfolders too")
+    parser.add_argument("--pattern", default="*",
+                        help="only files whose names match this glob, e.g. '*.png'")
     parser.add_argument("--scheduler", default="local",
                         help="local (default), synchronous, or a scheduler's address")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
@@ -107,7 +114,7 @@ def main(argv=None):
         parser.error("--workers and --batch are at least 1")
     if not os.path.isdir(options.folder):
         parser.error(f"{options.folder} is not a folder")
-    paths = list_files(options.folder, options.recursive)
+    paths = list_files(options.folder, options.recursive, options.pattern)
     results = decode_folder(paths, options.scheduler, options.workers, options.batch,
                             options.effort)
     out = open(options.output, "w", encoding="utf-8") if options.output else sys.stdout

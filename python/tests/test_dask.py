@@ -88,6 +88,13 @@ def test_recursive_run_takes_subfolders(folder, one_process):
     assert len(results) == len(one_process[1]) + 1
 
 
+def test_pattern_keeps_the_matching_files(folder, one_process):
+    status, results = run_script(folder, "--pattern", "render_*.bmp", "--scheduler", "synchronous")
+    expected = [r for r in one_process[1] if os.path.basename(r["file"]).startswith("render_")]
+    assert without_process(results) == without_process(expected)
+    assert status == (0 if all(r["status"] == "ok" for r in expected) else 1)
+
+
 @pytest.mark.parametrize("options, says", [
     (["--workers", "0"], "at least 1"),
     (["--effort", "hard"], "invalid choice"),
