@@ -7,8 +7,12 @@ report); the race check of the libraries is the C++ tests' threaded cases
 under ThreadSanitizer, which this test mirrors through the binding.
 """
 
+import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+import pytest
 
 import bzdecode
 
@@ -42,3 +46,26 @@ def test_loads_on_two_threads_together_equal_one_thread(samples):
     alone = [bzdecode.load_bmp(path).tobytes() for path in samples]
     together = _on_two_threads_together(lambda p: bzdecode.load_bmp(p).tobytes(), samples)
     assert together == [alone, alone]
+
+
+@pytest.mark.parametrize("call", [bzdecode.read, bzdecode.decode], ids=lambda c: c.__name__)
+def test_other_threads_run_while_a_call_decodes(samples, call):
+    # A symbol far inside a large white picture keeps either call busy for
+    # many thread wake-ups. With the switch interval out of reach, the
+    # interpreter never takes the GIL from the calling thread: this thread
+    # runs again before the call returns only if the call lets go of it.
+    symbol = bzdecode.load_bmp(samples[0])
+    picture = np.full((1600, 1600), 255, np.uint8)
+    picture[700:700 + symbol.shape[0], 600:600 + symbol.shape[1]] = symbol
+    returned = []
+    worker = threading.Thread(target=lambda: returned.append(call(picture)))
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000.0)
+    try:
+        worker.start()  # waits, without the GIL, until the worker runs
+        running_meanwhile = not returned
+        worker.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert running_meanwhile
+    assert returned and returned[0]
