@@ -26,4 +26,10 @@ class Error(Exception):
     def __init__(self, code, what):
         self.code = code
         self.name = CODE_NAMES.get(code, "unknown")
+        self._what = what
         super().__init__(f"{what}: result code {code} ({self.name})")
+
+    def __reduce__(self):
+        # Rebuilt from its own arguments, so that it survives pickling (a
+        # Dask task that raises it hands it to the client that way).
+        return (type(self), (self.code, self._what))

@@ -64,8 +64,7 @@ def render_set(tmp_path_factory):
 def c_host_results(paths):
     """What a C host makes of each BMP file through the installed library:
     {file name: (load code, decode code, payload bytes)}."""
-    library = next((PREFIX / "lib").glob("libbzdecode.so.*.*.*"), None) or \
-        next(PREFIX.glob("lib*/libbzdecode.so"))
+    library = next(PREFIX.glob("lib*/libbzdecode.so"))
     out = subprocess.run([os.environ["BZDECODE_ORDINAL_HOST"], "--library", str(library)]
                          + [str(p) for p in paths], check=False, capture_output=True, text=True)
     results = {}

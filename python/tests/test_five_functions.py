@@ -1,6 +1,8 @@
 """bzdecode.load_bmp and bzdecode.decode: the five-function path, exactly
 what a C host gets from the installed library."""
 
+import pickle
+
 import numpy as np
 import pytest
 from PIL import Image
@@ -84,6 +86,8 @@ def test_load_bmp_raises_the_loaders_code(tmp_path, make, code):
     assert raised.value.code == code
     assert str(code) in str(raised.value)
     assert c_host_results([path])[path.name][0] == code
+    copy = pickle.loads(pickle.dumps(raised.value))
+    assert (copy.code, copy.name, str(copy)) == (code, raised.value.name, str(raised.value))
 
 
 @pytest.mark.parametrize("make, code", [p for p in REFUSED_FILES if p.id in ("missing", "text")])
