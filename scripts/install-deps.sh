@@ -6,7 +6,11 @@ set -eu
 packages="cmake g++ make pkg-config binutils libstb-dev"
 case "${1:-}" in
     test)
-        packages="$packages libgtest-dev libbenchmark-dev libzint-dev libjpeg62-turbo-dev libzxing-dev" ;;
+        # The benchmarks' comparison reader; the Python module (pybind11,
+        # Python's headers) and its tests' packages, for Debian's python3.
+        packages="$packages libgtest-dev libbenchmark-dev libzint-dev libjpeg62-turbo-dev libzxing-dev
+                  python3-dev python3-pybind11 python3-numpy python3-pil python3-pytest
+                  python3-dask python3-distributed" ;;
     fuzz)
         packages="cmake make clang libclang-rt-14-dev libstb-dev libzint-dev pkg-config" ;;
     windows)

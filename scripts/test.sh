@@ -8,8 +8,12 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 jobs=$(nproc)
 
+# The Python module is required here, built for Debian's interpreter (the
+# one install-deps.sh installs packages for, whatever python3 comes first
+# on PATH); its pytest suite runs as the CTest python_module.
 cmake -S . -B build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON \
-    -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=ON
+    -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=ON \
+    -DBZDECODE_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build build/ci -j"$jobs"
 ctest --test-dir build/ci -j"$jobs" --output-on-failure
 
@@ -17,8 +21,11 @@ ctest --test-dir build/ci -j"$jobs" --output-on-failure
 # decodes as this build on a seeded set of renders.
 scripts/test-windows.sh build/ci
 
+# No Python module here: an interpreter loads a sanitized core only with
+# the sanitizer's runtime preloaded.
 cmake -S . -B build/ci-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_SANITIZE=ON \
-    -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=OFF
+    -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=OFF \
+    -DBZDECODE_PYTHON=OFF
 cmake --build build/ci-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -27,7 +34,7 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 # ThreadSanitizer: the first calls race to build the shared tables.
 cmake -S . -B build/ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_TSAN=ON \
     -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=OFF \
-    -DBZDECODE_BUILD_TOOLS=OFF
+    -DBZDECODE_BUILD_TOOLS=OFF -DBZDECODE_PYTHON=OFF
 cmake --build build/ci-tsan -j"$jobs" --target bzdecode_tests
 TSAN_OPTIONS=halt_on_error=1 build/ci-tsan/tests/bzdecode_tests \
     --gtest_filter='*AtOnce*:*Together*:*SeveralThreads*'

@@ -1,0 +1,35 @@
+"""The exception the package raises for a result code of the library."""
+
+# The library's result codes other than success, by value.
+CODE_NAMES = {
+    0: "BzNotDecoded",
+    0x201: "BzErrFileOpen",
+    0x202: "BzErrFileRead",
+    0x203: "BzErrBadHeader",
+    0x204: "BzErrBitCount",
+    0x205: "BzErrCompressed",
+    0x300: "BzErrMemory",
+    0x301: "BzErrNoImage",
+    0x302: "BzErrNoDC",
+    0x303: "BzErrImageSize",
+}
+
+
+class Error(Exception):
+    """A call of the library ended with a result code other than success.
+
+    ``code`` is the library's result code (an int, e.g. 513 when the file
+    cannot be opened) and ``name`` its name in bzdecode.h (e.g.
+    ``"BzErrFileOpen"``); the message says what was being done.
+    """
+
+    def __init__(self, code, what):
+        self.code = code
+        self.name = CODE_NAMES.get(code, "unknown")
+        self._what = what
+        super().__init__(f"{what}: result code {code} ({self.name})")
+
+    def __reduce__(self):
+        # Rebuilt from its own arguments, so that it survives pickling (a
+        # Dask task that raises it hands it to the client that way).
+        return (type(self), (self.code, self._what))

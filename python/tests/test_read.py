@@ -1,0 +1,141 @@
+"""bzdecode.read: every kind of picture it takes gives the symbol's payload
+and what the engine saw of it."""
+
+import numpy as np
+import pytest
+from PIL import Image
+
+import bzdecode
+from conftest import grey_by_pil
+
+PAYLOADS = [
+    pytest.param(b"Invoice 2026-0042, 17 items", id="ascii"),
+    pytest.param("Grüße, 東京 → 42".encode("utf-8"), id="utf8"),
+    pytest.param(bytes([0, 255, 128, 7, 200, 13, 10, 0xC3]), id="binary"),
+]
+
+
+@pytest.mark.parametrize("payload", PAYLOADS)
+def test_read_reports_payload_text_and_symbol(zint_picture, payload):
+    path = zint_picture(payload, columns=4, level=3)
+    grey = grey_by_pil(path)
+    symbols = bzdecode.read(grey)
+    assert len(symbols) == 1
+    symbol = symbols[0]
+    assert symbol.payload == payload
+    try:
+        assert symbol.text == payload.decode("utf-8")
+    except UnicodeDecodeError:
+        assert symbol.text is None
+    assert (symbol.columns, symbol.ec_level) == (4, 3)
+    assert symbol.rows >= 3
+    assert symbol.path in ("decoder", "engine")
+    assert symbol.eci == () and symbol.macro is None
+    height, width = grey.shape
+    for x, y in symbol.corners:
+        assert 0 <= x <= width and 0 <= y <= height
+    # Reading order: the top-left corner lies left of the top-right one.
+    assert symbol.corners[0][0] < symbol.corners[1][0]
+
+
+def _colour_with_grey(grey):
+    """RGB pixels whose truncated channel mean is ``grey``, channels apart."""
+    spread = np.minimum(np.minimum(grey, 255 - grey), 9).astype(np.int16)
+    g = grey.astype(np.int16)
+    return np.stack([g - spread, g, g + spread], axis=2).astype(np.uint8)
+
+
+def _transparent_ground(grey):
+    """RGBA pixels: the symbol opaque, its white ground fully transparent
+    black, which only reads when alpha is laid over white."""
+    rgba = np.zeros(grey.shape + (4,), np.uint8)
+    rgba[..., :3] = _colour_with_grey(grey)
+    rgba[..., 3] = 255
+    rgba[grey == 255] = (0, 0, 0, 0)
+    return rgba
+
+
+def _as_file(tmp_path, image, name):
+    path = tmp_path / name
+    image.save(path)
+    return path
+
+
+PICTURE_FORMS = {
+    "grey array": lambda grey, tmp: grey,
+    "grey array H x W x 1": lambda grey, tmp: grey[:, :, np.newaxis],
+    "RGB array": lambda grey, tmp: _colour_with_grey(grey),
+    "RGBA array, transparent ground": lambda grey, tmp: _transparent_ground(grey),
+    "PIL L": lambda grey, tmp: Image.fromarray(grey),
+    "PIL RGB": lambda grey, tmp: Image.fromarray(_colour_with_grey(grey)),
+    "PIL RGBA": lambda grey, tmp: Image.fromarray(_transparent_ground(grey)),
+    "PIL 1-bit": lambda grey, tmp: Image.fromarray(grey).convert("1"),
+    "BMP path as str": lambda grey, tmp: str(_as_file(tmp, Image.fromarray(grey), "a.bmp")),
+    "BMP path as bytes": lambda grey, tmp: bytes(_as_file(tmp, Image.fromarray(grey), "b.bmp")),
+    "24-bit BMP path (PIL)": lambda grey, tmp: _as_file(tmp, Image.fromarray(_colour_with_grey(grey)), "c.bmp"),
+    "PNG path (PIL)": lambda grey, tmp: _as_file(tmp, Image.fromarray(_transparent_ground(grey)), "d.png"),
+}
+
+
+@pytest.mark.parametrize("form", PICTURE_FORMS)
+def test_every_picture_form_reads_the_same(zint_picture, tmp_path, form):
+    payload = b"Same symbol, every form"
+    grey = grey_by_pil(zint_picture(payload))
+    picture = PICTURE_FORMS[form](grey, tmp_path)
+    assert [s.payload for s in bzdecode.read(picture)] == [payload]
+    assert bzdecode.read(picture) == bzdecode.read(grey)
+
+
+def test_reads_every_symbol_of_a_picture(zint_picture):
+    payloads = [b"left symbol", b"right symbol 0123456789"]
+    pictures = [grey_by_pil(zint_picture(p, columns=3)) for p in payloads]
+    height = max(p.shape[0] for p in pictures)
+    padded = [np.pad(p, ((0, height - p.shape[0]), (0, 0)), constant_values=255) for p in pictures]
+    both = np.hstack(padded)
+    assert sorted(s.payload for s in bzdecode.read(both)) == sorted(payloads)
+    assert len(bzdecode.read(both, max_symbols=1)) == 1
+
+
+@pytest.mark.parametrize("effort", ["fast", "normal", "thorough"])
+def test_efforts_read_an_upright_symbol_and_nothing_in_a_blank(zint_picture, effort):
+    grey = grey_by_pil(zint_picture(b"effort"))
+    assert [s.payload for s in bzdecode.read(grey, effort=effort)] == [b"effort"]
+    assert bzdecode.read(np.full((120, 300), 255, np.uint8), effort=effort) == []
+
+
+def test_tilted_symbol_reads_with_corners_that_follow_the_tilt(zint_picture):
+    grey = grey_by_pil(zint_picture(b"turned twenty degrees", tilt=20.0))
+    (symbol,) = bzdecode.read(grey)
+    assert symbol.payload == b"turned twenty degrees"
+    (left_x, left_y), (right_x, right_y) = symbol.corners[0], symbol.corners[1]
+    # Turned clockwise on screen: the top edge descends to the right.
+    assert right_y > left_y + 0.25 * (right_x - left_x)
+
+
+# Grey of single pixels by the rule: mean of the channels, truncated, after
+# alpha is laid over white (each channel rounded).
+GREY_RULE = [
+    ((10, 20, 31), 20),
+    ((0, 0, 2), 0),
+    ((255, 255, 254), 254),
+    ((0, 0, 0, 0), 255),
+    ((0, 0, 0, 255), 0),
+    ((0, 0, 0, 128), 127),
+    ((90, 30, 60, 51), 216),
+]
+
+
+@pytest.mark.parametrize("pixel, grey", GREY_RULE)
+def test_to_grey_follows_the_colour_rule(pixel, grey):
+    picture = np.array([[pixel]], np.uint8)
+    assert bzdecode.to_grey(picture).tolist() == [[grey]]
+
+
+def test_to_grey_makes_colour_grey_as_the_library_loader_does(tmp_path):
+    rng = np.random.default_rng(5)
+    palette_picture = Image.fromarray(rng.integers(0, 256, (23, 37, 3), np.uint8)).quantize(200)
+    path = tmp_path / "palette.bmp"
+    palette_picture.save(path)  # an 8-bit BMP whose colour table is in colour
+    expected = bzdecode.load_bmp(path)
+    assert np.array_equal(bzdecode.to_grey(palette_picture), expected)
+    assert np.array_equal(bzdecode.to_grey(np.asarray(palette_picture.convert("RGB"))), expected)
