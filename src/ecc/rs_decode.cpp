@@ -55,28 +55,35 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
     const int32_t t = syndromeCount / 2;
     BuildSyndromeMatrix(w, t);
 
-    // The number of errors: the largest leading block that is non-singular.
-    // The trial destroys its copies; its solution is not used.
+    // The number of errors: the largest leading block that is non-singular,
+    // tried from t down. Each trial solves the locator's own system, so the
+    // trial that succeeds has found the locator too.
+    //
+    // S_(nu+i) + sigma_1 S_(nu+i-1) + ... + sigma_nu S_i = 0, i = 1 ... nu,
+    // with locator[j] = sigma_(nu+1-j); the right side is -S_(nu+i).
     int32_t nu = 0;
-    for (int32_t trial = t; trial >= 1; --trial) {
+    int32_t trial = t;
+    while (trial >= 1) {
         for (int32_t i = 0; i < trial; ++i)
             std::copy(w.syndromeMatrix + i * t, w.syndromeMatrix + i * t + trial,
                       w.trialMatrix + i * trial);
-        std::copy(w.syndromes, w.syndromes + syndromeCount, w.trialRightSide);
-        if (SolveLinearSystem(trial, trial, w.trialMatrix, w.trialRightSide, w.locator + 1) == 1) {
+        for (int32_t i = 1; i <= trial; ++i)
+            w.trialRightSide[i - 1] = kFieldSize - w.syndromes[trial + i - 1];
+        int32_t firstDependentColumn = 0;
+        if (SolveOrFindDependentColumn(trial, trial, w.trialMatrix, w.trialRightSide,
+                                       w.locator + 1, &firstDependentColumn) == 1) {
             nu = trial;
             break;
         }
+        // Columns 1 ... k of this block are dependent (k the first dependent
+        // column). Every smaller leading block holds the same columns cut
+        // to its rows, and a combination that vanishes on all rows still
+        // vanishes on fewer: each block from k x k up to this one is
+        // singular, so the next that can succeed is the block of k - 1.
+        trial = firstDependentColumn - 1;
     }
 
     if (nu > 0) {
-        // S_(nu+i) + sigma_1 S_(nu+i-1) + ... + sigma_nu S_i = 0, with
-        // locator[j] = sigma_(nu+1-j); the right side is -S_(nu+i).
-        for (int32_t i = 1; i <= nu; ++i)
-            w.locatorRightSide[i - 1] = kFieldSize - w.syndromes[nu + i - 1];
-        // The leading block passed the trial; a failure here would be a fault.
-        if (SolveLinearSystem(nu, t, w.syndromeMatrix, w.locatorRightSide, w.locator + 1) != 1)
-            return -1;
         w.locator[0] = 1;
 
         // A locator whose roots are not all in the sequence cannot be right.
