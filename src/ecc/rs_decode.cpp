@@ -47,21 +47,11 @@ void BuildPowerMatrix(const RsWorkspace& w, int32_t nu) {
     }
 }
 
-int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
-                     int32_t syndromeCount) {
-    const int32_t n = count;
-    Syndromes(codewords, n, 1, syndromeCount, w.syndromes);
-
-    const int32_t t = syndromeCount / 2;
-    BuildSyndromeMatrix(w, t);
-
-    // The number of errors: the largest leading block that is non-singular,
-    // tried from t down. Each trial solves the locator's own system, so the
-    // trial that succeeds has found the locator too.
-    //
-    // S_(nu+i) + sigma_1 S_(nu+i-1) + ... + sigma_nu S_i = 0, i = 1 ... nu,
-    // with locator[j] = sigma_(nu+1-j); the right side is -S_(nu+i).
-    int32_t nu = 0;
+int32_t SolveErrorLocator(const RsWorkspace& w, int32_t t) {
+    // Each trial solves the locator's own system
+    //   S_(nu+i) + sigma_1 S_(nu+i-1) + ... + sigma_nu S_i = 0, i = 1 ... nu,
+    // (right side -S_(nu+i)); whether a block is singular does not depend
+    // on the right side, so the trial that succeeds has found the locator.
     int32_t trial = t;
     while (trial >= 1) {
         for (int32_t i = 0; i < trial; ++i)
@@ -72,20 +62,29 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
         int32_t firstDependentColumn = 0;
         if (SolveOrFindDependentColumn(trial, trial, w.trialMatrix, w.trialRightSide,
                                        w.locator + 1, &firstDependentColumn) == 1) {
-            nu = trial;
-            break;
+            w.locator[0] = 1;
+            return trial;
         }
-        // Columns 1 ... k of this block are dependent (k the first dependent
-        // column). Every smaller leading block holds the same columns cut
-        // to its rows, and a combination that vanishes on all rows still
-        // vanishes on fewer: each block from k x k up to this one is
-        // singular, so the next that can succeed is the block of k - 1.
+        // Columns 1 ... k of this block are dependent, k = firstDependentColumn.
+        // Each smaller block from k x k up holds those columns cut to its
+        // own rows, and a combination that vanishes on all rows vanishes on
+        // fewer: all of them are singular, and the next trial that can
+        // succeed is the block of k - 1.
         trial = firstDependentColumn - 1;
     }
+    return 0;
+}
 
+int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
+                     int32_t syndromeCount) {
+    const int32_t n = count;
+    Syndromes(codewords, n, 1, syndromeCount, w.syndromes);
+
+    const int32_t t = syndromeCount / 2;
+    BuildSyndromeMatrix(w, t);
+
+    const int32_t nu = SolveErrorLocator(w, t);
     if (nu > 0) {
-        w.locator[0] = 1;
-
         // A locator whose roots are not all in the sequence cannot be right.
         if (FindErrorPositions(w, nu, n) < nu) return -1;
 

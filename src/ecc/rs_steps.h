@@ -28,6 +28,11 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
 
 // syndromeMatrix(i, j) = S_(i+j-1), i, j = 1 ... t, row stride t.
 void BuildSyndromeMatrix(const RsWorkspace& w, int32_t t);
+// The number of errors nu: the size of the largest leading block of the
+// syndrome matrix (built for t) that is non-singular, 0 when none is. When
+// nu > 0, locator[0] = 1 and locator[1 ... nu] hold the locator's
+// coefficients. Needs syndromes and syndromeMatrix; uses the trial storage.
+int32_t SolveErrorLocator(const RsWorkspace& w, int32_t t);
 // Appends to errorPositions, in ascending order, the positions p < count at
 // which the locator of degree nu has a root, stopping after nu of them.
 // Gives the number found.
