@@ -64,12 +64,14 @@ int32_t ReduceColumnAndChoosePivot(const Block& a, int32_t i, int32_t size) {
 void EliminateBelow(const Block& a, int32_t* rightSide, int32_t i, int32_t size) {
     const int32_t inverse = GfTables().gfInverse[a.Row(i)[i]];
     // Quotients A(i, c) / A(i, i), the same for every row below; a local
-    // array so that the compiler sees that no row overlaps it.
-    int32_t quotient[kLargestErrorCapacity];
+    // array so that the compiler sees that no row overlaps it. Elements fit
+    // 16 bits, and a product of two 16-bit values widened to 32 is what
+    // the processor's 16-bit vector multiplications give, eight at a time.
+    int16_t quotient[kLargestErrorCapacity];
     int32_t* pivotRow = a.Row(i);
     for (int32_t c = i + 1; c < size; ++c) {
         pivotRow[c] %= kFieldSize;
-        quotient[c] = pivotRow[c] * inverse % kFieldSize;
+        quotient[c] = static_cast<int16_t>(pivotRow[c] * inverse % kFieldSize);
     }
     const int32_t rightQuotient = rightSide[i] * inverse % kFieldSize;
 
@@ -79,9 +81,10 @@ void EliminateBelow(const Block& a, int32_t* rightSide, int32_t i, int32_t size)
         // A zero factor subtracts nothing.
         if (f == 0) continue;
         // Subtracting q x f is adding q x (929 - f).
-        const int32_t negated = kFieldSize - f;
+        const int16_t negated = static_cast<int16_t>(kFieldSize - f);
         rightSide[j] = (rightSide[j] + rightQuotient * negated) % kFieldSize;
-        for (int32_t c = i + 1; c < size; ++c) row[c] += quotient[c] * negated;
+        for (int32_t c = i + 1; c < size; ++c)
+            row[c] += static_cast<int32_t>(quotient[c]) * static_cast<int32_t>(negated);
     }
 }
 
