@@ -1,20 +1,21 @@
 // Peterson-Gorenstein-Zierler decoding: the number of errors from the
 // largest non-singular syndrome matrix, the locator from one linear system,
-// the positions by searching every position for a root, the values from a
-// second system; the two syndromes held back decide whether to trust it.
-#include <algorithm>
+// the positions by searching every position for a root, the values by
+// Forney's formula (the solution of the second system); the two syndromes
+// held back decide whether to trust it.
 #include <cstdint>
 
 #include "core/memory.h"
+#include "ecc/error_values.h"
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"
 
 namespace bz {
 
-void BuildSyndromeMatrix(const RsWorkspace& w, int32_t t) {
-    for (int32_t i = 0; i < t; ++i)
-        for (int32_t j = 0; j < t; ++j) w.syndromeMatrix[i * t + j] = w.syndromes[i + j];
+void BuildSyndromeBlock(const RsWorkspace& w, int32_t size) {
+    for (int32_t i = 0; i < size; ++i)
+        for (int32_t j = 0; j < size; ++j) w.trialMatrix[i * size + j] = w.syndromes[i + j];
 }
 
 int32_t IsLocatorRoot(const RsWorkspace& w, int32_t p, int32_t nu) {
@@ -34,19 +35,6 @@ int32_t FindErrorPositions(const RsWorkspace& w, int32_t nu, int32_t count) {
     return found;
 }
 
-void BuildPowerMatrix(const RsWorkspace& w, int32_t nu) {
-    // Row r is row r - 1 times X_c: the r successive multiplications from 1.
-    const int32_t* gfPow = GfTables().gfPow;
-    for (int32_t c = 0; c < nu; ++c) {
-        const int32_t locatorValue = gfPow[w.errorPositions[c]];
-        int32_t power = 1;
-        for (int32_t r = 0; r < nu; ++r) {
-            power = GfMultiply(power, locatorValue);
-            w.powerMatrix[r * nu + c] = power;
-        }
-    }
-}
-
 int32_t SolveErrorLocator(const RsWorkspace& w, int32_t t) {
     // Each trial solves the locator's own system
     //   S_(nu+i) + sigma_1 S_(nu+i-1) + ... + sigma_nu S_i = 0, i = 1 ... nu,
@@ -54,9 +42,7 @@ int32_t SolveErrorLocator(const RsWorkspace& w, int32_t t) {
     // on the right side, so the trial that succeeds has found the locator.
     int32_t trial = t;
     while (trial >= 1) {
-        for (int32_t i = 0; i < trial; ++i)
-            std::copy(w.syndromeMatrix + i * t, w.syndromeMatrix + i * t + trial,
-                      w.trialMatrix + i * trial);
+        BuildSyndromeBlock(w, trial);
         for (int32_t i = 1; i <= trial; ++i)
             w.trialRightSide[i - 1] = kFieldSize - w.syndromes[trial + i - 1];
         int32_t firstDependentColumn = 0;
@@ -80,17 +66,14 @@ int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
     const int32_t n = count;
     Syndromes(codewords, n, 1, syndromeCount, w.syndromes);
 
-    const int32_t t = syndromeCount / 2;
-    BuildSyndromeMatrix(w, t);
-
-    const int32_t nu = SolveErrorLocator(w, t);
+    const int32_t nu = SolveErrorLocator(w, syndromeCount / 2);
     if (nu > 0) {
         // A locator whose roots are not all in the sequence cannot be right.
         if (FindErrorPositions(w, nu, n) < nu) return -1;
 
-        BuildPowerMatrix(w, nu);
-        // S_r = Y_1 X_1^r + ... + Y_nu X_nu^r, r = 1 ... nu.
-        if (SolveLinearSystem(nu, nu, w.powerMatrix, w.syndromes, w.errorValues) != 1) return -1;
+        // S_r = Y_1 X_1^r + ... + Y_nu X_nu^r, r = 1 ... nu; the roots are
+        // distinct, so the values exist and are found.
+        if (ComputeErrorValues(w, nu) != 1) return -1;
         const uint32_t field = static_cast<uint32_t>(kFieldSize);
         for (int32_t c = 0; c < nu; ++c) {
             const int32_t k = n - 1 - w.errorPositions[c];
@@ -112,13 +95,13 @@ int32_t RsDecode(uint32_t* codewords, int32_t count, int32_t syndromeCount) {
     if (syndromeCount < 0 || syndromeCount > 2 * kLargestErrorCapacity) return -1;
 
     if (syndromeCount <= 2 * kStackErrorCapacity) {
-        // Levels 0 to 6: fixed storage of this call, on its stack (about 50 KB).
+        // Levels 0 to 6: fixed storage of this call, on its stack (about 18 KB).
         int32_t block[RsWorkspaceSize(kStackErrorCapacity)];
         const RsWorkspace w = CarveRsWorkspace(block, kStackErrorCapacity);
         return RsDecodeWith(w, codewords, count, syndromeCount);
     }
     // Levels 7 and 8: storage for this call's capacity, allocated and
-    // released here (up to about 790 KB, too much for a stack).
+    // released here (up to about 270 KB, too much for a stack).
     const int32_t capacity = syndromeCount / 2 + syndromeCount % 2;
     ScratchArray<int32_t> block(RsWorkspaceSize(capacity));
     if (!block) return -1;

@@ -70,7 +70,6 @@ TEST(RsDecode, ErrorLocatorMatchesEveryTrialFromTDown) {
             std::vector<int32_t> expectedLocator;
             const int32_t expected = bztest::reference::SolveErrorLocator(s, t, expectedLocator);
             std::copy(s.begin(), s.end(), w.syndromes);
-            bz::BuildSyndromeMatrix(w, t);
             const int32_t nu = bz::SolveErrorLocator(w, t);
             ASSERT_EQ(nu, expected) << "t " << t << " run " << run << " kind " << kind;
             for (int32_t j = 0; nu > 0 && j <= nu; ++j)
