@@ -18,20 +18,33 @@ void BuildSyndromeBlock(const RsWorkspace& w, int32_t size) {
         for (int32_t j = 0; j < size; ++j) w.trialMatrix[i * size + j] = w.syndromes[i + j];
 }
 
-int32_t IsLocatorRoot(const RsWorkspace& w, int32_t p, int32_t nu) {
-    // y = 3^(-p); a collects sigma(y) - 1 by Horner's rule.
-    const int32_t y = GfTables().gfPow[kFieldSize - 1 - p];
-    int32_t a = 0;
-    for (int32_t j = 1; j <= nu; ++j) a = GfMultiply((a + w.locator[j]) % kFieldSize, y);
-    return (a + 1) % kFieldSize == 0 ? 1 : 0;
-}
-
 int32_t FindErrorPositions(const RsWorkspace& w, int32_t nu, int32_t count) {
     // Positions beyond 927 would index past the power table.
     const int32_t limit = count < kMaxSequenceLength ? count : kMaxSequenceLength;
+    const int32_t* gfPow = GfTables().gfPow;
+    // sigma(y) - 1 by Horner's rule at y = 3^(-p), a batch of positions at
+    // once: the loop over the positions has no dependency from one to the
+    // next and runs several per vector instruction. a + locator[j] is at
+    // most 1856, so one reduction after the product gives what the
+    // reduction before it and GfMultiply give.
+    constexpr int32_t kBatch = 64;
     int32_t found = 0;
-    for (int32_t p = 0; p < limit && found < nu; ++p)
-        if (IsLocatorRoot(w, p, nu) == 1) w.errorPositions[found++] = p;
+    for (int32_t from = 0; from < limit && found < nu; from += kBatch) {
+        const int32_t batch = limit - from < kBatch ? limit - from : kBatch;
+        uint32_t y[kBatch];
+        uint32_t a[kBatch];
+        for (int32_t i = 0; i < batch; ++i) {
+            y[i] = static_cast<uint32_t>(gfPow[kFieldSize - 1 - (from + i)]);
+            a[i] = 0;
+        }
+        for (int32_t j = 1; j <= nu; ++j) {
+            const uint32_t coefficient = static_cast<uint32_t>(w.locator[j]);
+            for (int32_t i = 0; i < batch; ++i)
+                a[i] = (a[i] + coefficient) * y[i] % static_cast<uint32_t>(kFieldSize);
+        }
+        for (int32_t i = 0; i < batch && found < nu; ++i)
+            if ((a[i] + 1) % static_cast<uint32_t>(kFieldSize) == 0) w.errorPositions[found++] = from + i;
+    }
     return found;
 }
 

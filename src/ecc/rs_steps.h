@@ -34,12 +34,10 @@ void BuildSyndromeBlock(const RsWorkspace& w, int32_t size);
 // locator[0] = 1 and locator[1 ... nu] hold the locator's coefficients.
 // Needs S_1 ... S_2t in syndromes; uses the trial storage.
 int32_t SolveErrorLocator(const RsWorkspace& w, int32_t t);
-// Appends to errorPositions, in ascending order, the positions p < count at
-// which the locator of degree nu has a root, stopping after nu of them.
-// Gives the number found.
+// Writes to errorPositions, in ascending order, the positions p < count
+// (and p <= 927) with sigma(3^(-p)) = 0 for the locator of degree nu,
+// stopping after nu of them. Gives the number found.
 int32_t FindErrorPositions(const RsWorkspace& w, int32_t nu, int32_t count);
-// 1 when sigma(3^(-p)) = 0 for the locator of degree nu, else 0.
-int32_t IsLocatorRoot(const RsWorkspace& w, int32_t p, int32_t nu);
 
 }  // namespace bz
 

@@ -336,8 +336,6 @@ TEST_F(RsSteps, SyndromeBlockIsHankel) {
 
 TEST_F(RsSteps, FindsTheRootsOfAKnownLocator) {
     SetLocator({3, 40, 500});
-    EXPECT_EQ(bz::IsLocatorRoot(w, 40, 3), 1);
-    EXPECT_EQ(bz::IsLocatorRoot(w, 41, 3), 0);
     EXPECT_EQ(bz::FindErrorPositions(w, 3, 600), 3);
     EXPECT_EQ(w.errorPositions[0], 3);
     EXPECT_EQ(w.errorPositions[1], 40);
