@@ -26,17 +26,36 @@ int32_t ComputeErrorValues(const RsWorkspace& w, int32_t nu) {
         for (int32_t i = 0; i <= k; ++i) sum += sigma(i) * w.syndromes[k - i];
         w.evaluator[k] = sum % kFieldSize;
     }
-    for (int32_t c = 0; c < nu; ++c) {
-        // 1 / X_c = 3^(-p).
-        const int32_t z = tables.gfPow[kFieldSize - 1 - w.errorPositions[c]];
-        int32_t omega = 0;
-        for (int32_t k = nu - 1; k >= 0; --k) omega = (omega * z + w.evaluator[k]) % kFieldSize;
+    // Both polynomials by Horner's rule at a batch of positions at once: the
+    // loops over the positions have no dependency from one to the next and
+    // run several per vector instruction.
+    constexpr int32_t kBatch = 64;
+    constexpr uint32_t kField = static_cast<uint32_t>(kFieldSize);
+    for (int32_t from = 0; from < nu; from += kBatch) {
+        const int32_t batch = nu - from < kBatch ? nu - from : kBatch;
+        uint32_t z[kBatch];  // 1 / X_c = 3^(-p)
+        uint32_t omega[kBatch];
+        uint32_t derivative[kBatch];
+        for (int32_t i = 0; i < batch; ++i) {
+            z[i] = static_cast<uint32_t>(tables.gfPow[kFieldSize - 1 - w.errorPositions[from + i]]);
+            omega[i] = 0;
+            derivative[i] = 0;
+        }
+        for (int32_t k = nu - 1; k >= 0; --k) {
+            const uint32_t coefficient = static_cast<uint32_t>(w.evaluator[k]);
+            for (int32_t i = 0; i < batch; ++i) omega[i] = (omega[i] * z[i] + coefficient) % kField;
+        }
         // sigma'(x) = sum_k k sigma_k x^(k-1); k <= 255 is its own element.
-        int32_t derivative = 0;
-        for (int32_t k = nu; k >= 1; --k)
-            derivative = (derivative * z + k * sigma(k) % kFieldSize) % kFieldSize;
-        if (derivative == 0) return 0;
-        w.errorValues[c] = (kFieldSize - omega) * tables.gfInverse[derivative] % kFieldSize;
+        for (int32_t k = nu; k >= 1; --k) {
+            const uint32_t coefficient = static_cast<uint32_t>(k * sigma(k) % kFieldSize);
+            for (int32_t i = 0; i < batch; ++i)
+                derivative[i] = (derivative[i] * z[i] + coefficient) % kField;
+        }
+        for (int32_t i = 0; i < batch; ++i) {
+            if (derivative[i] == 0) return 0;
+            w.errorValues[from + i] = static_cast<int32_t>(
+                (kField - omega[i]) * static_cast<uint32_t>(tables.gfInverse[derivative[i]]) % kField);
+        }
     }
     return 1;
 }
