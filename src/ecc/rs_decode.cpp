@@ -69,6 +69,13 @@ int32_t SolveErrorLocator(const RsWorkspace& w, int32_t t) {
         // own rows, and a combination that vanishes on all rows vanishes on
         // fewer: all of them are singular, and the next trial that can
         // succeed is the block of k - 1.
+        //
+        // It does succeed: column k gives a recurrence of order k - 1, so
+        // row i + 1 of columns 1 ... k - 1 is row i times one fixed matrix.
+        // Once such a row depends on those above it, so does every later
+        // one; these rows have rank k - 1, so the first k - 1 of them, the
+        // block of k - 1, are independent. Hence at most two trials, which
+        // the loop does not rely on.
         trial = firstDependentColumn - 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 // random inputs at every level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -79,6 +80,33 @@ TEST(RsDecode, ErrorLocatorMatchesEveryTrialFromTDown) {
     }
     // Trials that resume below t must be among the cases.
     EXPECT_GT(below, 300);
+}
+
+TEST(RsDecode, BlockBelowTheFirstDependentColumnIsNonSingular) {
+    // So the error count takes at most two trials, whatever the syndromes.
+    bz::BuildGfTables();
+    std::mt19937 random(9290002u);
+    int checked = 0;
+    for (int32_t run = 0; run < 3000; ++run) {
+        const int32_t t = 1 + static_cast<int32_t>(random() % 60);
+        const std::vector<int32_t> s =
+            RandomSyndromes(random, t, run % 3, static_cast<int32_t>(random() % (t + 3)));
+        std::vector<int32_t> block(bz::RsWorkspaceSize(t), -1);
+        const bz::RsWorkspace w = bz::CarveRsWorkspace(block.data(), t);
+        std::copy(s.begin(), s.end(), w.syndromes);
+        std::vector<int32_t> right(t, 0), x(t, 0);
+        int32_t firstDependent = 0;
+        bz::BuildSyndromeBlock(w, t);
+        if (bz::SolveOrFindDependentColumn(t, t, w.trialMatrix, right.data(), x.data(), &firstDependent) == 1 ||
+            firstDependent < 2)
+            continue;
+        const int32_t below = firstDependent - 1;
+        bz::BuildSyndromeBlock(w, below);
+        ASSERT_EQ(bz::SolveLinearSystem(below, below, w.trialMatrix, right.data(), x.data()), 1)
+            << "t " << t << " run " << run << " first dependent column " << firstDependent;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
 }
 
 // A codeword sequence of random length at the level, its data random, and
