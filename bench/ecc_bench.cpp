@@ -1,6 +1,8 @@
 // CorrectCodewords on sequences of libzint symbols at levels 2, 5 and 8,
-// intact, with t/2 errors and with t errors. Each iteration also copies the
-// damaged sequence back (under a microsecond), since the call corrects in place.
+// intact, with t/2 errors and with t errors, and the slowest corrections:
+// level 8 with errors just below, at and beyond its capacity. Each
+// iteration also copies the damaged sequence back (under a microsecond),
+// since the call corrects in place.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -45,18 +47,9 @@ BenchSymbol MakeSymbol(int level, int dataColumns, size_t payloadLength) {
     return out;
 }
 
-// args: level, errors as 0 (none), 1 (t/2) or 2 (t).
-void BM_CorrectCodewords(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    const int dataColumns = level == 8 ? 20 : 10;
-    const BenchSymbol s = MakeSymbol(level, dataColumns, level == 8 ? 200 : 300);
-    if (s.codewords.empty()) {
-        state.SkipWithError("libzint refused the symbol");
-        return;
-    }
-    const int t = (s.ecCount - 2) / 2;
-    const int errors = state.range(1) == 0 ? 0 : state.range(1) == 1 ? t / 2 : t;
-    Sequence damaged = s.codewords;
+// The sequence with `errors` distinct elements changed to other values.
+Sequence Damage(const Sequence& intact, int errors) {
+    Sequence damaged = intact;
     std::mt19937 random(17);
     std::vector<size_t> order(damaged.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -65,6 +58,16 @@ void BM_CorrectCodewords(benchmark::State& state) {
         std::swap(order[e], order[pick]);
         damaged[order[e]] = (damaged[order[e]] + 1 + random() % 928) % 929;
     }
+    return damaged;
+}
+
+// Corrects `errors` errors of s per iteration; the result must be `expected`.
+void TimeCorrection(benchmark::State& state, const BenchSymbol& s, int errors, bz::Status expected) {
+    if (s.codewords.empty()) {
+        state.SkipWithError("libzint refused the symbol");
+        return;
+    }
+    const Sequence damaged = Damage(s.codewords, errors);
     Sequence work = damaged;
     Sequence corrected(3000, 0);
     const int32_t n = static_cast<int32_t>(work.size());
@@ -72,8 +75,8 @@ void BM_CorrectCodewords(benchmark::State& state) {
         work = damaged;
         const bz::Status result = bz::CorrectCodewords(work.data(), n, s.ecCount, corrected.data());
         benchmark::DoNotOptimize(result);
-        if (result != bz::Status::Ok) {
-            state.SkipWithError("correction failed");
+        if (result != expected) {
+            state.SkipWithError("unexpected correction result");
             return;
         }
     }
@@ -81,9 +84,36 @@ void BM_CorrectCodewords(benchmark::State& state) {
     state.counters["errors"] = errors;
 }
 
+// args: level, errors as 0 (none), 1 (t/2) or 2 (t).
+void BM_CorrectCodewords(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const BenchSymbol s = MakeSymbol(level, level == 8 ? 20 : 10, level == 8 ? 200 : 300);
+    const int t = (s.ecCount - 2) / 2;
+    const int errors = state.range(1) == 0 ? 0 : state.range(1) == 1 ? t / 2 : t;
+    TimeCorrection(state, s, errors, bz::Status::Ok);
+}
+
 BENCHMARK(BM_CorrectCodewords)
     ->ArgNames({"level", "damage"})
     ->ArgsProduct({{2, 5, 8}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
+
+// Level 8 (t = 255) with t + offset errors: t - 1 costs the most below
+// capacity (the trial of t fails only at its last column); beyond t the
+// correction must be refused.
+void BM_CorrectCodewordsLevel8Worst(benchmark::State& state) {
+    const BenchSymbol s = MakeSymbol(8, 20, 200);
+    const int offset = static_cast<int>(state.range(0));
+    const int t = (s.ecCount - 2) / 2;
+    TimeCorrection(state, s, t + offset, offset <= 0 ? bz::Status::Ok : bz::Status::Failed);
+}
+
+BENCHMARK(BM_CorrectCodewordsLevel8Worst)
+    ->ArgName("errors_minus_t")
+    ->Arg(-1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,17 +26,18 @@ int32_t RsDecode(uint32_t* codewords, int32_t count, int32_t syndromeCount);
 int32_t RsDecodeWith(const RsWorkspace& w, uint32_t* codewords, int32_t count,
                      int32_t syndromeCount);
 
-// syndromeMatrix(i, j) = S_(i+j-1), i, j = 1 ... t, row stride t.
-void BuildSyndromeMatrix(const RsWorkspace& w, int32_t t);
-// Appends to errorPositions, in ascending order, the positions p < count at
-// which the locator of degree nu has a root, stopping after nu of them.
-// Gives the number found.
+// trialMatrix(i, j) = S_(i+j-1), i, j = 1 ... size: the leading size x size
+// block of the syndrome matrix, row stride size.
+void BuildSyndromeBlock(const RsWorkspace& w, int32_t size);
+// The number of errors nu: the size of the largest leading block of the
+// t x t syndrome matrix that is non-singular, 0 when none is. When nu > 0,
+// locator[0] = 1 and locator[1 ... nu] hold the locator's coefficients.
+// Needs S_1 ... S_2t in syndromes; uses the trial storage.
+int32_t SolveErrorLocator(const RsWorkspace& w, int32_t t);
+// Writes to errorPositions, in ascending order, the positions p < count
+// (and p <= 927) with sigma(3^(-p)) = 0 for the locator of degree nu,
+// stopping after nu of them. Gives the number found.
 int32_t FindErrorPositions(const RsWorkspace& w, int32_t nu, int32_t count);
-// 1 when sigma(3^(-p)) = 0 for the locator of degree nu, else 0.
-int32_t IsLocatorRoot(const RsWorkspace& w, int32_t p, int32_t nu);
-// powerMatrix(r, c) = X_c^r, r, c = 1 ... nu, X_c = 3^errorPositions[c],
-// row stride nu.
-void BuildPowerMatrix(const RsWorkspace& w, int32_t nu);
 
 }  // namespace bz
 

@@ -9,13 +9,11 @@ RsWorkspace CarveRsWorkspace(int32_t* block, int32_t capacity) {
     w.capacity = capacity;
     int32_t* next = block;
     w.syndromes = next;        next += 2 * single;
-    w.syndromeMatrix = next;   next += square;
     w.trialMatrix = next;      next += square;
-    w.trialRightSide = next;   next += 2 * single;
+    w.trialRightSide = next;   next += single;
     w.locator = next;          next += single + 1;
-    w.locatorRightSide = next; next += single;
     w.errorPositions = next;   next += single;
-    w.powerMatrix = next;      next += square;
+    w.evaluator = next;        next += single;
     w.errorValues = next;
     return w;
 }

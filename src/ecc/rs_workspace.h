@@ -20,20 +20,18 @@ constexpr int32_t kLargestErrorCapacity = 255;
 struct RsWorkspace {
     int32_t capacity;          // largest number of errors t that fits
     int32_t* syndromes;        // 2 x capacity
-    int32_t* syndromeMatrix;   // capacity x capacity
     int32_t* trialMatrix;      // capacity x capacity
-    int32_t* trialRightSide;   // 2 x capacity
+    int32_t* trialRightSide;   // capacity
     int32_t* locator;          // capacity + 1
-    int32_t* locatorRightSide; // capacity
     int32_t* errorPositions;   // capacity, ascending
-    int32_t* powerMatrix;      // capacity x capacity
+    int32_t* evaluator;        // capacity: the error evaluator's coefficients
     int32_t* errorValues;      // capacity
 };
 
 // Number of int32 a workspace for capacity errors needs.
 constexpr std::size_t RsWorkspaceSize(int32_t capacity) {
-    return static_cast<std::size_t>(capacity) * static_cast<std::size_t>(capacity) * 3 +
-           static_cast<std::size_t>(capacity) * 8 + 1;
+    return static_cast<std::size_t>(capacity) * static_cast<std::size_t>(capacity) +
+           static_cast<std::size_t>(capacity) * 7 + 1;
 }
 
 // Lays the views over block, which holds RsWorkspaceSize(capacity) int32.

@@ -30,15 +30,16 @@ void Syndromes(const uint32_t* codewords, int32_t count, int32_t first, int32_t 
     // then (a + v_last) mod 929. Each element is reduced first, so the mark
     // 929 counts as 0 and no sum can overflow.
     //
-    // Each step waits for the one before, so eight exponents are evaluated
-    // in one pass: eight independent chains keep the processor busy while
-    // it waits.
-    constexpr int32_t kChains = 8;
-    for (int32_t done = 0; done < number; done += kChains) {
-        uint32_t y[kChains];
-        uint32_t a[kChains];
-        for (int32_t g = 0; g < kChains; ++g) {
-            y[g] = static_cast<uint32_t>(done + g < number ? PowerOfThree(first + done + g) : 1);
+    // Each step waits for the one before, so all exponents advance together
+    // by one element: the loop over the exponents has no dependency from
+    // one to the next and runs several exponents per vector instruction.
+    constexpr int32_t kBatch = 512;
+    for (int32_t done = 0; done < number; done += kBatch) {
+        const int32_t batch = number - done < kBatch ? number - done : kBatch;
+        uint32_t y[kBatch];
+        uint32_t a[kBatch];
+        for (int32_t g = 0; g < batch; ++g) {
+            y[g] = static_cast<uint32_t>(PowerOfThree(first + done + g));
             a[g] = 0;
         }
         if (count > 0) {
@@ -46,13 +47,12 @@ void Syndromes(const uint32_t* codewords, int32_t count, int32_t first, int32_t 
                 // The multiplication and both reductions in one: a + v is
                 // at most 1856, so the product stays far below 2^32.
                 const uint32_t v = codewords[k] % kField;
-                for (int32_t g = 0; g < kChains; ++g) a[g] = (a[g] + v) * y[g] % kField;
+                for (int32_t g = 0; g < batch; ++g) a[g] = (a[g] + v) * y[g] % kField;
             }
             const uint32_t last = codewords[count - 1] % kField;
-            for (int32_t g = 0; g < kChains; ++g) a[g] = (a[g] + last) % kField;
+            for (int32_t g = 0; g < batch; ++g) a[g] = (a[g] + last) % kField;
         }
-        for (int32_t g = 0; g < kChains && done + g < number; ++g)
-            out[done + g] = static_cast<int32_t>(a[g]);
+        for (int32_t g = 0; g < batch; ++g) out[done + g] = static_cast<int32_t>(a[g]);
     }
 }
 

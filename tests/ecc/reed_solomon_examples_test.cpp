@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "ecc/error_values.h"
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"
@@ -317,28 +318,24 @@ TEST_F(RsSteps, WorkspaceViewsDoNotOverlapAndFillTheBlock) {
     const int32_t* end = block.data() + block.size();
     const int32_t* last = w.errorValues + w.capacity;
     EXPECT_EQ(last, end);
-    EXPECT_EQ(w.syndromeMatrix - w.syndromes, 16);
-    EXPECT_EQ(w.trialMatrix - w.syndromeMatrix, 64);
+    EXPECT_EQ(w.trialMatrix - w.syndromes, 16);
     EXPECT_EQ(w.trialRightSide - w.trialMatrix, 64);
-    EXPECT_EQ(w.locator - w.trialRightSide, 16);
-    EXPECT_EQ(w.locatorRightSide - w.locator, 9);
-    EXPECT_EQ(w.errorPositions - w.locatorRightSide, 8);
-    EXPECT_EQ(w.powerMatrix - w.errorPositions, 8);
-    EXPECT_EQ(w.errorValues - w.powerMatrix, 64);
+    EXPECT_EQ(w.locator - w.trialRightSide, 8);
+    EXPECT_EQ(w.errorPositions - w.locator, 9);
+    EXPECT_EQ(w.evaluator - w.errorPositions, 8);
+    EXPECT_EQ(w.errorValues - w.evaluator, 8);
 }
 
-TEST_F(RsSteps, SyndromeMatrixIsHankel) {
+TEST_F(RsSteps, SyndromeBlockIsHankel) {
     for (int j = 0; j < 8; ++j) w.syndromes[j] = 100 + j;
-    bz::BuildSyndromeMatrix(w, 4);
-    for (int i = 1; i <= 4; ++i)
-        for (int j = 1; j <= 4; ++j)
-            EXPECT_EQ(w.syndromeMatrix[(i - 1) * 4 + (j - 1)], 100 + (i + j - 1) - 1);
+    bz::BuildSyndromeBlock(w, 3);
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_EQ(w.trialMatrix[(i - 1) * 3 + (j - 1)], 100 + (i + j - 1) - 1);
 }
 
 TEST_F(RsSteps, FindsTheRootsOfAKnownLocator) {
     SetLocator({3, 40, 500});
-    EXPECT_EQ(bz::IsLocatorRoot(w, 40, 3), 1);
-    EXPECT_EQ(bz::IsLocatorRoot(w, 41, 3), 0);
     EXPECT_EQ(bz::FindErrorPositions(w, 3, 600), 3);
     EXPECT_EQ(w.errorPositions[0], 3);
     EXPECT_EQ(w.errorPositions[1], 40);
@@ -351,19 +348,28 @@ TEST_F(RsSteps, FindsTheRootsOfAKnownLocator) {
     EXPECT_EQ(w.errorPositions[0], 927);
 }
 
-TEST_F(RsSteps, PowerMatrixHoldsPowersOfTheLocators) {
-    w.errorPositions[0] = 0;
-    w.errorPositions[1] = 1;
-    w.errorPositions[2] = 5;
-    bz::BuildPowerMatrix(w, 3);
+TEST_F(RsSteps, ErrorValuesAreThoseThatGaveTheSyndromes) {
+    // Errors Y at positions p: S_r = sum Y 3^(p r), r = 1 ... 3.
+    const std::vector<int> positions = {0, 1, 5};
+    const int64_t values[] = {7, 100, 928};
     for (int r = 1; r <= 3; ++r) {
-        EXPECT_EQ(w.powerMatrix[(r - 1) * 3 + 0], 1);
-        int64_t three = 1, x5 = 1;
-        for (int i = 0; i < r; ++i) three *= 3;
-        for (int i = 0; i < 5 * r; ++i) x5 = x5 * 3 % 929;
-        EXPECT_EQ(w.powerMatrix[(r - 1) * 3 + 1], three % 929);
-        EXPECT_EQ(w.powerMatrix[(r - 1) * 3 + 2], x5);
+        int64_t s = 0;
+        for (size_t c = 0; c < positions.size(); ++c) {
+            int64_t x = 1;
+            for (int i = 0; i < positions[c] * r; ++i) x = x * 3 % 929;
+            s += values[c] * x;
+        }
+        w.syndromes[r - 1] = static_cast<int32_t>(s % 929);
     }
+    SetLocator(positions);
+    for (size_t c = 0; c < positions.size(); ++c) w.errorPositions[c] = positions[c];
+    ASSERT_EQ(bz::ComputeErrorValues(w, 3), 1);
+    for (size_t c = 0; c < positions.size(); ++c) EXPECT_EQ(w.errorValues[c], values[c]) << c;
+    // A position listed twice is no pair of distinct roots: the derivative
+    // of (1 - X x)^2 vanishes at its root.
+    SetLocator({4, 4});
+    w.errorPositions[0] = w.errorPositions[1] = 4;
+    EXPECT_EQ(bz::ComputeErrorValues(w, 2), 0);
 }
 
 TEST(RsExamples, RefusesArgumentsOutsideTheCode) {

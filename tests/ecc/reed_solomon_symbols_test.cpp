@@ -137,10 +137,7 @@ TEST(RsSymbols, UpToCapacityErrorsAreCorrectedAtEveryLevel) {
         const int32_t n = static_cast<int32_t>(s.codewords.size());
         const int t = (s.ecCount - 2) / 2;
         std::mt19937 random(2000 + c.level);
-        // The large levels take long per decode with t/2 errors (every
-        // larger trial matrix is eliminated up to its rank), so fewer runs.
-        const int runs = c.level >= 7 ? 3 : 12;
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < 12; ++run) {
             int errors = static_cast<int>(random() % (t + 1));
             if (run == 0) errors = 0;
             if (run == 1) errors = t;
