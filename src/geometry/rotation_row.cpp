@@ -1,0 +1,255 @@
+// The sampling rule of a turn, one destination row at a time. Both forms
+// evaluate each pixel with the same double operations in the same order
+// (-ffp-contract=off keeps them unfused); the span form only decides
+// which rule applies once per run of pixels instead of once per pixel.
+#include "geometry/rotation_row.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_TURN_SSE2 1
+#endif
+
+namespace bz {
+
+namespace {
+
+constexpr uint8_t kWhite = 255;
+// Largest centre coordinate for which a row's positions stay finite and
+// exact enough to be monotonic: with columns below 2^31 every term stays
+// below 2^33.
+constexpr double kCentreLimit = 2147483648.0;
+
+// Source position of destination column x in a row whose terms in y are
+// rowSin = (y - cy) s and rowCos = (y - cy) c.
+inline double SourceX(const TurnFrame& frame, int32_t x, double rowSin) {
+    return (x - frame.centreX) * frame.cosine - rowSin + frame.centreX;
+}
+inline double SourceY(const TurnFrame& frame, int32_t x, double rowCos) {
+    return (x - frame.centreX) * frame.sine + rowCos + frame.centreY;
+}
+
+// Bilinear value at (sx, sy), 0 <= sx < width - 1 and 0 <= sy < height - 1,
+// truncated toward zero; the weighting stays within (-1, 256), so the
+// integer is 0 ... 255.
+inline uint8_t Interpolate(const GreyView& source, double sx, double sy) {
+    const int32_t ix = static_cast<int32_t>(sx);
+    const int32_t iy = static_cast<int32_t>(sy);
+    const double fx = sx - ix;
+    const double fy = sy - iy;
+    const int32_t width = source.width;
+    const uint8_t* p = source.row(iy) + ix;
+    const int32_t p00 = p[0];
+    const int32_t p10 = p[1];
+    const int32_t p01 = p[width];
+    const int32_t p11 = p[width + 1];
+    const double v =
+        p00 + fx * (p10 - p00) + fy * (p01 - p00) + fx * fy * (p00 - p10 - p01 + p11);
+    return static_cast<uint8_t>(static_cast<int32_t>(v));
+}
+
+// A position in the source's last column and last row at once takes the
+// bottom-right pixel; the rest of the outside stays white. Positions less
+// than a pixel left of or above the picture are outside too, rather than
+// extrapolated from its edge.
+inline bool Interpolates(double sx, double sy, double lastColumn, double lastRow) {
+    return sx >= 0.0 && sx < lastColumn && sy >= 0.0 && sy < lastRow;
+}
+inline bool TakesBottomRight(double sx, double sy, double lastColumn, double lastRow,
+                             double width, double height) {
+    return sx >= lastColumn && sx < width && sy >= lastRow && sy < height;
+}
+
+// One of a position's range tests along a row: coordinate(x) >= bound, or
+// coordinate(x) < bound. Along a row of a monotonic frame the coordinate
+// never turns back, so the test changes its answer at most once.
+struct RangeTest {
+    bool atLeast;
+    double bound;
+    bool Holds(double coordinate) const {
+        return atLeast ? coordinate >= bound : coordinate < bound;
+    }
+};
+
+// Narrows [*begin, *end) to the columns where test holds of coordinate(x).
+// first and last are coordinate(0) and coordinate(width - 1).
+template <typename Coordinate>
+void KeepWhere(const Coordinate& coordinate, double first, double last, RangeTest test,
+               int32_t width, int32_t* begin, int32_t* end) {
+    const bool atFirst = test.Holds(first);
+    const bool atLast = test.Holds(last);
+    if (atFirst == atLast) {
+        if (!atFirst) *end = *begin;
+        return;
+    }
+    // The answer changes at some column k in 1 ... width - 1: the test
+    // gives atFirst on 0 ... k - 1 and atLast on k ... width - 1. The
+    // straight line through both ends guesses k; exact tests settle it.
+    const double guess = (test.bound - first) / (last - first) * (width - 1);
+    int32_t k = guess < 1.0 ? 1 : guess > width - 1 ? width - 1 : static_cast<int32_t>(guess);
+    while (k > 1 && test.Holds(coordinate(k - 1)) == atLast) --k;
+    while (test.Holds(coordinate(k)) == atFirst) ++k;
+    if (atFirst) {
+        if (k < *end) *end = k;
+    } else {
+        if (k > *begin) *begin = k;
+    }
+}
+
+// Columns lo ... hi - 1 of the row, every one of which interpolates.
+void InterpolateSpan(const TurnFrame& frame, double rowSin, double rowCos, int32_t lo,
+                     int32_t hi, uint8_t* out) {
+    int32_t x = lo;
+#ifdef BZDECODE_TURN_SSE2
+    // Four pixels a step, as two pairs of doubles; every lane computes what
+    // SourceX, SourceY and Interpolate compute, operation for operation.
+    const GreyView& source = frame.source;
+    const std::size_t stride = static_cast<std::size_t>(source.width);
+    const __m128d cosine = _mm_set1_pd(frame.cosine);
+    const __m128d sine = _mm_set1_pd(frame.sine);
+    const __m128d centreX = _mm_set1_pd(frame.centreX);
+    const __m128d centreY = _mm_set1_pd(frame.centreY);
+    const __m128d rowSins = _mm_set1_pd(rowSin);
+    const __m128d rowCoss = _mm_set1_pd(rowCos);
+    const __m128d two = _mm_set1_pd(2.0);
+    // Whole numbers below 2^31: adding 2.0 keeps them exact.
+    __m128d columns = _mm_set_pd(static_cast<double>(x) + 1.0, static_cast<double>(x));
+    for (; hi - x >= 4; x += 4) {
+        const __m128d columnsA = columns;
+        const __m128d columnsB = _mm_add_pd(columns, two);
+        columns = _mm_add_pd(columnsB, two);
+        const __m128d offsetA = _mm_sub_pd(columnsA, centreX);
+        const __m128d offsetB = _mm_sub_pd(columnsB, centreX);
+        const __m128d sxA = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(offsetA, cosine), rowSins), centreX);
+        const __m128d sxB = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(offsetB, cosine), rowSins), centreX);
+        const __m128d syA = _mm_add_pd(_mm_add_pd(_mm_mul_pd(offsetA, sine), rowCoss), centreY);
+        const __m128d syB = _mm_add_pd(_mm_add_pd(_mm_mul_pd(offsetB, sine), rowCoss), centreY);
+        const __m128i ixA = _mm_cvttpd_epi32(sxA);
+        const __m128i ixB = _mm_cvttpd_epi32(sxB);
+        const __m128i iyA = _mm_cvttpd_epi32(syA);
+        const __m128i iyB = _mm_cvttpd_epi32(syB);
+        const __m128d fxA = _mm_sub_pd(sxA, _mm_cvtepi32_pd(ixA));
+        const __m128d fxB = _mm_sub_pd(sxB, _mm_cvtepi32_pd(ixB));
+        const __m128d fyA = _mm_sub_pd(syA, _mm_cvtepi32_pd(iyA));
+        const __m128d fyB = _mm_sub_pd(syB, _mm_cvtepi32_pd(iyB));
+
+        alignas(16) int32_t ix[4];
+        alignas(16) int32_t iy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_unpacklo_epi64(ixA, ixB));
+        _mm_store_si128(reinterpret_cast<__m128i*>(iy), _mm_unpacklo_epi64(iyA, iyB));
+        alignas(16) int32_t p00[4];
+        alignas(16) int32_t p10[4];
+        alignas(16) int32_t p01[4];
+        alignas(16) int32_t p11[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            const uint8_t* p = source.data + static_cast<std::size_t>(iy[lane]) * stride +
+                               static_cast<std::size_t>(ix[lane]);
+            p00[lane] = p[0];
+            p10[lane] = p[1];
+            p01[lane] = p[stride];
+            p11[lane] = p[stride + 1];
+        }
+        const __m128i q00 = _mm_load_si128(reinterpret_cast<const __m128i*>(p00));
+        const __m128i q10 = _mm_load_si128(reinterpret_cast<const __m128i*>(p10));
+        const __m128i q01 = _mm_load_si128(reinterpret_cast<const __m128i*>(p01));
+        const __m128i q11 = _mm_load_si128(reinterpret_cast<const __m128i*>(p11));
+        const __m128i across = _mm_sub_epi32(q10, q00);
+        const __m128i down = _mm_sub_epi32(q01, q00);
+        const __m128i twist = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(q00, q10), q01), q11);
+
+        // Lanes 0 and 1 are pair A, lanes 2 and 3 pair B.
+        const auto high = [](__m128i v) { return _mm_srli_si128(v, 8); };
+        const __m128d vA = _mm_add_pd(
+            _mm_add_pd(_mm_add_pd(_mm_cvtepi32_pd(q00), _mm_mul_pd(fxA, _mm_cvtepi32_pd(across))),
+                       _mm_mul_pd(fyA, _mm_cvtepi32_pd(down))),
+            _mm_mul_pd(_mm_mul_pd(fxA, fyA), _mm_cvtepi32_pd(twist)));
+        const __m128d vB = _mm_add_pd(
+            _mm_add_pd(_mm_add_pd(_mm_cvtepi32_pd(high(q00)),
+                                  _mm_mul_pd(fxB, _mm_cvtepi32_pd(high(across)))),
+                       _mm_mul_pd(fyB, _mm_cvtepi32_pd(high(down)))),
+            _mm_mul_pd(_mm_mul_pd(fxB, fyB), _mm_cvtepi32_pd(high(twist))));
+        // Truncated to 0 ... 255, so the saturating packs change nothing.
+        const __m128i values = _mm_unpacklo_epi64(_mm_cvttpd_epi32(vA), _mm_cvttpd_epi32(vB));
+        const __m128i words = _mm_packs_epi32(values, values);
+        const __m128i bytes = _mm_packus_epi16(words, words);
+        const int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + x, &four, 4);
+    }
+#endif
+    for (; x < hi; ++x)
+        out[x] = Interpolate(frame.source, SourceX(frame, x, rowSin), SourceY(frame, x, rowCos));
+}
+
+}  // namespace
+
+bool HasMonotonicRows(const TurnFrame& frame) {
+    return std::fabs(frame.sine) <= 1.0 && std::fabs(frame.cosine) <= 1.0 &&
+           std::fabs(frame.centreX) <= kCentreLimit && std::fabs(frame.centreY) <= kCentreLimit;
+}
+
+void TurnRowPixelByPixel(const TurnFrame& frame, int32_t y, uint8_t* out) {
+    const GreyView& source = frame.source;
+    const double rowSin = (y - frame.centreY) * frame.sine;
+    const double rowCos = (y - frame.centreY) * frame.cosine;
+    const double lastColumn = source.width - 1;
+    const double lastRow = source.height - 1;
+    const uint8_t bottomRight = source.at(source.width - 1, source.height - 1);
+    for (int32_t x = 0; x < source.width; ++x) {
+        const double sx = SourceX(frame, x, rowSin);
+        const double sy = SourceY(frame, x, rowCos);
+        // The range tests come first, so no out-of-range (or NaN) position
+        // is ever converted to an integer.
+        if (Interpolates(sx, sy, lastColumn, lastRow))
+            out[x] = Interpolate(source, sx, sy);
+        else if (TakesBottomRight(sx, sy, lastColumn, lastRow, source.width, source.height))
+            out[x] = bottomRight;
+        else
+            out[x] = kWhite;
+    }
+}
+
+void TurnRowBySpans(const TurnFrame& frame, int32_t y, uint8_t* out) {
+    const GreyView& source = frame.source;
+    const int32_t width = source.width;
+    const double rowSin = (y - frame.centreY) * frame.sine;
+    const double rowCos = (y - frame.centreY) * frame.cosine;
+    const double lastColumn = width - 1;
+    const double lastRow = source.height - 1;
+    const auto sourceX = [&](int32_t x) { return SourceX(frame, x, rowSin); };
+    const auto sourceY = [&](int32_t x) { return SourceY(frame, x, rowCos); };
+    const double firstX = sourceX(0);
+    const double lastX = sourceX(width - 1);
+    const double firstY = sourceY(0);
+    const double lastY = sourceY(width - 1);
+
+    // Each range test holds on a span of columns, so their conjunctions do.
+    int32_t inside = 0;
+    int32_t insideEnd = width;
+    KeepWhere(sourceX, firstX, lastX, RangeTest{true, 0.0}, width, &inside, &insideEnd);
+    KeepWhere(sourceX, firstX, lastX, RangeTest{false, lastColumn}, width, &inside, &insideEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{true, 0.0}, width, &inside, &insideEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{false, lastRow}, width, &inside, &insideEnd);
+    if (inside >= insideEnd) inside = insideEnd = 0;
+
+    int32_t corner = 0;
+    int32_t cornerEnd = width;
+    KeepWhere(sourceX, firstX, lastX, RangeTest{true, lastColumn}, width, &corner, &cornerEnd);
+    KeepWhere(sourceX, firstX, lastX, RangeTest{false, static_cast<double>(width)}, width,
+              &corner, &cornerEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{true, lastRow}, width, &corner, &cornerEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{false, static_cast<double>(source.height)},
+              width, &corner, &cornerEnd);
+
+    std::memset(out, kWhite, static_cast<std::size_t>(inside));
+    std::memset(out + insideEnd, kWhite, static_cast<std::size_t>(width - insideEnd));
+    // The bottom-right span lies outside the interpolated one (its x
+    // test is the opposite), so it only overwrites white.
+    const uint8_t bottomRight = source.at(width - 1, source.height - 1);
+    for (int32_t x = corner; x < cornerEnd; ++x) out[x] = bottomRight;
+    InterpolateSpan(frame, rowSin, rowCos, inside, insideEnd, out);
+}
+
+}  // namespace bz
