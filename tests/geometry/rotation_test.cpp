@@ -251,7 +251,7 @@ void ExpectSameTurn(const Picture& p, double sine, double cosine, double cx, dou
 
 // Seeded noise of every shape, 1 x 1, single rows and columns and odd sizes
 // among them, turned by every levelling turn the vote can ask for (exactly 0
-// among them) and by other turns: about the centre and off it, by sines and
+// among them) and by other turns: tiny ones, about the centre and off it, by sines and
 // cosines beyond 1 (positions not monotonic along a row) and by NaN.
 TEST(ImageRotation, SameAsPixelByPixelLoop) {
     struct Size {
@@ -273,7 +273,16 @@ TEST(ImageRotation, SameAsPixelByPixelLoop) {
                       {-0.0, 1.0, 0.0, 0.0},
                       {0.0, 1.0, 0.3, 0.0},
                       {0.0, 1.0, -2.5, 7.0},
+                      // Positions within a few units in the last place of
+                      // whole pixels, where the order of every operation
+                      // decides between neighbouring grey levels.
                       {1e-17, 1.0, p.width * 0.5, p.height * 0.5},
+                      {1e-15, 1.0, p.width * 0.5, p.height * 0.5},
+                      {-3e-14, 0.9999999999999999, p.width * 0.5, p.height * 0.5},
+                      {2e-13, 1.0, 0.25, p.height * 0.5},
+                      {2e-13, 1.0, p.width * 0.5, p.height * 0.5},
+                      {-5e-13, 1.0, p.width * 0.5, p.height * 0.5},
+                      {-7e-12, 0.9999999999999998, p.width * 0.5, 1.75},
                       {0.0, -1.0, p.width * 0.5, p.height * 0.5},
                       {1.0, 0.0, p.width * 0.5, p.height * 0.5},
                       {0.2588190451025208, 0.9659258262890683, 3.3, -1.7},
