@@ -46,11 +46,12 @@ bool Overlap(const uint8_t* a, const uint8_t* b, std::size_t size) {
 
 void TurnInto(const TurnFrame& frame, uint8_t* destination) {
     const bool bySpans = HasMonotonicRows(frame);
+    const SpanKernel kernel = FastestSpanKernel();
     const std::size_t width = static_cast<std::size_t>(frame.source.width);
     for (int32_t y = 0; y < frame.source.height; ++y) {
         uint8_t* out = destination + static_cast<std::size_t>(y) * width;
         if (bySpans)
-            TurnRowBySpans(frame, y, out);
+            TurnRowBySpans(frame, y, kernel, out);
         else
             TurnRowPixelByPixel(frame, y, out);
     }

@@ -30,12 +30,25 @@ bool HasMonotonicRows(const TurnFrame& frame);
 // each one tested and sampled on its own. Any frame; y in 0 ... height - 1.
 void TurnRowPixelByPixel(const TurnFrame& frame, int32_t y, uint8_t* out);
 
+// The ways the span of TurnRowBySpans can be sampled: one pixel at a time,
+// or four at a time with SSE2 (baseline on x86-64 and in the 32-bit x86
+// build) or with AVX2 (where the processor has it). All give the same
+// bytes: each lane performs the scalar form's double operations in its
+// order, and -ffp-contract=off keeps them unfused.
+enum class SpanKernel { Scalar, Sse2, Avx2 };
+
+// True when this build and this processor can run kernel.
+bool CanRun(SpanKernel kernel);
+
+// The fastest kernel CanRun allows.
+SpanKernel FastestSpanKernel();
+
 // The same bytes as TurnRowPixelByPixel, for a frame with HasMonotonicRows:
 // along a row the source position moves monotonically, so the pixels that
 // interpolate form one span, found from its ends, and the span is sampled
-// without per-pixel range tests, two pixels per vector step where SSE2 is
-// there. out must not overlap the source.
-void TurnRowBySpans(const TurnFrame& frame, int32_t y, uint8_t* out);
+// with kernel (one that CanRun) without per-pixel range tests. out must not
+// overlap the source.
+void TurnRowBySpans(const TurnFrame& frame, int32_t y, SpanKernel kernel, uint8_t* out);
 
 }  // namespace bz
 
