@@ -303,6 +303,9 @@ bool CanRun(SpanKernel kernel) {
 #endif
         case SpanKernel::Avx2:
 #ifdef BZDECODE_TURN_AVX2
+            // Idempotent; needed where this runs before the runtime's own
+            // constructors have filled in the processor's features.
+            __builtin_cpu_init();
             return __builtin_cpu_supports("avx2") != 0;
 #else
             return false;

@@ -207,15 +207,16 @@ TEST(SkewEstimate, SameVoteAsFullAccumulatorOnRenderedSymbols) {
     }
 }
 
-// The vote keeps a few counters per distance (400 for 640 x 480), not one
-// per (distance, angle) cell: at most 16 bytes per distance.
-TEST(SkewEstimate, StorageGrowsWithTheDistancesAlone) {
+// The vote keeps a few counters per distance (400 for 640 x 480) and the
+// profile's points, not a counter per (distance, angle) cell: at most 16
+// bytes per distance and 8 per column.
+TEST(SkewEstimate, StorageGrowsWithTheDistancesAndColumnsAlone) {
     const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
     bz::testing::ResetPeakBytes();
     const std::size_t before = bz::testing::PeakBytes();
     double angle = 0.0;
     ASSERT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle), 640);
-    EXPECT_LE(bz::testing::PeakBytes() - before, 16u * (400 + 1));
+    EXPECT_LE(bz::testing::PeakBytes() - before, 16u * (400 + 1) + 8u * 640);
 }
 
 }  // namespace
