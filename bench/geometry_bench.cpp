@@ -138,8 +138,9 @@ void BM_LevelSymbol(benchmark::State& state, double megapixels, double tilt) {
                         bz::GreyImage{levelled.data(), width, height}, &borders);
         benchmark::DoNotOptimize(levelled.data());
     }
-    state.counters["ms_per_MP"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 1e-3 * width * height / 1e6,
+    // Seconds per megapixel.
+    state.counters["per_MP"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * width * height / 1e6,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_LevelSymbol, upright_0_3MP, 0.3, 0.0)->Unit(benchmark::kMillisecond);
