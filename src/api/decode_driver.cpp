@@ -1,7 +1,6 @@
 // The decode driver: checks the record, lends the stages their working
 // set, runs them in order and turns their outcome into one result code.
 #include <cstdint>
-#include <cstring>
 
 #include "api/decode_pipeline.h"
 #include "bzdecode.h"
@@ -29,13 +28,16 @@ extern "C" BZ_API int BZ_CALL BzPDF417Decode(BzBarImage* record) {
     bz::ScratchArray<uint32_t> corrected(bz::kWorkArrayCapacity);
     if (!patternMatrix || !codewords || !corrected) return BzErrMemory;
 
-    // The stages overwrite their picture; the host's pixels stay as they are.
-    std::memcpy(imageCopy.get(), record->image, static_cast<size_t>(pixelCount));
+    // The stages overwrite their picture; the host's pixels stay as they
+    // are. The levelling reads them and writes the levelled picture into
+    // the copy, so the copy needs no pass of its own and the turn no
+    // working picture.
+    const bz::GreyView hostPicture{record->image, width, height};
+    const bz::GreyImage picture{imageCopy.get(), width, height};
 
     // Filled by the stages; sampling sets all but ecCount.
     bz::SymbolLayout layout;
-    const bz::GreyImage picture{imageCopy.get(), width, height};
-    if (bz::SampleSymbol(picture, &layout, patternMatrix.get()) != bz::Status::Ok)
+    if (bz::SampleSymbol(hostPicture, picture, &layout, patternMatrix.get()) != bz::Status::Ok)
         return BzNotDecoded;
     // The record is written only when this succeeds.
     if (bz::DecodeSampledSymbol(&layout, patternMatrix.get(), codewords.get(), corrected.get(),

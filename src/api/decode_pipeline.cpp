@@ -13,11 +13,11 @@
 
 namespace bz {
 
-Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix,
-                    SymbolPlacement* placement) {
+Status SampleSymbol(GreyView source, GreyImage picture, SymbolLayout* layout,
+                    int32_t* patternMatrix, SymbolPlacement* placement) {
     Borders borders{};
     SineCosine turn{};
-    if (LevelSymbol(picture, &borders, &turn) != Status::Ok) return Status::Failed;
+    if (LevelSymbol(source, picture, &borders, &turn) != Status::Ok) return Status::Failed;
     if (placement != nullptr) *placement = SymbolPlacement{borders, turn};
 
     const GreyView levelled = picture.view();

@@ -14,7 +14,7 @@
 
 namespace bz {
 
-// Picture to pattern matrix: level the picture (overwritten) and find its
+// Picture to pattern matrix: level the picture and find its
 // borders, lay the grid, place every column and row, measure every
 // codeword. Ok with layout (all but ecCount) and patternMatrix
 // (kWorkArrayCapacity entries) filled; Failed when a stage gives up.
@@ -24,8 +24,15 @@ struct SymbolPlacement {
     Borders borders;
     SineCosine turn;
 };
-Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix,
-                    SymbolPlacement* placement = nullptr);
+// source is levelled into picture (the same size; its own pixels or a
+// buffer apart from them), which the later stages then overwrite.
+Status SampleSymbol(GreyView source, GreyImage picture, SymbolLayout* layout,
+                    int32_t* patternMatrix, SymbolPlacement* placement = nullptr);
+// SampleSymbol of the picture's own pixels.
+inline Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* patternMatrix,
+                           SymbolPlacement* placement = nullptr) {
+    return SampleSymbol(picture.view(), picture, layout, patternMatrix, placement);
+}
 
 // Pattern matrix to bytes: codewords, level vote, error correction, checks
 // of the length descriptor, compaction. codewords and corrected are

@@ -26,9 +26,10 @@ int32_t MeasureSkew(GreyView picture, int32_t* angleIndex) {
 
 }  // namespace
 
-Status LevelSymbol(GreyImage picture, Borders* borders, SineCosine* turnOut) {
+Status LevelSymbol(GreyView source, GreyImage levelled, Borders* borders,
+                   SineCosine* turnOut) {
     int32_t angleIndex = 0;
-    if (MeasureSkew(picture.view(), &angleIndex) < 0) return Status::Failed;
+    if (MeasureSkew(source, &angleIndex) < 0) return Status::Failed;
 
     // A level top edge reads 90 degrees; turning by the difference levels
     // it. The turn's sine and cosine come from the table, computed from the
@@ -38,15 +39,17 @@ Status LevelSymbol(GreyImage picture, Borders* borders, SineCosine* turnOut) {
         const double rotation = LevellingTurnDegrees(angleIndex) * kDegreeToRadian;
         turn = SineCosine{std::sin(rotation), std::cos(rotation)};
     }
-    RotateImageBy(picture.view(), picture.data, turn.sine, turn.cosine, picture.width * 0.5,
-                  picture.height * 0.5);
+    // Only a turn in place can fail (without its copy of the source); the
+    // picture then stays as it was.
+    RotateImageBy(source, levelled.data, turn.sine, turn.cosine, source.width * 0.5,
+                  source.height * 0.5);
     if (turnOut != nullptr) *turnOut = turn;
 
-    const GreyView levelled = picture.view();
-    borders->left = FindLeftBorder(levelled);
-    borders->top = FindTopBorder(levelled);
-    borders->right = FindRightBorder(levelled);
-    borders->bottom = FindBottomBorder(levelled);
+    const GreyView view = levelled.view();
+    borders->left = FindLeftBorder(view);
+    borders->top = FindTopBorder(view);
+    borders->right = FindRightBorder(view);
+    borders->bottom = FindBottomBorder(view);
     return Status::Ok;
 }
 

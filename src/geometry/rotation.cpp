@@ -5,14 +5,59 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 #include "core/memory.h"
+#include "geometry/rotation_row.h"
 
 namespace bz {
 
 namespace {
+
 constexpr uint8_t kWhite = 255;
+
+// A multiple of one half within 2^31 of the origin, such as the centre of a
+// picture: x - v and then + v give x back exactly for every column x.
+bool IsWholeOrHalf(double v) {
+    return std::fabs(v) <= 2147483648.0 && v * 2.0 == std::floor(v * 2.0);
 }
+
+// Turning by sine 0 and cosine 1 about such a centre maps every pixel onto
+// itself exactly (both fractions 0, every weight 0): the interpolated
+// pixels keep their values, the last column and the last row lie outside
+// the interpolated range and turn white, and the bottom-right pixel, in
+// both, takes its own value.
+bool IsIdentityTurn(double sine, double cosine, double centreX, double centreY) {
+    return sine == 0.0 && cosine == 1.0 && IsWholeOrHalf(centreX) && IsWholeOrHalf(centreY);
+}
+
+void TurnByIdentity(GreyView picture, uint8_t* destination) {
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    const std::size_t height = static_cast<std::size_t>(picture.height);
+    if (destination != picture.data) std::memmove(destination, picture.data, picture.size());
+    for (std::size_t y = 0; y + 1 < height; ++y) destination[y * width + width - 1] = kWhite;
+    std::memset(destination + (height - 1) * width, kWhite, width - 1);
+}
+
+bool Overlap(const uint8_t* a, const uint8_t* b, std::size_t size) {
+    const std::less<const uint8_t*> before;
+    return !before(a + size - 1, b) && !before(b + size - 1, a);
+}
+
+void TurnInto(const TurnFrame& frame, uint8_t* destination) {
+    const bool bySpans = HasMonotonicRows(frame);
+    const SpanKernel kernel = FastestSpanKernel();
+    const std::size_t width = static_cast<std::size_t>(frame.source.width);
+    for (int32_t y = 0; y < frame.source.height; ++y) {
+        uint8_t* out = destination + static_cast<std::size_t>(y) * width;
+        if (bySpans)
+            TurnRowBySpans(frame, y, kernel, out);
+        else
+            TurnRowPixelByPixel(frame, y, out);
+    }
+}
+
+}  // namespace
 
 Status RotateImage(GreyView source, uint8_t* destination, double angle, double centreX,
                    double centreY) {
@@ -22,56 +67,22 @@ Status RotateImage(GreyView source, uint8_t* destination, double angle, double c
 
 Status RotateImageBy(GreyView picture, uint8_t* destination, double sine, double cosine,
                      double centreX, double centreY) {
-    const uint8_t* source = picture.data;
-    const int32_t width = picture.width;
-    const int32_t height = picture.height;
-    const double s = sine;
-    const double c = cosine;
-
     const std::size_t pixelCount = picture.size();
-    // The result is built apart, so source and destination may be one buffer.
-    ScratchArray<uint8_t> work(pixelCount);
-    if (!work) return Status::Failed;
     if (pixelCount == 0) return Status::Ok;  // an empty picture has nothing to turn
-    std::memset(work.get(), kWhite, pixelCount);
-
-    const double lastColumn = width - 1;
-    const double lastRow = height - 1;
-    for (int32_t y = 0; y < height; ++y) {
-        const double rowSin = (y - centreY) * s;
-        const double rowCos = (y - centreY) * c;
-        uint8_t* out = work.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int32_t x = 0; x < width; ++x) {
-            const double sx = (x - centreX) * c - rowSin + centreX;
-            const double sy = (x - centreX) * s + rowCos + centreY;
-            // The range tests come first, so no out-of-range (or NaN)
-            // position is ever converted to an integer. Positions less than a
-            // pixel left of or above the picture stay white, like the rest of
-            // the outside, rather than being extrapolated from the edge.
-            if (sx >= 0.0 && sx < lastColumn && sy >= 0.0 && sy < lastRow) {
-                const int32_t ix = static_cast<int32_t>(sx);
-                const int32_t iy = static_cast<int32_t>(sy);
-                const double fx = sx - ix;
-                const double fy = sy - iy;
-                const uint8_t* p = source +
-                                   static_cast<std::size_t>(iy) * static_cast<std::size_t>(width) +
-                                   static_cast<std::size_t>(ix);
-                const int32_t p00 = p[0];
-                const int32_t p10 = p[1];
-                const int32_t p01 = p[width];
-                const int32_t p11 = p[width + 1];
-                const double v = p00 + fx * (p10 - p00) + fy * (p01 - p00) +
-                                 fx * fy * (p00 - p10 - p01 + p11);
-                // Truncated, not rounded; v stays within (-1, 256) so the
-                // integer is 0 ... 255.
-                out[x] = static_cast<uint8_t>(static_cast<int32_t>(v));
-            } else if (sx >= lastColumn && sx < width && sy >= lastRow && sy < height) {
-                out[x] = source[pixelCount - 1];
-            }
-        }
+    if (IsIdentityTurn(sine, cosine, centreX, centreY)) {
+        TurnByIdentity(picture, destination);
+        return Status::Ok;
     }
-
-    std::memcpy(destination, work.get(), pixelCount);
+    if (!Overlap(picture.data, destination, pixelCount)) {
+        TurnInto(TurnFrame{picture, sine, cosine, centreX, centreY}, destination);
+        return Status::Ok;
+    }
+    // Written over as it is read: the rows are sampled from a copy.
+    ScratchArray<uint8_t> copy(pixelCount);
+    if (!copy) return Status::Failed;
+    std::memcpy(copy.get(), picture.data, pixelCount);
+    const GreyView source{copy.get(), picture.width, picture.height};
+    TurnInto(TurnFrame{source, sine, cosine, centreX, centreY}, destination);
     return Status::Ok;
 }
 

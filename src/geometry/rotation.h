@@ -9,9 +9,11 @@
 namespace bz {
 
 // Turns source about (centreX, centreY) by angle radians into destination
-// (source.size() bytes; may be source's own pixels), bilinear, white where
-// there is no source. Failed, with destination untouched, when the working
-// picture cannot be had.
+// (source.size() bytes; source's own pixels or a buffer apart from them),
+// bilinear, white where there is no source. Only a turn in place needs
+// storage, a copy of the source; Failed, with destination untouched, when
+// that cannot be had. A turn by sine 0 and cosine 1 about a centre of whole
+// or half pixels needs none.
 Status RotateImage(GreyView source, uint8_t* destination, double angle, double centreX,
                    double centreY);
 

@@ -10,11 +10,14 @@
 #include "core/memory.h"
 #include "geometry/dark_run.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_SKEW_SSE2 1
+#endif
+
 namespace bz {
 
 namespace {
-
-constexpr int32_t kAngleCount = 3600;  // tenths of a degree in a full turn
 
 // Half the picture's diagonal, truncated. The sum of squares is formed in
 // 64 bits so that large sizes do not overflow.
@@ -23,6 +26,147 @@ int64_t DistanceCount(int32_t width, int32_t height) {
     const int64_t h = height;
     const int64_t sumOfSquares = w * w + h * h;
     return static_cast<int64_t>(std::sqrt(static_cast<double>(sumOfSquares)) * 0.5);
+}
+
+constexpr std::size_t kLanes = 4;  // copies of the histogram
+
+// The profile's points, the columns with an entry of 0 or more, in column
+// order, and the box around them.
+struct Points {
+    int32_t* x;
+    int32_t* y;
+    int32_t count;
+    int32_t xMin, xMax, yMin, yMax;
+};
+
+void GatherPoints(const int32_t* profile, int32_t width, Points* points) {
+    int32_t n = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t y = profile[x];
+        if (y < 0) continue;
+        if (n == 0) {
+            points->xMin = points->xMax = x;
+            points->yMin = points->yMax = y;
+        }
+        points->xMax = x;
+        points->yMin = y < points->yMin ? y : points->yMin;
+        points->yMax = y > points->yMax ? y : points->yMax;
+        points->x[n] = x;
+        points->y[n] = y;
+        ++n;
+    }
+    points->count = n;
+}
+
+// Cell of point (x, y) at one line angle, or noVote: d = trunc(y sin +
+// x cos + 0.5) counts when 0 <= d < distanceCount, which holds exactly when
+// -1 < sum < distanceCount.
+inline int32_t CellOf(int32_t x, int32_t y, const SineCosine& line, double limit,
+                      int32_t noVote) {
+    // Rounds half up for non-negative sums; truncation toward zero.
+    const double sum = y * line.sine + x * line.cosine + 0.5;
+    return sum > -1.0 && sum < limit ? static_cast<int32_t>(sum) : noVote;
+}
+
+// cells[i] = CellOf(xs[i], ys[i], ...) for i = 0 ... n - 1.
+void CellsOf(const int32_t* xs, const int32_t* ys, int32_t n, const SineCosine& line,
+             double limit, int32_t noVote, int32_t* cells) {
+    int32_t i = 0;
+#ifdef BZDECODE_SKEW_SSE2
+    // Four points a step, each lane computing what CellOf computes. A sum
+    // beyond the 32-bit range converts to INT32_MIN, which, like the exact
+    // truncation of any other sum at or below -1 or at or above the limit,
+    // falls outside 0 ... distanceCount - 1.
+    const __m128d sine = _mm_set1_pd(line.sine);
+    const __m128d cosine = _mm_set1_pd(line.cosine);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i cellCount = _mm_set1_epi32(noVote);
+    for (; n - i >= 4; i += 4) {
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i));
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i));
+        const auto high = [](__m128i v) { return _mm_srli_si128(v, 8); };
+        const __m128d sumA = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(y), sine),
+                                                   _mm_mul_pd(_mm_cvtepi32_pd(x), cosine)),
+                                        half);
+        const __m128d sumB = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high(y)), sine),
+                                                   _mm_mul_pd(_mm_cvtepi32_pd(high(x)), cosine)),
+                                        half);
+        const __m128i d = _mm_unpacklo_epi64(_mm_cvttpd_epi32(sumA), _mm_cvttpd_epi32(sumB));
+        const __m128i votes =
+            _mm_and_si128(_mm_cmpgt_epi32(d, minusOne), _mm_cmplt_epi32(d, cellCount));
+        const __m128i cell =
+            _mm_or_si128(_mm_and_si128(votes, d), _mm_andnot_si128(votes, cellCount));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), cell);
+    }
+#endif
+    for (; i < n; ++i) cells[i] = CellOf(xs[i], ys[i], line, limit, noVote);
+}
+
+// Adds the votes of every point at one line angle, point i into copy
+// i % kLanes; one more cell per copy, at distanceCount, takes the points
+// that cast no vote.
+void VoteOneAngle(const Points& points, const SineCosine& line, int64_t distanceCount,
+                  int32_t* counts, std::size_t lane) {
+    constexpr int32_t kChunk = 256;  // points whose cells are found at once
+    const double limit = static_cast<double>(distanceCount);
+    const int32_t noVote = static_cast<int32_t>(distanceCount);
+    int32_t cells[kChunk];
+    for (int32_t first = 0; first < points.count; first += kChunk) {
+        const int32_t n = points.count - first < kChunk ? points.count - first : kChunk;
+        CellsOf(points.x + first, points.y + first, n, line, limit, noVote, cells);
+        int32_t i = 0;
+        for (; n - i >= 4; i += 4) {
+            ++counts[static_cast<std::size_t>(cells[i])];
+            ++counts[lane + static_cast<std::size_t>(cells[i + 1])];
+            ++counts[2 * lane + static_cast<std::size_t>(cells[i + 2])];
+            ++counts[3 * lane + static_cast<std::size_t>(cells[i + 3])];
+        }
+        for (; i < n; ++i) ++counts[static_cast<std::size_t>(cells[i])];
+    }
+}
+
+// The distances a vote at one line angle can reach, from the box around
+// the points: [*first, *last] within 0 ... distanceCount - 1. Rounding is
+// monotonic, so no point's sum falls outside [low, high] as computed here;
+// two cells of margin on each side spare that argument. False when no
+// distance can be reached.
+bool ReachedDistances(const Points& points, const SineCosine& line, int64_t distanceCount,
+                      int64_t* first, int64_t* last) {
+    const double ya = points.yMin * line.sine, yb = points.yMax * line.sine;
+    const double xa = points.xMin * line.cosine, xb = points.xMax * line.cosine;
+    const double low = (ya < yb ? ya : yb) + (xa < xb ? xa : xb) + 0.5;
+    const double high = (ya < yb ? yb : ya) + (xa < xb ? xb : xa) + 0.5;
+    const int64_t from = static_cast<int64_t>(std::floor(low)) - 2;
+    const int64_t to = static_cast<int64_t>(std::ceil(high)) + 2;
+    *first = from < 0 ? 0 : from;
+    *last = to >= distanceCount ? distanceCount - 1 : to;
+    return *first <= *last;
+}
+
+// Folds the copies' cells first ... last into the first copy, zeroes all
+// the copies again (the cells outside that span were never counted in)
+// and returns the largest count; *distance receives the smallest distance
+// holding it (left alone when every count is 0).
+int32_t PeakOfAngle(int32_t* counts, std::size_t lane, std::size_t first, std::size_t last,
+                    std::size_t noVote, int64_t* distance) {
+    int32_t peak = 0;
+    for (std::size_t d = first; d <= last; ++d) {
+        int32_t total = counts[d];
+        for (std::size_t copy = 1; copy < kLanes; ++copy) total += counts[copy * lane + d];
+        counts[d] = total;
+        peak = total > peak ? total : peak;
+    }
+    if (peak > 0) {
+        std::size_t d = first;
+        while (counts[d] != peak) ++d;
+        *distance = static_cast<int64_t>(d);
+    }
+    for (std::size_t copy = 0; copy < kLanes; ++copy) {
+        std::memset(counts + copy * lane + first, 0, (last - first + 1) * sizeof(int32_t));
+        counts[copy * lane + noVote] = 0;
+    }
+    return peak;
 }
 
 }  // namespace
@@ -43,15 +187,21 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
                      int32_t* angleIndex) {
     const int64_t distanceCount = DistanceCount(width, height);
 
-    // One counter per (distance, angle index) cell, cell (d, j) at d * 3600 + j.
-    if (static_cast<uint64_t>(distanceCount) >
-        std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(kAngleCount))
-        return -1;
-    const std::size_t cellCount = static_cast<std::size_t>(distanceCount) * kAngleCount;
-    ScratchArray<int32_t> votes(cellCount);
-    if (!votes) return -1;
-    int32_t* cells = votes.get();
-    std::memset(cells, 0, cellCount * sizeof(int32_t));
+    // The vote runs one angle at a time into one histogram over the
+    // distances: a cell's count depends on its own angle's votes alone, so
+    // the winner over all (distance, angle) cells is the winner over the
+    // angles' own peaks, and the storage is a few distance columns rather
+    // than distanceCount x 3600 counters of which only 600 angles are ever
+    // voted. The histogram is kept kLanes times over so that neighbouring
+    // points, which mostly fall into the same cell, do not wait for each
+    // other's increments. The same block holds the profile's points.
+    const std::size_t lane = static_cast<std::size_t>(distanceCount) + 1;
+    const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
+    const std::size_t limit = std::numeric_limits<std::size_t>::max();
+    if (lane > limit / kLanes || columns > (limit - lane * kLanes) / 2) return -1;
+    ScratchArray<int32_t> block(lane * kLanes + 2 * columns);
+    if (!block) return -1;
+    int32_t* counts = block.get();
 
     // A picture too small for a single distance cell (1 x 1) has nothing to
     // vote into: it reads as the empty vote, 0 votes at 0.0 degrees.
@@ -60,31 +210,30 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         if (angleIndex != nullptr) *angleIndex = 0;
         return 0;
     }
+    std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
+    Points points{counts + lane * kLanes, counts + lane * kLanes + columns, 0, 0, 0, 0, 0};
+    GatherPoints(profile, width, &points);
 
-    for (int32_t x = 0; x < width; ++x) {
-        const int32_t y = profile[x];
-        if (y < 0) continue;
-        for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle; ++j) {
-            // Rounds half up for non-negative sums; truncation toward zero.
-            const SineCosine& line = VoteAngle(j);
-            const double sum = y * line.sine + x * line.cosine + 0.5;
-            const int64_t d = static_cast<int64_t>(sum);
-            if (d >= 0 && d < distanceCount)
-                ++cells[static_cast<std::size_t>(d) * kAngleCount + static_cast<std::size_t>(j)];
-        }
-    }
-
-    // Distance outer, angle inner, strictly greater replaces: among equal
-    // peaks the smallest distance wins, then the smallest angle index.
-    int32_t best = cells[0];
+    // Among equal peaks the smallest distance wins, then the smallest angle
+    // index: as in a scan of every cell with the distance outer, the angle
+    // inner and only a strictly greater count replacing. Cell (0, 0) is
+    // never voted, so an empty vote keeps 0 votes at angle index 0.
+    int32_t best = 0;
+    int64_t bestDistance = 0;
     int32_t bestAngleIndex = 0;
-    for (int64_t d = 0; d < distanceCount; ++d) {
-        const int32_t* row = cells + static_cast<std::size_t>(d) * kAngleCount;
-        for (int32_t j = 0; j < kAngleCount; ++j) {
-            if (row[j] > best) {
-                best = row[j];
-                bestAngleIndex = j;
-            }
+    for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle && points.count > 0; ++j) {
+        const SineCosine& line = VoteAngle(j);
+        int64_t first = 0, last = 0;
+        if (!ReachedDistances(points, line, distanceCount, &first, &last)) continue;
+        VoteOneAngle(points, line, distanceCount, counts, lane);
+        int64_t peakDistance = 0;
+        const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(first),
+                                         static_cast<std::size_t>(last),
+                                         static_cast<std::size_t>(distanceCount), &peakDistance);
+        if (peak > best || (peak == best && peak > 0 && peakDistance < bestDistance)) {
+            best = peak;
+            bestDistance = peakDistance;
+            bestAngleIndex = j;
         }
     }
 

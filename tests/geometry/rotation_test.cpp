@@ -3,10 +3,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "core/memory.h"
+#include "geometry/reference_geometry.h"
 #include "geometry/rotation.h"
+#include "geometry/trig_tables.h"
+#include "support/zint_render.h"
 
 namespace {
 
@@ -177,35 +182,145 @@ TEST(ImageRotation, InPlaceEqualsSeparateBuffers) {
     EXPECT_EQ(p.pixels, separate);
 }
 
-TEST(ImageRotation, OneWorkingPictureReleased) {
-    const Picture p = Noise(40, 30, 3u);
-    std::vector<uint8_t> out(p.pixels.size());
-    const long before = bz::testing::OutstandingBlocks();
-    bz::testing::ResetAllocationCount();
-    bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height}, out.data(), 0.2, 20.0, 15.0);
-    EXPECT_EQ(bz::testing::AllocationCount(), 1);
-    EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+// Only a turn in place needs storage: a copy of the source, released
+// before the call returns. The turn by exactly 0 needs none at all.
+TEST(ImageRotation, StorageOnlyForATurnInPlace) {
+    struct Case {
+        const char* name;
+        bool inPlace;
+        double angle;
+        int allocations;
+    } cases[] = {
+        {"apart", false, 0.2, 0},
+        {"in place", true, 0.2, 1},
+        {"by 0, apart", false, 0.0, 0},
+        {"by 0, in place", true, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p = Noise(40, 30, 3u);
+        std::vector<uint8_t> out(p.pixels.size());
+        const long before = bz::testing::OutstandingBlocks();
+        bz::testing::ResetAllocationCount();
+        EXPECT_EQ(bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height},
+                                  c.inPlace ? p.pixels.data() : out.data(), c.angle, 20.0, 15.0),
+                  bz::Status::Ok);
+        EXPECT_EQ(bz::testing::AllocationCount(), c.allocations);
+        EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+    }
 }
 
 TEST(ImageRotation, AllocationFailureLeavesDestinationUntouched) {
     Picture p = Noise(16, 12, 5u);
     const std::vector<uint8_t> original = p.pixels;
+    const std::vector<uint8_t> expected = Rotated(p, 0.5, 8.0, 6.0);
     std::vector<uint8_t> destination = Noise(16, 12, 6u).pixels;
-    const std::vector<uint8_t> destinationBefore = destination;
     const long before = bz::testing::OutstandingBlocks();
 
     bz::testing::FailAllocationsAfter(0);
-    const bz::Status separate = bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height},
-                                             destination.data(), 0.5, 8.0, 6.0);
     const bz::Status inPlace = bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height},
-                                            p.pixels.data(), 0.5, 8.0, 6.0);
+                                               p.pixels.data(), 0.5, 8.0, 6.0);
+    // Apart from the source the turn needs no storage and goes on.
+    const bz::Status separate = bz::RotateImage(bz::GreyView{p.pixels.data(), p.width, p.height},
+                                                destination.data(), 0.5, 8.0, 6.0);
     bz::testing::FailAllocationsAfter(-1);
 
-    EXPECT_EQ(separate, bz::Status::Failed);
     EXPECT_EQ(inPlace, bz::Status::Failed);
-    EXPECT_EQ(destination, destinationBefore);
     EXPECT_EQ(p.pixels, original);
+    EXPECT_EQ(separate, bz::Status::Ok);
+    EXPECT_EQ(destination, expected);
     EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+}
+
+// Every pixel against the straightforward loop, apart and in place.
+void ExpectSameTurn(const Picture& p, double sine, double cosine, double cx, double cy) {
+    const bz::GreyView view{p.pixels.data(), p.width, p.height};
+    const std::vector<uint8_t> expected = bztest::ReferenceRotate(view, sine, cosine, cx, cy);
+    std::vector<uint8_t> apart(p.pixels.size(), 0x5A);
+    ASSERT_EQ(bz::RotateImageBy(view, apart.data(), sine, cosine, cx, cy), bz::Status::Ok);
+    std::vector<uint8_t> inPlace = p.pixels;
+    ASSERT_EQ(bz::RotateImageBy(bz::GreyView{inPlace.data(), p.width, p.height}, inPlace.data(),
+                                sine, cosine, cx, cy),
+              bz::Status::Ok);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(apart[i], expected[i]) << "apart, pixel " << i % p.width << "," << i / p.width;
+        ASSERT_EQ(inPlace[i], expected[i]) << "in place, pixel " << i % p.width << ","
+                                           << i / p.width;
+    }
+}
+
+// Seeded noise of every shape, 1 x 1, single rows and columns and odd sizes
+// among them, turned by every levelling turn the vote can ask for (exactly 0
+// among them) and by other turns: tiny ones, about the centre and off it, by sines and
+// cosines beyond 1 (positions not monotonic along a row) and by NaN.
+TEST(ImageRotation, SameAsPixelByPixelLoop) {
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {2, 9}, {37, 23}, {64, 48}, {97, 61}};
+    unsigned seed = 1u;
+    for (const Size& size : sizes) {
+        const Picture p = Noise(size.width, size.height, seed++);
+        for (int32_t j = 0; j <= bz::kLastVotedAngle; j = j == 0 ? bz::kFirstVotedAngle : j + 7) {
+            SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height << " index " << j);
+            bz::SineCosine turn{};
+            ASSERT_TRUE(bz::LevellingTurn(j, &turn));
+            ExpectSameTurn(p, turn.sine, turn.cosine, p.width * 0.5, p.height * 0.5);
+        }
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const struct Other {
+            double sine, cosine, cx, cy;
+        } others[] = {{0.0, 1.0, p.width * 0.5, p.height * 0.5},
+                      {-0.0, 1.0, 0.0, 0.0},
+                      {0.0, 1.0, 0.3, 0.0},
+                      {0.0, 1.0, -2.5, 7.0},
+                      // Positions within a few units in the last place of
+                      // whole pixels, where the order of every operation
+                      // decides between neighbouring grey levels.
+                      {1e-17, 1.0, p.width * 0.5, p.height * 0.5},
+                      {1e-15, 1.0, p.width * 0.5, p.height * 0.5},
+                      {-3e-14, 0.9999999999999999, p.width * 0.5, p.height * 0.5},
+                      {2e-13, 1.0, 0.25, p.height * 0.5},
+                      {2e-13, 1.0, p.width * 0.5, p.height * 0.5},
+                      {-5e-13, 1.0, p.width * 0.5, p.height * 0.5},
+                      {-7e-12, 0.9999999999999998, p.width * 0.5, 1.75},
+                      {0.0, -1.0, p.width * 0.5, p.height * 0.5},
+                      {1.0, 0.0, p.width * 0.5, p.height * 0.5},
+                      {0.2588190451025208, 0.9659258262890683, 3.3, -1.7},
+                      {-0.5, 0.8660254037844387, -40.0, 90.0},
+                      {0.6, 1.3, p.width * 0.5, p.height * 0.5},
+                      {-1.5, 0.25, 2.0, 3.0},
+                      {nan, 1.0, 1.0, 1.0},
+                      {0.1, 0.99, nan, 1.0}};
+        for (const Other& o : others) {
+            SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height << " sine "
+                                              << o.sine << " cosine " << o.cosine << " centre "
+                                              << o.cx << "," << o.cy);
+            ExpectSameTurn(p, o.sine, o.cosine, o.cx, o.cy);
+        }
+    }
+}
+
+// libzint symbols, upright and tilted, levelled by the turn their tilt asks.
+TEST(ImageRotation, SameAsPixelByPixelLoopOnRenderedSymbols) {
+    bztest::SymbolRequest request;
+    request.payload = "Turn 0123456789";
+    request.dataColumns = 2;
+    bztest::ZintSymbol symbol;
+    std::string error;
+    ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+    for (double tilt = -30.0; tilt < 30.0; tilt += 3.75) {
+        SCOPED_TRACE(tilt);
+        bztest::RenderOptions options;
+        options.moduleWidth = 2;
+        options.rowHeight = 6;
+        options.tiltDegrees = tilt;
+        const bztest::GreyPicture g = bztest::RenderSymbol(symbol, options);
+        const Picture p{g.width, g.height, g.pixels};
+        const int32_t index = 900 + static_cast<int32_t>(tilt * 10.0);
+        bz::SineCosine turn{};
+        ASSERT_TRUE(bz::LevellingTurn(index, &turn));
+        ExpectSameTurn(p, turn.sine, turn.cosine, p.width * 0.5, p.height * 0.5);
+    }
 }
 
 }  // namespace

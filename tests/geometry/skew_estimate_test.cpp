@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/memory.h"
+#include "geometry/reference_geometry.h"
 #include "geometry/skew_estimate.h"
+#include "support/zint_render.h"
 
 namespace {
 
@@ -128,6 +132,91 @@ TEST(SkewEstimate, OneAccumulatorPerCallReleased) {
     bz::EstimateSkew(profile.data(), 300, 300, &angle);
     EXPECT_EQ(bz::testing::AllocationCount(), 1);
     EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+}
+
+// The vote against the full accumulator on one profile: count, angle and
+// index all equal.
+void ExpectSameVote(const std::vector<int32_t>& profile, int32_t width, int32_t height) {
+    double angle = -1.0, referenceAngle = -2.0;
+    int32_t index = -1, referenceIndex = -2;
+    const int32_t votes = bz::EstimateSkew(profile.data(), width, height, &angle, &index);
+    const int32_t referenceVotes =
+        bztest::ReferenceEstimateSkew(profile.data(), width, height, &referenceAngle, &referenceIndex);
+    EXPECT_EQ(votes, referenceVotes);
+    EXPECT_EQ(index, referenceIndex);
+    EXPECT_EQ(angle, referenceAngle);
+}
+
+// Seeded profiles of every shape the vote meets: straight and noisy edges at
+// slopes both ways, broken by gaps, at rows near and past the last distance
+// cell, and plain noise; sizes from 1 x 1 up, odd ones among them.
+TEST(SkewEstimate, SameVoteAsFullAccumulatorOnSeededProfiles) {
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 40}, {40, 3}, {17, 13},
+                 {100, 100}, {333, 517}, {640, 480}, {1001, 61}, {61, 1001}};
+    std::mt19937 random(20261223u);
+    for (const Size& size : sizes) {
+        for (int trial = 0; trial < 12; ++trial) {
+            SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height << " trial "
+                                              << trial);
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            const double slope = (unit(random) - 0.5) * 1.4;
+            const double start = unit(random) * size.height;
+            const double gaps = trial % 3 == 0 ? 0.0 : unit(random) * 0.5;
+            const int32_t noise = trial % 4;
+            std::vector<int32_t> profile(static_cast<size_t>(size.width));
+            for (int32_t x = 0; x < size.width; ++x) {
+                int32_t y = static_cast<int32_t>(start + slope * x) +
+                            static_cast<int32_t>(random() % (2 * noise + 1)) - noise;
+                if (trial == 11) y = static_cast<int32_t>(random() % size.height);
+                if (y < 0 || y >= size.height || unit(random) < gaps) y = -1;
+                profile[static_cast<size_t>(x)] = y;
+            }
+            ExpectSameVote(profile, size.width, size.height);
+        }
+    }
+}
+
+// The level edges of the cases above, where ties decide, through both.
+TEST_P(SkewOfLevelEdge, SameVoteAsFullAccumulator) {
+    const LevelEdgeCase& c = GetParam();
+    ExpectSameVote(LevelEdge(c.width, c.row, c.first, c.last), c.width, c.height);
+}
+
+// Top edges of libzint symbols at tilts from -30 to +30 degrees, exactly 0
+// among them.
+TEST(SkewEstimate, SameVoteAsFullAccumulatorOnRenderedSymbols) {
+    bztest::SymbolRequest request;
+    request.payload = "Skew vote 0123456789";
+    request.dataColumns = 3;
+    bztest::ZintSymbol symbol;
+    std::string error;
+    ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+    for (double tilt = -30.0; tilt <= 30.0; tilt += 2.5) {
+        SCOPED_TRACE(tilt);
+        bztest::RenderOptions options;
+        options.moduleWidth = 2;
+        options.rowHeight = 6;
+        options.tiltDegrees = tilt;
+        const bztest::GreyPicture picture = bztest::RenderSymbol(symbol, options);
+        std::vector<int32_t> profile(static_cast<size_t>(picture.width));
+        bz::TopEdgeProfile(bz::GreyView{picture.pixels.data(), picture.width, picture.height},
+                           profile.data());
+        ExpectSameVote(profile, picture.width, picture.height);
+    }
+}
+
+// The vote keeps a few counters per distance (400 for 640 x 480) and the
+// profile's points, not a counter per (distance, angle) cell: at most 16
+// bytes per distance and 8 per column.
+TEST(SkewEstimate, StorageGrowsWithTheDistancesAndColumnsAlone) {
+    const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
+    bz::testing::ResetPeakBytes();
+    const std::size_t before = bz::testing::PeakBytes();
+    double angle = 0.0;
+    ASSERT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle), 640);
+    EXPECT_LE(bz::testing::PeakBytes() - before, 16u * (400 + 1) + 8u * 640);
 }
 
 }  // namespace

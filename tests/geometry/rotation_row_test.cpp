@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "geometry/reference_geometry.h"
+#include "geometry/rotation_row.h"
+#include "geometry/trig_tables.h"
+
+namespace {
+
+// Every row sampler this processor runs, against the straightforward loop,
+// row by row.
+TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {5, 3}, {33, 21}, {130, 41}};
+    std::mt19937 random(7u);
+    const bz::SpanKernel kernels[] = {bz::SpanKernel::Scalar, bz::SpanKernel::Sse2,
+                                      bz::SpanKernel::Avx2};
+    for (const Size& size : sizes) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(size.width) * size.height);
+        for (uint8_t& v : pixels) v = static_cast<uint8_t>(random());
+        const bz::GreyView source{pixels.data(), size.width, size.height};
+        for (int32_t j = 0; j <= bz::kLastVotedAngle; j = j == 0 ? bz::kFirstVotedAngle : j + 13) {
+            bz::SineCosine turn{};
+            ASSERT_TRUE(bz::LevellingTurn(j, &turn));
+            // About the centre, and about points off it and outside.
+            const double centres[][2] = {{size.width * 0.5, size.height * 0.5},
+                                         {0.3, size.height - 0.7},
+                                         {-4.0, 2.5 * size.height}};
+            for (const auto& centre : centres) {
+                SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height
+                                                  << " index " << j << " centre " << centre[0]
+                                                  << "," << centre[1]);
+                const bz::TurnFrame frame{source, turn.sine, turn.cosine, centre[0], centre[1]};
+                ASSERT_TRUE(bz::HasMonotonicRows(frame));
+                const std::vector<uint8_t> expected =
+                    bztest::ReferenceRotate(source, turn.sine, turn.cosine, centre[0], centre[1]);
+                std::vector<uint8_t> row(static_cast<size_t>(size.width));
+                for (int32_t y = 0; y < size.height; ++y) {
+                    const std::vector<uint8_t> want(
+                        expected.begin() + static_cast<std::ptrdiff_t>(y) * size.width,
+                        expected.begin() + static_cast<std::ptrdiff_t>(y + 1) * size.width);
+                    bz::TurnRowPixelByPixel(frame, y, row.data());
+                    ASSERT_EQ(row, want) << "pixel by pixel, row " << y;
+                    for (bz::SpanKernel kernel : kernels) {
+                        if (!bz::CanRun(kernel)) continue;
+                        bz::TurnRowBySpans(frame, y, kernel, row.data());
+                        ASSERT_EQ(row, want) << "kernel " << static_cast<int>(kernel) << ", row " << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TurnRows, MonotonicFramesAreBoundedAndFinite) {
+    const uint8_t pixel = 0;
+    const bz::GreyView source{&pixel, 1, 1};
+    EXPECT_TRUE(bz::HasMonotonicRows(bz::TurnFrame{source, -1.0, 1.0, -2147483648.0, 0.0}));
+    EXPECT_FALSE(bz::HasMonotonicRows(bz::TurnFrame{source, 1.0000000000000002, 0.0, 0.0, 0.0}));
+    EXPECT_FALSE(bz::HasMonotonicRows(bz::TurnFrame{source, 0.0, 1.0, 0.0, 4294967296.0}));
+    EXPECT_FALSE(bz::HasMonotonicRows(bz::TurnFrame{source, 0.0, 1.0, std::numeric_limits<double>::quiet_NaN(), 0.0}));
+}
+
+}  // namespace
