@@ -24,7 +24,7 @@ fi
 
 for arch in x86_64 i686; do
     dir=build/ci-windows-$arch
-    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-$arch.cmake \
+    cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-$arch.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON \
         -DBZDECODE_BUILD_BENCHMARKS=OFF \
         -DBZDECODE_MSVC_HOST_TEST=ON
