@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,22 @@ TEST_F(ReaderPictureInput, RefusalsSayWhatIsWrong) {
     EXPECT_EQ(picture.Load(dir.File("missing.png"), &detail), BzErrFileOpen);
     EXPECT_EQ(picture.Load(dir.File(""), &detail), BzErrFileOpen) << "a folder";
     EXPECT_NE(detail.find("use -r"), std::string::npos) << detail;
+}
+
+// Inputs that once broke the fuzz target end cleanly here too, so that the
+// sanitizer builds of the tests keep them fixed.
+TEST_F(ReaderPictureInput, FuzzRegressionInputsEndCleanly) {
+    const std::string folder = std::string(BZDECODE_SOURCE_DIR) + "/fuzz/regressions/picture_input";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::vector<uint8_t> bytes = Bytes(readertest::ReadBytes(entry.path().string()));
+        bzcli::GreyImage image;
+        const int result = bzcli::DecodePictureBytes(bytes.data(), bytes.size(), &image, &detail);
+        if (result == BzOk) EXPECT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height);
+        else EXPECT_FALSE(detail.empty()) << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ bool MakeChannel(uint32_t mask, Channel* channel) {
     return true;
 }
 
+// A channel without bits (a mask of 0) is dark.
 unsigned Level(const Channel& channel, uint32_t pixel) {
+    if (channel.max == 0) return 0;
     return ScaleSample((pixel & channel.mask) >> channel.shift, channel.max);
 }
 
