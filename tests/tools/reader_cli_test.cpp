@@ -140,6 +140,23 @@ TEST_F(ReaderCli, HelpAndVersion) {
     EXPECT_NE(run.out, "bzdecode unknown\n");
 }
 
+#ifdef BZDECODE_MAN_PAGE
+// The manual page is the help text in roff: every option, the codes, and
+// the version that --version prints.
+TEST_F(ReaderCli, ManualPageIsMadeFromTheHelp) {
+    const std::string page = readertest::ReadBytes(BZDECODE_MAN_PAGE);
+    ASSERT_EQ(page.rfind(".TH BZDECODE 1 ", 0), 0u) << page.substr(0, 80);
+    std::string version = RunReader(dir, {"--version"}).out;
+    ASSERT_FALSE(version.empty());
+    version.pop_back();
+    EXPECT_TRUE(Contains(page, "\"" + version + "\"")) << version;
+    for (const char* part : {".SH SYNOPSIS", ".SH INPUTS", ".SH OUTPUT", ".SH RESULT CODES", ".B \\-r, \\-\\-recursive",
+                             ".B \\-j N, \\-\\-jobs N", ".B \\-\\-hex", ".B 771 BzErrImageSize",
+                             ".B \\-\\-decoder\\-only"})
+        EXPECT_TRUE(Contains(page, part)) << part;
+}
+#endif
+
 TEST_F(ReaderCli, MissingFileIsExplainedAndExitsWithOne) {
     const std::string missing = dir.File("no-such-picture.bmp");
     ProgramRun run = RunReader(dir, {missing});

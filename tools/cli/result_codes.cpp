@@ -71,7 +71,7 @@ std::string ResultCodeList() {
     std::string list;
     for (const ResultCodeEntry& entry : kResultCodes) {
         char line[200];
-        std::snprintf(line, sizeof line, "  %3d %-16s%s\n", entry.code, entry.name, entry.message);
+        std::snprintf(line, sizeof line, "  %d %-17s%s\n", entry.code, entry.name, entry.message);
         list += line;
     }
     return list;

@@ -18,8 +18,8 @@ const char* ResultCodeMessage(int code);
 // read it"; empty for BzOk.
 const char* ResultCodeAdvice(int code);
 
-// The codes for --help, one per line: "  513 BzErrFileOpen  cannot open
-// the file".
+// The codes for --help, one per line: "  513 BzErrFileOpen     cannot
+// open the file" (the manual page takes code and name as the term).
 std::string ResultCodeList();
 
 // The whole table as Markdown, one row per code, as README shows it.
