@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace readertest {
 
@@ -79,17 +80,6 @@ std::string WritePng(int width, int height, int bits, int colourType, bool inter
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    std::fclose(file);
-    return bytes;
 }
 
 int GifToString(GifFileType* gif, const GifByteType* data, int length) {
@@ -253,7 +243,9 @@ std::string EncodeTiff(const Samples& s, int compression) {
         TIFFWriteScanline(tiff, data, static_cast<uint32_t>(y), 0);
     }
     TIFFClose(tiff);
-    const std::string bytes = ReadWholeFile(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
     std::remove(path);
     return bytes;
 }

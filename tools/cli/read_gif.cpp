@@ -6,34 +6,22 @@
 
 #include <gif_lib.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "bzdecode.h"
+#include "memory_source.h"
 #include "picture_readers.h"
 
 namespace bzcli {
 
 namespace {
 
-struct GifSource {
-    const uint8_t* bytes;
-    size_t size;
-    size_t at;
-    bool shortRead;  // giflib wanted bytes past the end of the file
-};
-
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
-    GifSource* source = static_cast<GifSource*>(gif->UserData);
-    const size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
-    const size_t n = std::min(wanted, source->size - source->at);
-    if (n < wanted) source->shortRead = true;
-    std::memcpy(out, source->bytes + source->at, n);
-    source->at += n;
-    return static_cast<int>(n);
+    MemorySource* source = static_cast<MemorySource*>(gif->UserData);
+    return static_cast<int>(source->Read(out, length > 0 ? static_cast<size_t>(length) : 0));
 }
 
 struct GifHandle {
@@ -45,7 +33,7 @@ struct GifHandle {
 };
 
 // giflib's error, which after a short read is a consequence of it.
-int Failure(const GifSource& source, int error, std::string* detail) {
+int Failure(const MemorySource& source, int error, std::string* detail) {
     const char* text = GifErrorString(error);
     *detail = std::string("GIF: ") + (text != nullptr ? text : "unreadable file");
     if (error == D_GIF_ERR_NOT_ENOUGH_MEM) return BzErrMemory;
@@ -61,7 +49,7 @@ int TransparentIndex(int code, const GifByteType* block) {
 }  // namespace
 
 int ReadGif(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    GifSource source{bytes, size, 0, false};
+    MemorySource source{bytes, size};
     int error = 0;
     GifHandle handle;
     handle.gif = DGifOpen(&source, ReadFromMemory, &error);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bzdecode.h"
+#include "memory_source.h"
 #include "picture_readers.h"
 
 namespace bzcli {
@@ -20,10 +21,7 @@ namespace bzcli {
 namespace {
 
 struct PngSource {
-    const uint8_t* bytes;
-    size_t size;
-    size_t at;
-    bool shortRead;     // libpng wanted bytes past the end of the file
+    MemorySource file;
     char message[200];  // libpng's last error
     std::jmp_buf jump;
 };
@@ -40,12 +38,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    if (length > source->size - source->at) {
-        source->shortRead = true;
-        png_error(png, "the file ends early");
-    }
-    std::memcpy(out, source->bytes + source->at, length);
-    source->at += length;
+    if (source->file.Read(out, length) < length) png_error(png, "the file ends early");
 }
 
 // The picture's header after the transforms: 8-bit samples, 1 to 4 of them.
@@ -103,7 +96,7 @@ struct PngHandles {
 }  // namespace
 
 int ReadPng(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    PngSource source{bytes, size, 0, false, {0}, {}};
+    PngSource source{MemorySource{bytes, size}, {0}, {}};
     PngHandles handles;
     handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnError, OnWarning);
     if (handles.png == nullptr) return BzErrMemory;
@@ -112,7 +105,7 @@ int ReadPng(const uint8_t* bytes, size_t size, GreyImage* image, std::string* de
 
     auto failure = [&]() {
         *detail = std::string("PNG: ") + source.message;
-        if (source.shortRead) return BzErrFileRead;
+        if (source.file.shortRead) return BzErrFileRead;
         return std::strstr(source.message, "memory") != nullptr ? BzErrMemory : BzErrBadHeader;
     };
     PngShape shape;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bzdecode.h"
+#include "memory_source.h"
 #include "picture_readers.h"
 
 namespace bzcli {
@@ -21,40 +22,29 @@ namespace bzcli {
 namespace {
 
 struct TiffSource {
-    const uint8_t* bytes;
-    size_t size;
-    uint64_t at;
-    bool shortRead;     // libtiff wanted bytes past the end of the file
+    MemorySource file;
     char message[200];  // libtiff's first error
 };
 
 tmsize_t ReadFromMemory(thandle_t handle, void* out, tmsize_t length) {
     TiffSource* source = static_cast<TiffSource*>(handle);
     if (length < 0) return 0;
-    uint64_t n = static_cast<uint64_t>(length);
-    const uint64_t left = source->at < source->size ? source->size - source->at : 0;
-    if (n > left) {
-        n = left;
-        source->shortRead = true;
-    }
-    if (n > 0) std::memcpy(out, source->bytes + source->at, static_cast<size_t>(n));
-    source->at += n;
-    return static_cast<tmsize_t>(n);
+    return static_cast<tmsize_t>(source->file.Read(out, static_cast<size_t>(length)));
 }
 
 tmsize_t WriteNothing(thandle_t, void*, tmsize_t) { return 0; }
 
 toff_t Seek(thandle_t handle, toff_t offset, int whence) {
-    TiffSource* source = static_cast<TiffSource*>(handle);
-    const uint64_t base = whence == SEEK_CUR ? source->at : whence == SEEK_END ? source->size : 0;
+    MemorySource& file = static_cast<TiffSource*>(handle)->file;
+    const uint64_t base = whence == SEEK_CUR ? file.at : whence == SEEK_END ? file.size : 0;
     // libtiff passes negative offsets for SEEK_CUR and SEEK_END as large
     // unsigned values: the sum wraps as signed arithmetic would.
-    source->at = base + offset;
-    return source->at;
+    file.at = base + offset;
+    return file.at;
 }
 
 int Close(thandle_t) { return 0; }
-toff_t Size(thandle_t handle) { return static_cast<TiffSource*>(handle)->size; }
+toff_t Size(thandle_t handle) { return static_cast<TiffSource*>(handle)->file.size; }
 int MapNothing(thandle_t, void**, toff_t*) { return 0; }
 void UnmapNothing(thandle_t, void*, toff_t) {}
 
@@ -83,10 +73,10 @@ struct TiffHandles {
 }  // namespace
 
 int ReadTiff(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    TiffSource source{bytes, size, 0, false, {0}};
+    TiffSource source{MemorySource{bytes, size}, {0}};
     auto failure = [&](const char* what) {
         *detail = std::string("TIFF: ") + (source.message[0] != '\0' ? source.message : what);
-        return source.shortRead ? BzErrFileRead : BzErrBadHeader;
+        return source.file.shortRead ? BzErrFileRead : BzErrBadHeader;
     };
     TiffHandles handles;
     handles.options = TIFFOpenOptionsAlloc();
