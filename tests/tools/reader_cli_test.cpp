@@ -7,8 +7,10 @@
 #if defined(BZDECODE_READER_PATH) && !defined(_WIN32)
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -361,6 +363,40 @@ TEST_F(ReaderCli, TextSampleIsShownAsJsonText) {
         << bytes.out;
 }
 
+// What the program writes to standard error when that is a terminal (a
+// pseudo-terminal of the test's own); standard output goes to a file.
+std::string StderrOnATerminal(const readertest::ScratchDirectory& dir, const std::vector<std::string>& args) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return "";
+    }
+    const std::string terminal = ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, dir.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    std::vector<std::string> copies = {BZDECODE_READER_PATH};
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    std::string text;
+    if (spawned == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        // The terminal keeps what was written; read it without waiting.
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    }
+    close(master);
+    return text;
+}
+
 // A PDF417 symbol with payload, drawn by libzint at 3 pixels a module.
 bztest::GreyPicture SymbolPicture(const std::string& payload) {
     bztest::SymbolRequest request;
@@ -469,6 +505,17 @@ TEST_F(ReaderCli, FoldersNeedRecursiveAndAreReadInSortedOrder) {
     EXPECT_EQ(Lines(run.out), (std::vector<std::string>{root + "/a/deeper/c.bmp: 1 BzOk " + Hex("first"),
                                                         root + "/a/z.PGM: 1 BzOk " + Hex("first, deeper"),
                                                         root + "/b.png: 1 BzOk " + Hex("second")}));
+}
+
+TEST_F(ReaderCli, ProgressLineOnlyForABatchOnATerminalAndNotWithQuiet) {
+    const std::string png = dir.File("symbol.png");
+    ASSERT_TRUE(readertest::WriteBytes(png, readertest::EncodePng(SamplesOf(SymbolPicture("progress"), 1))));
+    const std::string batch = StderrOnATerminal(dir, {"-j2", png, png, png});
+    EXPECT_TRUE(Contains(batch, "\rbzdecode: 1 of 3 pictures read")) << batch;
+    EXPECT_TRUE(Contains(batch, "\rbzdecode: 3 of 3 pictures read\r\033[K")) << "cleared at the end: " << batch;
+    EXPECT_EQ(readertest::ReadBytes(dir.File("stdout")), "progress\nprogress\nprogress\n");
+    EXPECT_EQ(StderrOnATerminal(dir, {"-q", png, png}), "");
+    EXPECT_EQ(StderrOnATerminal(dir, {png}), "") << "one picture is no batch";
 }
 
 TEST_F(ReaderCli, FileListsAndJobsKeepTheInputOrder) {

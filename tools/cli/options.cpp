@@ -178,10 +178,33 @@ std::string HelpText() {
            "  PNG, JPEG, GIF (first frame), TIFF (first page)\n"
            "                through the Windows Imaging Component\n"
 #else
-           "  PNG           grey, colour, palette, alpha, 1 to 16 bits (libpng)\n"
-           "  JPEG          grey, colour and CMYK (libjpeg-turbo)\n"
-           "  GIF           the first frame (giflib)\n"
-           "  TIFF          the first page (libtiff)\n"
+// A format whose library the build lacked is named as missing.
+#define BZCLI_HELP_FORMAT(have, name, text, library) \
+    "  " name text " (" library have ")\n"
+#ifdef BZCLI_HAVE_PNG
+#define BZCLI_PNG_STATE ""
+#else
+#define BZCLI_PNG_STATE ": not in this build"
+#endif
+#ifdef BZCLI_HAVE_JPEG
+#define BZCLI_JPEG_STATE ""
+#else
+#define BZCLI_JPEG_STATE ": not in this build"
+#endif
+#ifdef BZCLI_HAVE_GIF
+#define BZCLI_GIF_STATE ""
+#else
+#define BZCLI_GIF_STATE ": not in this build"
+#endif
+#ifdef BZCLI_HAVE_TIFF
+#define BZCLI_TIFF_STATE ""
+#else
+#define BZCLI_TIFF_STATE ": not in this build"
+#endif
+           BZCLI_HELP_FORMAT(BZCLI_PNG_STATE, "PNG", "           grey, colour, palette, alpha, 1 to 16 bits", "libpng")
+           BZCLI_HELP_FORMAT(BZCLI_JPEG_STATE, "JPEG", "          grey, colour and CMYK", "libjpeg-turbo")
+           BZCLI_HELP_FORMAT(BZCLI_GIF_STATE, "GIF", "           the first frame", "giflib")
+           BZCLI_HELP_FORMAT(BZCLI_TIFF_STATE, "TIFF", "          the first page", "libtiff")
 #endif
            "  PBM, PGM, PPM  plain and binary, maxval up to 65535\n"
            "\n"

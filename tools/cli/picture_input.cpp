@@ -51,7 +51,7 @@ constexpr Format kFormats[] = {
 #else
     {PictureKind::Tiff, "TIFF", nullptr, BZCLI_LIBRARY("libtiff")},
 #endif
-    {PictureKind::Pnm, "PBM, PGM or PPM", ReadPnm, nullptr},
+    {PictureKind::Pnm, "Netpbm (PBM, PGM, PPM)", ReadPnm, nullptr},
 };
 
 const Format* FindFormat(PictureKind kind) {

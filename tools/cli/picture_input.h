@@ -22,7 +22,8 @@ enum class PictureKind { Bmp, Png, Jpeg, Pnm, Gif, Tiff, Unknown };
 // The kind from the first bytes of a file (at least 8 when it has them).
 PictureKind KindFromSignature(const uint8_t* head, size_t length);
 
-// "BMP, PNG, JPEG, GIF, TIFF, PBM, PGM or PPM": the kinds this build reads.
+// "BMP, PNG, JPEG, GIF, TIFF or Netpbm (PBM, PGM, PPM)": the kinds this
+// build reads.
 std::string ReadableKinds();
 
 // Decodes a whole file held in memory by the reader for its kind (BMP by
