@@ -64,41 +64,6 @@ struct JpegShape {
     bool adobe = false;  // Adobe's files store CMYK inverted
 };
 
-// Phase 0 reads the header and chooses the output colours; phase 1 reads
-// the rows into samples. Returns 0, or 1 after an error of libjpeg.
-int DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, int phase, const uint8_t* bytes,
-               size_t size, JpegShape* shape, JSAMPLE* samples) {
-    if (setjmp(errors->jump) != 0) return 1;
-    if (phase == 0) {
-        jpeg_mem_src(cinfo, bytes, static_cast<unsigned long>(size));
-        jpeg_read_header(cinfo, TRUE);
-        shape->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-        shape->adobe = cinfo->saw_Adobe_marker != 0;
-        cinfo->out_color_space = cinfo->jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE
-                                 : shape->cmyk                             ? JCS_CMYK
-                                                                           : JCS_RGB;
-        shape->width = cinfo->image_width;
-        shape->height = cinfo->image_height;
-        return 0;
-    }
-    jpeg_start_decompress(cinfo);
-    shape->channels = cinfo->output_components;
-    const size_t rowBytes = size_t{shape->width} * shape->channels;
-    while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = samples + size_t{cinfo->output_scanline} * rowBytes;
-        jpeg_read_scanlines(cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(cinfo);
-    return 0;
-}
-
-// jpeg_create_decompress reports a failed allocation through error_exit.
-bool CreateJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
-    if (setjmp(errors->jump) != 0) return false;
-    jpeg_create_decompress(cinfo);
-    return true;
-}
-
 uint8_t GreyOfSamples(const JSAMPLE* p, const JpegShape& shape) {
     if (shape.channels == 1) return p[0];
     if (shape.channels == 3) return GreyOfRgb(p[0], p[1], p[2]);
@@ -112,6 +77,50 @@ uint8_t GreyOfSamples(const JSAMPLE* p, const JpegShape& shape) {
         k = 255 - k;
     }
     return GreyOfRgb(c * k / 255, m * k / 255, y * k / 255);
+}
+
+// Phase 0 reads the header and chooses the output colours; phase 1 reads
+// the rows one by one into row (room for one row of samples) and makes
+// each grey in grey (width x height bytes). Returns 0, or 1 after an error
+// of libjpeg.
+int DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, int phase, const uint8_t* bytes,
+               size_t size, JpegShape* shape, JSAMPLE* row, uint8_t* grey) {
+    if (setjmp(errors->jump) != 0) return 1;
+    if (phase == 0) {
+        jpeg_mem_src(cinfo, bytes, static_cast<unsigned long>(size));
+        jpeg_read_header(cinfo, TRUE);
+        shape->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+        shape->adobe = cinfo->saw_Adobe_marker != 0;
+        cinfo->out_color_space = cinfo->jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE
+                                 : shape->cmyk                             ? JCS_CMYK
+                                                                           : JCS_RGB;
+        shape->width = cinfo->image_width;
+        shape->height = cinfo->image_height;
+        shape->channels = cinfo->out_color_space == JCS_GRAYSCALE ? 1 : shape->cmyk ? 4 : 3;
+        return 0;
+    }
+    jpeg_start_decompress(cinfo);
+    // The buffers were sized for the components chosen in phase 0.
+    if (cinfo->output_components != shape->channels || cinfo->output_width != shape->width ||
+        cinfo->output_height != shape->height) {
+        std::snprintf(errors->message, sizeof errors->message, "unexpected output layout");
+        return 1;
+    }
+    while (cinfo->output_scanline < cinfo->output_height) {
+        uint8_t* out = grey + size_t{cinfo->output_scanline} * shape->width;
+        JSAMPROW rows[1] = {row};
+        if (jpeg_read_scanlines(cinfo, rows, 1) != 1) break;
+        for (JDIMENSION x = 0; x < shape->width; ++x) out[x] = GreyOfSamples(row + size_t{x} * shape->channels, *shape);
+    }
+    jpeg_finish_decompress(cinfo);
+    return 0;
+}
+
+// jpeg_create_decompress reports a failed allocation through error_exit.
+bool CreateJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
+    if (setjmp(errors->jump) != 0) return false;
+    jpeg_create_decompress(cinfo);
+    return true;
 }
 
 struct JpegHandle {
@@ -147,29 +156,25 @@ int ReadJpeg(const uint8_t* bytes, size_t size, GreyImage* image, std::string* d
         return errors.cutShort ? BzErrFileRead : BzErrBadHeader;
     };
     JpegShape shape;
-    if (DecodeJpeg(&handle.cinfo, &errors, 0, bytes, size, &shape, nullptr) != 0) return failure();
-    int result = CheckPictureSize(shape.width, shape.height, detail);
+    if (DecodeJpeg(&handle.cinfo, &errors, 0, bytes, size, &shape, nullptr, nullptr) != 0) return failure();
+    // The grey picture is the only buffer of the picture's size.
+    int result = MakeGreyImage(shape.width, shape.height, image, detail);
     if (result != BzOk) return result;
-    const int channels = shape.cmyk ? 4 : handle.cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3;
-    std::vector<JSAMPLE> samples;
+    std::vector<JSAMPLE> row;
     try {
-        samples.resize(size_t{shape.width} * shape.height * channels);
+        row.resize(size_t{shape.width} * shape.channels);
     } catch (const std::bad_alloc&) {
         return BzErrMemory;
     }
-    if (DecodeJpeg(&handle.cinfo, &errors, 1, bytes, size, &shape, samples.data()) != 0) return failure();
-    if (shape.channels != channels) {
-        *detail = "JPEG: unexpected number of colour components";
-        return BzErrBadHeader;
+    if (DecodeJpeg(&handle.cinfo, &errors, 1, bytes, size, &shape, row.data(), image->pixels.data()) != 0) {
+        *image = GreyImage();
+        return failure();
     }
     if (errors.cutShort) {
+        *image = GreyImage();
         *detail = "JPEG: the compressed data stops before the end of the picture";
         return BzErrFileRead;
     }
-    result = MakeGreyImage(shape.width, shape.height, image, detail);
-    if (result != BzOk) return result;
-    const size_t count = size_t{shape.width} * shape.height;
-    for (size_t i = 0; i < count; ++i) image->pixels[i] = GreyOfSamples(samples.data() + i * channels, shape);
     return BzOk;
 }
 
