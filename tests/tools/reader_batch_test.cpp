@@ -15,10 +15,11 @@
 #include "bzdecode.h"
 #include "decode_input.h"
 #include "picture_writers.h"
+#include "reader_symbols.h"
 #include "reader_test_files.h"
 #include "run_in_order.h"
+#include "support/zint_render.h"  // also keeps the file out of the Windows build (no libzint)
 #include "support/grey_picture.h"
-#include "support/zint_render.h"
 
 namespace {
 
@@ -42,30 +43,15 @@ TEST(ReaderBatch, DecodesOnSeveralThreadsLikeOnOne) {
     std::vector<bzcli::Input> inputs;
     std::vector<std::string> expected;
     for (int i = 0; i < 12; ++i) {
-        bztest::SymbolRequest request;
-        request.payload = "batch picture " + std::to_string(i);
-        request.dataColumns = 3 + i % 3;
-        request.ecLevel = 2;
-        bztest::ZintSymbol symbol;
-        std::string error;
-        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-        bztest::RenderOptions options;
-        options.moduleWidth = 3;
-        options.rowHeight = 8;
-        options.quietZone = 4;
-        const bztest::GreyPicture grey = bztest::RenderSymbol(symbol, options);
+        const std::string payload = "batch picture " + std::to_string(i);
+        const bztest::GreyPicture grey = readertest::SymbolPicture(payload, 3 + i % 3);
         const std::string path = dir.File("p" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".bmp"));
         if (i % 2 == 0) {
-            readertest::Samples s;
-            s.width = grey.width;
-            s.height = grey.height;
-            s.values.assign(grey.pixels.begin(), grey.pixels.end());
-            ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodePng(s)));
+            ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodePng(readertest::SamplesOf(grey, 1))));
         } else {
             ASSERT_TRUE(bztest::WriteBmp(grey, 8, path));
         }
         inputs.push_back(bzcli::Input{path, 0, ""});
-        const std::string& payload = request.payload;
         expected.push_back(path + ": 1 BzOk " +
                            bzcli::HexDigits(reinterpret_cast<const unsigned char*>(payload.data()), payload.size()));
     }

@@ -20,6 +20,7 @@
 
 #include "output_format.h"
 #include "picture_writers.h"
+#include "reader_symbols.h"
 #include "reader_test_files.h"
 #include "support/zint_render.h"
 
@@ -397,33 +398,8 @@ std::string StderrOnATerminal(const readertest::ScratchDirectory& dir, const std
     return text;
 }
 
-// A PDF417 symbol with payload, drawn by libzint at 3 pixels a module.
-bztest::GreyPicture SymbolPicture(const std::string& payload) {
-    bztest::SymbolRequest request;
-    request.payload = payload;
-    request.dataColumns = 4;
-    request.ecLevel = 3;
-    bztest::ZintSymbol symbol;
-    std::string error;
-    EXPECT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-    bztest::RenderOptions options;
-    options.moduleWidth = 3;
-    options.rowHeight = 10;
-    options.quietZone = 3;
-    options.dark = 30;
-    options.light = 230;
-    return bztest::RenderSymbol(symbol, options);
-}
-
-readertest::Samples SamplesOf(const bztest::GreyPicture& grey, int channels) {
-    readertest::Samples s;
-    s.width = grey.width;
-    s.height = grey.height;
-    s.channels = channels;
-    for (uint8_t v : grey.pixels)
-        for (int c = 0; c < channels; ++c) s.values.push_back(c == 3 ? 255 : v);
-    return s;
-}
+using readertest::SamplesOf;
+using readertest::SymbolPicture;
 
 // The same symbol in every kind of picture the reader takes.
 TEST_F(ReaderCli, SymbolsInEveryKindOfPictureDecode) {
