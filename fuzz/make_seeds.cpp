@@ -1,15 +1,75 @@
 // Writes the decode target's seeds: each BMP given, loaded by the library,
-// as width and height (16 bits each, little-endian) followed by its pixels.
+// as width and height (16 bits each, little-endian) followed by its pixels;
+// or, with --pictures, small pictures of every kind and variant the reader
+// tool takes, for the picture input target.
 //
 //   fuzz_make_seeds OUTDIR picture.bmp...
+//   fuzz_make_seeds --pictures OUTDIR
+#include <tiffio.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bzdecode.h"
+#include "picture_writers.h"
+
+namespace {
+
+int WritePictureSeeds(const std::string& dir) {
+    using namespace readertest;
+    const Samples grey = Pattern(12, 9, 1), greyAlpha = Pattern(12, 9, 2), rgb = Pattern(12, 9, 3);
+    const Samples rgba = Pattern(12, 9, 4), rgb16 = Pattern(6, 5, 3, 16), grey16 = Pattern(6, 5, 1, 16);
+    std::vector<uint8_t> palette, indices, greys;
+    for (int i = 0; i < 16; ++i) palette.insert(palette.end(), {uint8_t(i * 16), uint8_t(255 - i * 9), uint8_t(i * 5)});
+    for (int i = 0; i < 12 * 9; ++i) indices.push_back(static_cast<uint8_t>((i * 7) % 16));
+    for (int i = 0; i < 16; ++i) greys.push_back(static_cast<uint8_t>(i * 17));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } seeds[] = {
+        {"grey.png", EncodePng(grey)},
+        {"grey_alpha.png", EncodePng(greyAlpha)},
+        {"rgba16.png", EncodePng(Pattern(6, 5, 4, 16), true)},
+        {"palette.png", EncodePalettePng(12, 9, 4, palette, {0, 90}, indices)},
+        {"grey.jpg", EncodeJpeg(grey, 80)},
+        {"colour.jpg", EncodeJpeg(rgb, 80)},
+        {"cmyk.jpg", EncodeJpeg(rgba, 80, JpegInk::AdobeInverted)},
+        {"frames.gif", EncodeGif(12, 9, palette, indices, 2, true, 1)},
+        {"grey16.tif", EncodeTiff(grey16, COMPRESSION_LZW)},
+        {"rgba.tif", EncodeTiff(rgba, COMPRESSION_ADOBE_DEFLATE)},
+        {"rgb.tif", EncodeTiff(rgb, COMPRESSION_PACKBITS)},
+        {"rgb24.bmp", EncodeRgbBmp(rgb, 24, true)},
+        {"rgba32.bmp", EncodeRgbBmp(rgba, 32, false)},
+        {"rgb565.bmp", EncodeBmp565(rgb)},
+        {"rle8.bmp", EncodeRleBmp(12, 9, 8, std::vector<uint8_t>(256, 100), indices)},
+        {"rle4.bmp", EncodeRleBmp(12, 9, 4, greys, indices)},
+        {"grey.pgm", EncodePnm(grey, 255, false)},
+        {"rgb16.ppm", EncodePnm(rgb16, 65535, false)},
+        {"plain.ppm", EncodePnm(rgb, 255, true)},
+        {"plain.pbm", "P1\n4 2\n0 1 1 0\n1001\n"},
+        {"binary.pbm", std::string("P4\n9 2\n\xA5\x80\x5A\x00", 12)},
+    };
+    int written = 0;
+    for (const auto& seed : seeds) {
+        FILE* file = std::fopen((dir + "/" + seed.name).c_str(), "wb");
+        if (file == nullptr || seed.bytes.empty()) {
+            if (file != nullptr) std::fclose(file);
+            continue;
+        }
+        written += std::fwrite(seed.bytes.data(), 1, seed.bytes.size(), file) == seed.bytes.size();
+        std::fclose(file);
+    }
+    std::printf("%d seeds\n", written);
+    return written > 0 ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) return WritePictureSeeds(argv[2]);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fuzz_make_seeds OUTDIR picture.bmp...\n");
+        std::fprintf(stderr, "usage: fuzz_make_seeds OUTDIR picture.bmp... | --pictures OUTDIR\n");
         return 2;
     }
     int written = 0;

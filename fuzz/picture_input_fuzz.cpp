@@ -1,33 +1,62 @@
-// The reader tool's picture input fed arbitrary file bytes in every format
-// it recognises (BMP, PNG, JPEG, PGM): it ends with a code of the library's
-// table, and a loaded picture is as large as it says.
+// The reader tool's picture input fed arbitrary file bytes: every format
+// reader (BMP, PNG, JPEG, GIF, TIFF, Netpbm) is reached through the kind
+// the first bytes name, and a BMP also through Picture::Load, which tries
+// the library's loader first and the tool's BMP reader for what it
+// refuses. Each ends with a code of the library's table and a reason; a
+// picture that loads is as large as it says and within the reader's cap.
 #include <cstdio>
 #include <string>
 
 #include "bzdecode.h"
 #include "fuzz_input.h"
+#include "grey_image.h"
 #include "picture_input.h"
 
+namespace {
+
+void CheckFailure(int result, const std::string& detail) {
+    bzfuzz::Check((result >= BzErrFileOpen && result <= BzErrCompressed) ||
+                      (result >= BzErrMemory && result <= BzErrImageSize),
+                  "a code of the library's table");
+    (void)detail;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = bzfuzz::ScratchFile(".picture");
+    bzcli::GreyImage image;
+    std::string detail;
+    const int result = bzcli::DecodePictureBytes(data, size, &image, &detail);
+    if (result == BzOk) {
+        bzfuzz::Check(image.width > 0 && image.height > 0, "a loaded picture has a size");
+        bzfuzz::Check(static_cast<int64_t>(image.width) * image.height <= bzcli::kMaxPixels,
+                      "a loaded picture is within the pixel cap");
+        bzfuzz::Check(image.pixels.size() == static_cast<size_t>(image.width) * image.height,
+                      "a loaded picture has every pixel");
+    } else {
+        CheckFailure(result, detail);
+        bzfuzz::Check(!detail.empty(), "a refusal says why");
+    }
+
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') return 0;
+    static const std::string path = bzfuzz::ScratchFile(".bmp");
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
     bzcli::Picture picture;
-    std::string detail;
-    const int result = picture.Load(path, &detail);
-    if (result == BzOk) {
+    const int loaded = picture.Load(path, &detail);
+    if (loaded == BzOk) {
         const BzBarImage* record = picture.record();
         bzfuzz::Check(record->image != nullptr && record->width > 0 && record->height >= 0,
-                      "a loaded picture has pixels");
+                      "a loaded BMP has pixels");
         unsigned sum = 0;
         for (int64_t i = 0; i < static_cast<int64_t>(record->width) * record->height; ++i)
             sum += record->image[i];  // every pixel is readable
         volatile unsigned sink = sum;
         (void)sink;
     } else {
-        bzfuzz::Check(result >= 0x201 && result <= 0x303, "a code of the library's table");
+        CheckFailure(loaded, detail);
     }
     return 0;
 }

@@ -28,6 +28,7 @@ for f in samples/*.bmp; do
     cp "$f" "$corpus/picture_input/"
 done
 "$build/fuzz/fuzz_make_seeds" "$corpus/decode" samples/*.bmp >/dev/null
+"$build/fuzz/fuzz_make_seeds" --pictures "$corpus/picture_input" >/dev/null
 cp "$corpus"/decode/* "$corpus/engine/"
 
 status=0

@@ -3,7 +3,8 @@
 # with "windows", cross-building for Windows and testing under Wine) needs,
 # when any of them is missing. Runs apt-get as root, or via sudo.
 set -eu
-packages="cmake g++ make pkg-config binutils libstb-dev"
+# The reader tool's picture libraries are part of the main build.
+packages="cmake g++ make pkg-config binutils libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev"
 case "${1:-}" in
     test)
         # The benchmarks' comparison reader; the Python module (pybind11,
@@ -12,7 +13,8 @@ case "${1:-}" in
                   python3-dev python3-pybind11 python3-numpy python3-pil python3-pytest
                   python3-dask python3-distributed" ;;
     fuzz)
-        packages="cmake make clang libclang-rt-14-dev libstb-dev libzint-dev pkg-config" ;;
+        packages="cmake make clang libclang-rt-14-dev libzint-dev pkg-config libpng-dev libjpeg62-turbo-dev
+                  libgif-dev libtiff-dev" ;;
     windows)
         # Wine for 32-bit programs comes from the i386 architecture.
         packages="cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

@@ -1,5 +1,6 @@
 # Runs the reader on every samples/*.bmp and compares its raw output with
-# the sample's .expected file, byte for byte.
+# the sample's .expected file, byte for byte, followed by the line feed
+# that ends every record of the raw output.
 # cmake -DREADER=... [-DEMULATOR=...] -DSAMPLES_DIR=... -DWORK_DIR=... -P check_samples.cmake
 # EMULATOR runs a cross-built reader (Wine for a Windows build).
 file(GLOB pictures "${SAMPLES_DIR}/*.bmp")
@@ -20,9 +21,9 @@ foreach(picture IN LISTS pictures)
   # OUTPUT_FILE keeps the bytes exact (zero bytes included).
   execute_process(COMMAND ${EMULATOR} "${READER}" "${picture}"
     OUTPUT_FILE "${actual}" ERROR_VARIABLE errors RESULT_VARIABLE status)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${actual}" "${expected}"
-    RESULT_VARIABLE different OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 0 OR different)
+  file(READ "${actual}" actual_hex HEX)
+  file(READ "${expected}" expected_hex HEX)
+  if(NOT status EQUAL 0 OR NOT actual_hex STREQUAL "${expected_hex}0a")
     message(SEND_ERROR "${name}.bmp: exit status ${status}, output "
       "${actual} differs from ${name}.expected ${errors}")
     math(EXPR failures "${failures} + 1")

@@ -1,14 +1,16 @@
 // The bzdecode program itself, run as a separate process: exit status,
-// messages, output forms, --show, and decoding of the bundled samples and
-// of symbols drawn into PNG and PGM pictures.
+// messages, output forms, --show, standard input, folders, file lists,
+// jobs, and decoding of the bundled samples and of symbols drawn into
+// pictures of every kind.
 #include <gtest/gtest.h>
 
 #if defined(BZDECODE_READER_PATH) && !defined(_WIN32)
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <spawn.h>
-#include <stb/stb_image_write.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "output_format.h"
+#include "picture_writers.h"
+#include "reader_symbols.h"
 #include "reader_test_files.h"
 #include "support/zint_render.h"
 
@@ -32,11 +36,14 @@ struct ProgramRun {
 
 // Runs the program with args, no shell involved; stdout and stderr are
 // caught in files of dir.
-ProgramRun RunReader(const readertest::ScratchDirectory& dir, const std::vector<std::string>& args) {
+// stdinPath, when not empty, is the file the program reads as standard input.
+ProgramRun RunReader(const readertest::ScratchDirectory& dir, const std::vector<std::string>& args,
+                     const std::string& stdinPath = "") {
     ProgramRun run;
     const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!stdinPath.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
@@ -136,12 +143,33 @@ TEST_F(ReaderCli, HelpAndVersion) {
     EXPECT_NE(run.out, "bzdecode unknown\n");
 }
 
+#ifdef BZDECODE_MAN_PAGE
+// The manual page is the help text in roff: every option, the codes, and
+// the version that --version prints.
+TEST_F(ReaderCli, ManualPageIsMadeFromTheHelp) {
+    const std::string page = readertest::ReadBytes(BZDECODE_MAN_PAGE);
+    ASSERT_EQ(page.rfind(".TH BZDECODE 1 ", 0), 0u) << page.substr(0, 80);
+    std::string version = RunReader(dir, {"--version"}).out;
+    ASSERT_FALSE(version.empty());
+    version.pop_back();
+    EXPECT_TRUE(Contains(page, "\"" + version + "\"")) << version;
+    for (const char* part : {".SH SYNOPSIS", ".SH INPUTS", ".SH OUTPUT", ".SH RESULT CODES", ".B \\-r, \\-\\-recursive",
+                             ".B \\-j N, \\-\\-jobs N", ".B \\-\\-hex", ".B 771 BzErrImageSize",
+                             ".B \\-\\-decoder\\-only"})
+        EXPECT_TRUE(Contains(page, part)) << part;
+}
+#endif
+
 TEST_F(ReaderCli, MissingFileIsExplainedAndExitsWithOne) {
     const std::string missing = dir.File("no-such-picture.bmp");
     ProgramRun run = RunReader(dir, {missing});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_TRUE(run.out.empty());
-    EXPECT_EQ(run.err, "bzdecode: " + missing + ": cannot open the file (BzErrFileOpen, 513)\n");
+    EXPECT_EQ(run.err, "bzdecode: " + missing +
+                           ": cannot open the file (BzErrFileOpen, 513) - check the name and that you may read it\n");
+    EXPECT_EQ(run.out, "\n") << "the default output has a line for every input";
+
+    run = RunReader(dir, {"--hex", missing});
+    EXPECT_EQ(run.out, missing + ": 513 BzErrFileOpen\n");
 
     run = RunReader(dir, {"--json", missing});
     EXPECT_EQ(run.exitStatus, 1);
@@ -151,11 +179,14 @@ TEST_F(ReaderCli, MissingFileIsExplainedAndExitsWithOne) {
 }
 
 // File and information headers of a BMP, nothing after them.
+// The pixel-data offset says the pixels follow the headers (and, up to 8
+// bits, a colour table of 256 entries).
 std::string BmpHeaders(uint32_t width, uint32_t height, uint32_t bits, uint32_t compression) {
     std::string h = "BM" + std::string(52, '\0');
     auto put = [&h](size_t at, uint32_t value, int size) {
         for (int i = 0; i < size; ++i) h[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     };
+    put(10, 54 + (bits <= 8 ? 1024 : 0), 4);
     put(14, 40, 4);
     put(18, width, 4);
     put(22, height, 4);
@@ -165,26 +196,28 @@ std::string BmpHeaders(uint32_t width, uint32_t height, uint32_t bits, uint32_t 
     return h;
 }
 
-TEST_F(ReaderCli, EveryLoaderErrorHasItsMessage) {
-    // Each file stops at a different test of the BMP loader.
+TEST_F(ReaderCli, EveryBmpRefusalHasItsMessage) {
+    // Each file stops at a different test: the library's loader, or the
+    // tool's own BMP reader for the kinds the loader refuses.
     const struct {
         std::string bytes;
         int code;
         const char* message;
     } cases[] = {
         {"BM" + std::string(5, '\0'), 514, "the file ends too early (BzErrFileRead, 514)"},
-        {BmpHeaders(0, 1, 8, 0), 515, "width or height is unusable (BzErrBadHeader, 515)"},
-        {BmpHeaders(4, 1, 24, 0), 516, "other than 1, 4 or 8 bits per pixel (BzErrBitCount, 516)"},
-        {BmpHeaders(4, 1, 8, 1), 517,
-         "compressed; only uncompressed BMP files can be read (BzErrCompressed, 517)"},
         {BmpHeaders(4, 1, 8, 0), 514, "(BzErrFileRead, 514)"},  // no colour table
+        {BmpHeaders(4, 1, 24, 0), 514, "(BzErrFileRead, 514): the BMP file stops before its last row"},
+        {BmpHeaders(4, 1, 8, 1) + std::string(1024, '\x40'), 514,
+         "(BzErrFileRead, 514): the BMP run-length data stops before its end mark"},
+        {BmpHeaders(4, 1, 7, 0), 515, "(BzErrBadHeader, 515): a BMP of 7 bits per pixel"},
+        {BmpHeaders(4, 1, 8, 4), 515, "JPEG and PNG inside BMP neither"},
     };
     for (const auto& c : cases) {
         const std::string path = dir.File("bad.bmp");
         ASSERT_TRUE(readertest::WriteBytes(path, c.bytes));
         const ProgramRun run = RunReader(dir, {path});
         EXPECT_EQ(run.exitStatus, 1) << c.code;
-        EXPECT_TRUE(run.out.empty()) << c.code;
+        EXPECT_EQ(run.out, "\n") << c.code;
         EXPECT_EQ(run.err.rfind("bzdecode: " + path + ": ", 0), 0u) << run.err;
         EXPECT_TRUE(Contains(run.err, c.message)) << c.code << ": " << run.err;
         const ProgramRun json = RunReader(dir, {"--json", path});
@@ -278,9 +311,9 @@ TEST_F(ReaderCli, EverySampleDecodesToItsExpectedBytes) {
     for (const Sample& s : Samples()) {
         const ProgramRun raw = RunReader(dir, {s.path});
         EXPECT_EQ(raw.exitStatus, 0) << s.name << ": " << raw.err;
-        EXPECT_EQ(Hex(raw.out), Hex(s.expected)) << s.name;
+        EXPECT_EQ(Hex(raw.out), Hex(s.expected + "\n")) << s.name;
         const ProgramRun hex = RunReader(dir, {"--hex", s.path});
-        EXPECT_EQ(hex.out, Hex(s.expected) + "\n") << s.name;
+        EXPECT_EQ(hex.out, s.path + ": 1 BzOk " + Hex(s.expected) + "\n") << s.name;
     }
 }
 
@@ -294,7 +327,8 @@ TEST_F(ReaderCli, SeveralFilesInHexAndJson) {
     ProgramRun run = RunReader(dir, args);
     EXPECT_EQ(run.exitStatus, 1) << "one file is missing";
     std::vector<std::string> expected;
-    for (const Sample& s : samples) expected.push_back(s.path + ": " + Hex(s.expected));
+    for (const Sample& s : samples) expected.push_back(s.path + ": 1 BzOk " + Hex(s.expected));
+    expected.push_back(missing + ": 513 BzErrFileOpen");
     EXPECT_EQ(Lines(run.out), expected);
     EXPECT_TRUE(Contains(run.err, missing + ": cannot open the file")) << run.err;
 
@@ -330,32 +364,171 @@ TEST_F(ReaderCli, TextSampleIsShownAsJsonText) {
         << bytes.out;
 }
 
-// The same decoder serves pictures that come through stb_image.
-TEST_F(ReaderCli, SymbolsInPngAndPgmDecode) {
-    const std::string payload = std::string("PNG and PGM \x00\x01 bytes", 20) + "12345678901234567890";
-    bztest::SymbolRequest request;
-    request.payload = payload;
-    request.dataColumns = 4;
-    request.ecLevel = 3;
-    bztest::ZintSymbol symbol;
-    std::string error;
-    ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-    bztest::RenderOptions options;
-    options.moduleWidth = 3;
-    options.rowHeight = 10;
-    options.quietZone = 3;
-    options.dark = 30;
-    options.light = 230;
-    const bztest::GreyPicture grey = bztest::RenderSymbol(symbol, options);
-
-    const std::string png = dir.File("symbol.png"), pgm = dir.File("symbol.pgm");
-    ASSERT_TRUE(stbi_write_png(png.c_str(), grey.width, grey.height, 1, grey.pixels.data(), grey.width));
-    ASSERT_TRUE(readertest::WriteBytes(pgm, readertest::EncodePgm(grey.width, grey.height, grey.pixels)));
-    for (const std::string& path : {png, pgm}) {
-        const ProgramRun run = RunReader(dir, {path});
-        EXPECT_EQ(run.exitStatus, 0) << path << ": " << run.err;
-        EXPECT_EQ(Hex(run.out), Hex(payload)) << path;
+// What the program writes to standard error when that is a terminal (a
+// pseudo-terminal of the test's own); standard output goes to a file.
+std::string StderrOnATerminal(const readertest::ScratchDirectory& dir, const std::vector<std::string>& args) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return "";
     }
+    const std::string terminal = ptsname(master);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, dir.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    std::vector<std::string> copies = {BZDECODE_READER_PATH};
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    std::string text;
+    if (spawned == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        // The terminal keeps what was written; read it without waiting.
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    }
+    close(master);
+    return text;
+}
+
+using readertest::SamplesOf;
+using readertest::SymbolPicture;
+
+// The same symbol in every kind of picture the reader takes.
+TEST_F(ReaderCli, SymbolsInEveryKindOfPictureDecode) {
+    const std::string payload = std::string("every kind \x00\x01 bytes", 19) + "12345678901234567890";
+    const bztest::GreyPicture grey = SymbolPicture(payload);
+    std::vector<uint8_t> greyPalette;
+    for (int i = 0; i < 256; ++i) greyPalette.insert(greyPalette.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"grey.png", readertest::EncodePng(SamplesOf(grey, 1))},
+        {"rgba.png", readertest::EncodePng(SamplesOf(grey, 4))},
+        {"grey.pgm", readertest::EncodePgm(grey.width, grey.height, grey.pixels)},
+        {"colour.ppm", readertest::EncodePnm(SamplesOf(grey, 3), 255, true)},
+        {"colour.bmp", readertest::EncodeRgbBmp(SamplesOf(grey, 3), 24, false)},
+        {"grey.gif", readertest::EncodeGif(grey.width, grey.height, greyPalette, grey.pixels)},
+        {"colour.tif", readertest::EncodeTiff(SamplesOf(grey, 3), 5 /* LZW */)},
+        {"photo.jpg", readertest::EncodeJpeg(SamplesOf(grey, 3), 92)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        ASSERT_TRUE(readertest::WriteBytes(path, c.bytes)) << c.name;
+        for (const char* mode : {"", "--decoder-only"}) {
+            std::vector<std::string> args = {path};
+            if (*mode != '\0') args.insert(args.begin(), mode);
+            const ProgramRun run = RunReader(dir, args);
+            EXPECT_EQ(run.exitStatus, 0) << c.name << " " << mode << ": " << run.err;
+            EXPECT_EQ(Hex(run.out), Hex(payload + "\n")) << c.name << " " << mode;
+        }
+    }
+}
+
+TEST_F(ReaderCli, StandardInputIsReadOnce) {
+    const std::string payload = "from standard input";
+    const std::string png = dir.File("symbol.png");
+    ASSERT_TRUE(readertest::WriteBytes(png, readertest::EncodePng(SamplesOf(SymbolPicture(payload), 1))));
+    ProgramRun run = RunReader(dir, {"--hex", "-"}, png);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "-: 1 BzOk " + Hex(payload) + "\n");
+    // A BMP on standard input goes through the tool's own BMP reader.
+    const std::string bmp = dir.File("symbol.bmp");
+    ASSERT_TRUE(bztest::WriteBmp(SymbolPicture(payload), 8, bmp));
+    run = RunReader(dir, {"-"}, bmp);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, payload + "\n");
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-", "-"},
+                                                 std::vector<std::string>{"@-", "-"}}) {
+        run = RunReader(dir, args, png);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_TRUE(Contains(run.err, "standard input ('-' or '@-') can be read only once")) << run.err;
+    }
+}
+
+TEST_F(ReaderCli, FoldersNeedRecursiveAndAreReadInSortedOrder) {
+    const std::string root = dir.File("pictures");
+    std::filesystem::create_directories(root + "/a/deeper");
+    const struct {
+        const char* name;
+        std::string payload;
+    } files[] = {{"b.png", "second"}, {"a/z.PGM", "first, deeper"}, {"a/deeper/c.bmp", "first"}};
+    for (const auto& f : files) {
+        const bztest::GreyPicture grey = SymbolPicture(f.payload);
+        const std::string path = root + "/" + f.name;
+        const std::string bytes = Contains(f.name, ".png") ? readertest::EncodePng(SamplesOf(grey, 1))
+                                  : Contains(f.name, ".bmp") ? readertest::EncodeRgbBmp(SamplesOf(grey, 3), 32, true)
+                                                             : readertest::EncodePgm(grey.width, grey.height, grey.pixels);
+        ASSERT_TRUE(readertest::WriteBytes(path, bytes));
+    }
+    ASSERT_TRUE(readertest::WriteBytes(root + "/notes.txt", "not a picture"));
+
+    ProgramRun run = RunReader(dir, {root});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(Contains(run.err, root + ": cannot open the file (BzErrFileOpen, 513): is a folder: use -r"))
+        << run.err;
+    run = RunReader(dir, {"-r", "--hex", root});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{root + "/a/deeper/c.bmp: 1 BzOk " + Hex("first"),
+                                                        root + "/a/z.PGM: 1 BzOk " + Hex("first, deeper"),
+                                                        root + "/b.png: 1 BzOk " + Hex("second")}));
+}
+
+TEST_F(ReaderCli, ProgressLineOnlyForABatchOnATerminalAndNotWithQuiet) {
+    const std::string png = dir.File("symbol.png");
+    ASSERT_TRUE(readertest::WriteBytes(png, readertest::EncodePng(SamplesOf(SymbolPicture("progress"), 1))));
+    const std::string batch = StderrOnATerminal(dir, {"-j2", png, png, png});
+    EXPECT_TRUE(Contains(batch, "\rbzdecode: 1 of 3 pictures read")) << batch;
+    EXPECT_TRUE(Contains(batch, "\rbzdecode: 3 of 3 pictures read\r\033[K")) << "cleared at the end: " << batch;
+    EXPECT_EQ(readertest::ReadBytes(dir.File("stdout")), "progress\nprogress\nprogress\n");
+    EXPECT_EQ(StderrOnATerminal(dir, {"-q", png, png}), "");
+    EXPECT_EQ(StderrOnATerminal(dir, {png}), "") << "one picture is no batch";
+}
+
+TEST_F(ReaderCli, FileListsAndJobsKeepTheInputOrder) {
+    std::vector<std::string> names, expected;
+    for (int i = 0; i < 10; ++i) {
+        const std::string path = dir.File("p" + std::to_string(i) + ".png");
+        const std::string payload = "picture number " + std::to_string(i);
+        names.push_back(path);
+        if (i % 4 == 3) {  // a blank picture, and a missing one
+            ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodePgm(2, 2, {255, 255, 255, 255})));
+            expected.push_back(path + ": 0 BzNotDecoded");
+        } else if (i % 4 == 1) {
+            expected.push_back(path + ": 513 BzErrFileOpen");
+        } else {
+            ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodePng(SamplesOf(SymbolPicture(payload), 1))));
+            expected.push_back(path + ": 1 BzOk " + Hex(payload));
+        }
+    }
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) list += names[i] + (i % 2 == 0 ? "\r\n" : "\n\n");
+    const std::string listPath = dir.File("list.txt");
+    ASSERT_TRUE(readertest::WriteBytes(listPath, list));
+
+    const ProgramRun one = RunReader(dir, {"--hex", "-j", "1", "@" + listPath});
+    EXPECT_EQ(one.exitStatus, 1);
+    EXPECT_EQ(Lines(one.out), expected);
+    const ProgramRun four = RunReader(dir, {"--hex", "-j4", "@" + listPath, "@" + dir.File("no-list.txt")});
+    expected.push_back("@" + dir.File("no-list.txt") + ": 513 BzErrFileOpen");
+    EXPECT_EQ(Lines(four.out), expected);
+    EXPECT_TRUE(Contains(four.err, "cannot read the file list")) << four.err;
+    EXPECT_FALSE(Contains(four.err, "pictures read")) << "no progress line off a terminal";
+
+    const ProgramRun rawOne = RunReader(dir, {"@" + listPath});
+    const ProgramRun rawFour = RunReader(dir, {"--jobs=4", "@" + listPath});
+    EXPECT_EQ(Lines(rawOne.out).size(), names.size());
+    EXPECT_EQ(rawFour.out, rawOne.out);
+    EXPECT_EQ(rawFour.err, rawOne.err);
 }
 
 }  // namespace

@@ -104,6 +104,11 @@ TEST(ReaderOptions, UsageErrors) {
         {{"--show", "o.bmp", "a.bmp", "--scale", "nan"}, "above 0"},
         {{"--show", "o.bmp", "a.bmp", "--scale", "inf"}, "above 0"},
         {{"--show", "o.bmp", "a.bmp", "--scale", "1001"}, "at most 1000"},
+        {{"-j", "a.bmp"}, "-j needs a number of jobs"},
+        {{"a.bmp", "-j"}, "-j needs a number of jobs"},
+        {{"-j257", "a.bmp"}, "to 256, not '257'"},
+        {{"--jobs=-1", "a.bmp"}, "--jobs needs"},
+        {{"--jobs", "many", "a.bmp"}, "not 'many'"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.args);
@@ -114,9 +119,36 @@ TEST(ReaderOptions, UsageErrors) {
     }
 }
 
+TEST(ReaderOptions, RecursiveJobsAndQuietInEverySpelling) {
+    const struct {
+        std::vector<std::string> args;
+        bool recursive;
+        int jobs;
+        bool quiet;
+    } cases[] = {
+        {{"a"}, false, 1, false},
+        {{"-r", "-j", "3", "a"}, true, 3, false},
+        {{"--recursive", "-j12", "-q", "a"}, true, 12, true},
+        {{"--jobs=5", "--quiet", "a"}, false, 5, true},
+        {{"a", "--jobs", "256"}, false, 256, false},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.recursive, c.recursive);
+        EXPECT_EQ(p.options.jobs, c.jobs);
+        EXPECT_EQ(p.options.quiet, c.quiet);
+        EXPECT_EQ(p.options.files, (Files{"a"}));
+    }
+    const Parsed cores = Parse({"-j0", "a"});
+    ASSERT_TRUE(cores.ok) << cores.error;
+    EXPECT_GE(cores.options.jobs, 1) << "one job per core, at least one";
+}
+
 TEST(ReaderOptions, HelpTextNamesEveryOption) {
     const std::string help = bzcli::HelpText();
-    for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version"})
+    for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version", "--recursive",
+                               "--jobs", "--quiet", "@LIST", "BzErrImageSize"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("JSON Lines"), std::string::npos);
     EXPECT_NE(help.find("Exit status"), std::string::npos);

@@ -194,7 +194,29 @@ TEST(ReaderJsonLine, DetailJoinsTheMessage) {
         << line;
     EXPECT_EQ(bzcli::ErrorLine(outcome),
               "x.txt: not a picture the reader understands, or its width or height is unusable "
-              "(BzErrBadHeader, 515): not a \"picture\"");
+              "(BzErrBadHeader, 515): not a \"picture\" - save the picture as PNG or BMP and try again");
+    // A detail that says what to do itself gets no general advice.
+    outcome.result = BzErrFileOpen;
+    outcome.detail = "is a folder: use -r to read the pictures in it";
+    EXPECT_EQ(bzcli::ErrorLine(outcome),
+              "x.txt: cannot open the file (BzErrFileOpen, 513): is a folder: use -r to read the pictures in it");
+}
+
+// --hex and the default output give one entry per input, failures too.
+TEST(ReaderOutputLines, HexLinesAndRawRecordsForSuccessAndFailure) {
+    const unsigned char bytes[] = {'A', '\n', 0x00, 0xFF};
+    bzcli::FileOutcome decoded;
+    decoded.file = "a.png";
+    decoded.result = BzOk;
+    decoded.payload = bytes;
+    decoded.payloadLength = sizeof bytes;
+    EXPECT_EQ(bzcli::HexLine(decoded), "a.png: 1 BzOk 410a00ff");
+    EXPECT_EQ(bzcli::RawRecord(decoded), std::string("A\n\0\xFF\n", 5));
+    bzcli::FileOutcome failed = decoded;
+    failed.file = "b.png";
+    failed.result = BzNotDecoded;
+    EXPECT_EQ(bzcli::HexLine(failed), "b.png: 0 BzNotDecoded");
+    EXPECT_EQ(bzcli::RawRecord(failed), "\n");
 }
 
 TEST(ReaderResultCodes, EveryCodeOfTheHeaderHasItsNameAndOwnMessage) {
@@ -213,10 +235,26 @@ TEST(ReaderResultCodes, EveryCodeOfTheHeaderHasItsNameAndOwnMessage) {
         const std::string message = bzcli::ResultCodeMessage(c.code);
         EXPECT_FALSE(message.empty()) << c.code;
         messages.insert(message);
+        // Every failure says what to do; success needs no advice.
+        EXPECT_EQ(std::string(bzcli::ResultCodeAdvice(c.code)).empty(), c.code == BzOk) << c.code;
     }
     EXPECT_EQ(messages.size(), std::size(codes)) << "two codes share a message";
     EXPECT_STREQ(bzcli::ResultCodeMessage(BzErrFileOpen), "cannot open the file");
     EXPECT_STREQ(bzcli::ResultCodeMessage(BzErrFileRead), "the file ends too early");
+}
+
+// README shows the very table the reader uses.
+TEST(ReaderResultCodes, ReadmeHoldsTheTable) {
+    FILE* file = std::fopen((std::string(BZDECODE_SOURCE_DIR) + "/README.md").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string readme;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) readme.append(buffer, n);
+    std::fclose(file);
+    const size_t section = readme.find("## Command-line reader");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(readme.find(bzcli::ResultCodeTable(), section), std::string::npos)
+        << "README's table differs from this one:\n" << bzcli::ResultCodeTable();
 }
 
 TEST(ReaderResultCodes, UnknownCodeIsNamedAsSuch) {

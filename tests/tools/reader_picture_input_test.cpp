@@ -1,35 +1,161 @@
-// Picture input of the reader: BMP through the library's loader, PNG,
-// JPEG and PGM through stb_image, chosen by signature; sizes guarded.
+// Picture input of the reader: BMP through the library's loader (and the
+// tool's own BMP reader for what the loader refuses), PNG, JPEG, GIF and
+// TIFF through their libraries, Netpbm through the tool's own reader;
+// colour made grey by the loader's rule; every damaged file refused with
+// a clear code.
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
+
+#ifndef _WIN32
+
+#include <tiffio.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/memory.h"
 #include "bzdecode.h"
+#include "core/memory.h"
 #include "picture_input.h"
+#include "picture_writers.h"
 #include "reader_test_files.h"
-#include "support/zint_render.h"
+#include "support/grey_picture.h"
 
 namespace {
 
-// A 7 x 3 picture with a different grey in every pixel.
-bztest::GreyPicture Gradient() {
-    bztest::GreyPicture picture;
-    picture.width = 7;
-    picture.height = 3;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            picture.pixels.push_back(static_cast<uint8_t>(10 * x + 80 * y + 3));
-    return picture;
-}
+using readertest::Samples;
 
 std::vector<uint8_t> RecordPixels(BzBarImage* record) {
     return std::vector<uint8_t>(record->image,
                                 record->image + static_cast<size_t>(record->width) * record->height);
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+// Samples of 8-bit colour reduced to 5-6-5 bits and scaled back, as the
+// reader reads a 16-bit BMP.
+Samples As565(const Samples& s) {
+    Samples reduced = s;
+    for (size_t i = 0; i < s.values.size(); ++i) {
+        const unsigned bits = i % 3 == 1 ? 6 : 5, max = (1u << bits) - 1;
+        reduced.values[i] = static_cast<uint16_t>(((s.values[i] >> (8 - bits)) * 255u + max / 2) / max);
+    }
+    return reduced;
+}
+
+// The grey of palette-index pictures: each entry's mean, then alpha.
+std::vector<uint8_t> PaletteGrey(const std::vector<uint8_t>& palette, const std::vector<uint8_t>& alphas,
+                                 const std::vector<uint8_t>& indices) {
+    std::vector<uint8_t> grey;
+    for (uint8_t i : indices) {
+        const unsigned level = (palette[3 * i] + palette[3 * i + 1] + palette[3 * i + 2]) / 3;
+        const unsigned alpha = i < alphas.size() ? alphas[i] : 255;
+        grey.push_back(static_cast<uint8_t>((level * alpha + 255 * (255 - alpha) + 127) / 255));
+    }
+    return grey;
+}
+
+std::vector<uint8_t> Indices(int count, int modulo) {
+    std::vector<uint8_t> indices;
+    for (int i = 0; i < count; ++i) indices.push_back(static_cast<uint8_t>((i * 7 + i / 5) % modulo));
+    return indices;
+}
+
+std::vector<uint8_t> ColourPalette(int entries) {
+    std::vector<uint8_t> palette;
+    for (int i = 0; i < entries; ++i)
+        palette.insert(palette.end(), {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i * 11),
+                                       static_cast<uint8_t>(i * i)});
+    return palette;
+}
+
+struct FormatCase {
+    std::string name;
+    std::string bytes;
+    std::vector<uint8_t> grey;  // what the reader must make of it
+    int width;
+    int tolerance;  // 0: exact
+};
+
+// One file of every kind and variant the reader takes, with its greys.
+std::vector<FormatCase> LosslessCases() {
+    std::vector<FormatCase> cases;
+    auto add = [&](const std::string& name, const std::string& bytes, const Samples& s, int tolerance = 0) {
+        cases.push_back(FormatCase{name, bytes, readertest::ExpectedGrey(s), s.width, tolerance});
+    };
+    const Samples grey = readertest::Pattern(13, 7, 1), greyAlpha = readertest::Pattern(13, 7, 2);
+    const Samples rgb = readertest::Pattern(13, 7, 3), rgba = readertest::Pattern(13, 7, 4);
+    const Samples grey16 = readertest::Pattern(9, 5, 1, 16), rgba16 = readertest::Pattern(9, 5, 4, 16);
+    const Samples rgb16 = readertest::Pattern(9, 5, 3, 16);
+    add("PNG grey", readertest::EncodePng(grey), grey);
+    add("PNG grey and alpha", readertest::EncodePng(greyAlpha), greyAlpha);
+    add("PNG colour", readertest::EncodePng(rgb), rgb);
+    add("PNG colour and alpha", readertest::EncodePng(rgba), rgba);
+    add("PNG grey 16 bits", readertest::EncodePng(grey16), grey16);
+    add("PNG colour and alpha 16 bits", readertest::EncodePng(rgba16), rgba16);
+    add("PNG interlaced", readertest::EncodePng(rgb, true), rgb);
+    for (int bits : {1, 4, 8}) {
+        const std::vector<uint8_t> palette = ColourPalette(1 << bits);
+        const std::vector<uint8_t> alphas = bits == 8 ? std::vector<uint8_t>{0, 128, 255, 7} : std::vector<uint8_t>{};
+        const std::vector<uint8_t> indices = Indices(11 * 6, 1 << bits);
+        cases.push_back(FormatCase{"PNG palette " + std::to_string(bits) + " bits",
+                                   readertest::EncodePalettePng(11, 6, bits, palette, alphas, indices),
+                                   PaletteGrey(palette, alphas, indices), 11, 0});
+    }
+    add("BMP 24 bits", readertest::EncodeRgbBmp(rgb, 24, false), rgb);
+    add("BMP 24 bits top-down", readertest::EncodeRgbBmp(rgb, 24, true), rgb);
+    add("BMP 32 bits", readertest::EncodeRgbBmp(rgb, 32, false), rgb);
+    add("BMP 32 bits with alpha", readertest::EncodeRgbBmp(rgba, 32, false), rgba);
+    add("BMP 16 bits 5-6-5", readertest::EncodeBmp565(rgb), As565(rgb));
+    for (int bits : {4, 8}) {
+        std::vector<uint8_t> palette;
+        for (int i = 0; i < (1 << bits); ++i) palette.push_back(static_cast<uint8_t>(255 - i * (bits == 4 ? 17 : 1)));
+        // Runs and literal stretches: long runs of one index, then a ramp.
+        std::vector<uint8_t> indices;
+        for (int i = 0; i < 23 * 5; ++i)
+            indices.push_back(static_cast<uint8_t>(i % 23 < 9 ? (i / 23) * 3 : (i * 5) % (1 << bits)));
+        std::vector<uint8_t> greys;
+        for (uint8_t i : indices) greys.push_back(palette[i]);
+        cases.push_back(FormatCase{"BMP RLE" + std::to_string(bits),
+                                   readertest::EncodeRleBmp(23, 5, bits, palette, indices), greys, 23, 0});
+    }
+    add("PGM binary", readertest::EncodePnm(grey, 255, false), grey);
+    add("PGM binary 16 bits", readertest::EncodePnm(grey16, 65535, false), grey16);
+    add("PPM binary 16 bits", readertest::EncodePnm(rgb16, 65535, false), rgb16);
+    add("PPM plain", readertest::EncodePnm(rgb, 255, true), rgb);
+    Samples grey1000 = grey;
+    grey1000.maxval = 1000;
+    for (uint16_t& v : grey1000.values) v = static_cast<uint16_t>(v * 1000 / 255);
+    add("PGM plain maxval 1000", readertest::EncodePnm(grey1000, 1000, true), grey1000);
+    {
+        const std::vector<uint8_t> palette = ColourPalette(16);
+        const std::vector<uint8_t> indices = Indices(12 * 9, 16);
+        const struct {
+            const char* name;
+            int transparent;
+            bool interlaced;
+            int extraFrames;
+        } gifs[] = {{"GIF", -1, false, 0}, {"GIF transparent", 3, false, 0},
+                    {"GIF interlaced", -1, true, 0}, {"GIF first of three frames", -1, false, 2}};
+        for (const auto& g : gifs) {
+            std::vector<uint8_t> alphas(16, 255);
+            if (g.transparent >= 0) alphas[g.transparent] = 0;
+            cases.push_back(FormatCase{g.name,
+                                       readertest::EncodeGif(12, 9, palette, indices, g.transparent,
+                                                             g.interlaced, g.extraFrames),
+                                       PaletteGrey(palette, alphas, indices), 12, 0});
+        }
+    }
+    add("TIFF grey", readertest::EncodeTiff(grey, COMPRESSION_NONE), grey);
+    // libtiff's RGBA interface maps 16-bit grey to 8 bits by a rounding of
+    // its own, at most one level from the reader's.
+    add("TIFF grey 16 bits", readertest::EncodeTiff(grey16, COMPRESSION_LZW), grey16, 1);
+    add("TIFF colour", readertest::EncodeTiff(rgb, COMPRESSION_ADOBE_DEFLATE), rgb);
+    // libtiff hands out alpha already multiplied into the colour, rounded:
+    // over white the grey may differ from the direct rule by one level.
+    add("TIFF colour and alpha", readertest::EncodeTiff(rgba, COMPRESSION_LZW), rgba, 1);
+    return cases;
 }
 
 class ReaderPictureInput : public ::testing::Test {
@@ -39,83 +165,91 @@ protected:
     std::string detail;
 };
 
+TEST_F(ReaderPictureInput, EveryLosslessKindGivesTheLoadersGreys) {
+    for (const FormatCase& c : LosslessCases()) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const std::string path = dir.File("picture.bin");  // the name does not decide
+        ASSERT_TRUE(readertest::WriteBytes(path, c.bytes)) << c.name;
+        ASSERT_EQ(picture.Load(path, &detail), BzOk) << c.name << ": " << detail;
+        ASSERT_EQ(picture.record()->width, c.width) << c.name;
+        const std::vector<uint8_t> loaded = RecordPixels(picture.record());
+        ASSERT_EQ(loaded.size(), c.grey.size()) << c.name;
+        int worst = 0;
+        for (size_t i = 0; i < loaded.size(); ++i) worst = std::max(worst, std::abs(loaded[i] - c.grey[i]));
+        EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+// JPEG is lossy: pictures of four flat blocks, each one 16 x 16 unit of
+// the file (colour is stored at half resolution), keep their levels
+// within a few steps at the highest quality.
+TEST_F(ReaderPictureInput, JpegGreyColourAndCmykKeepTheirLevels) {
+    const unsigned kColours[4][4] = {{30, 200, 90, 0}, {250, 240, 10, 0}, {0, 60, 120, 40}, {128, 128, 128, 200}};
+    const struct {
+        const char* name;
+        int channels;
+        readertest::JpegInk ink;
+    } cases[] = {{"grey", 1, readertest::JpegInk::None},
+                 {"colour", 3, readertest::JpegInk::None},
+                 {"CMYK", 4, readertest::JpegInk::Plain},
+                 {"Adobe inverted CMYK", 4, readertest::JpegInk::AdobeInverted}};
+    for (const auto& c : cases) {
+        Samples s;
+        s.width = s.height = 32;
+        s.channels = c.channels;
+        std::vector<uint8_t> expected;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const unsigned* colour = kColours[(y / 16) * 2 + x / 16];
+                for (int k = 0; k < c.channels; ++k) s.values.push_back(static_cast<uint16_t>(colour[k]));
+                unsigned grey;
+                if (c.channels == 1) grey = colour[0];
+                else if (c.channels == 3) grey = (colour[0] + colour[1] + colour[2]) / 3;
+                else  // inks: red is (255 - C)(255 - K) / 255, and so on
+                    grey = ((255 - colour[0]) * (255 - colour[3]) / 255 + (255 - colour[1]) * (255 - colour[3]) / 255 +
+                            (255 - colour[2]) * (255 - colour[3]) / 255) / 3;
+                expected.push_back(static_cast<uint8_t>(grey));
+            }
+        const std::string path = dir.File("photo.jpg");
+        ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodeJpeg(s, 100, c.ink))) << c.name;
+        ASSERT_EQ(picture.Load(path, &detail), BzOk) << c.name << ": " << detail;
+        ASSERT_EQ(picture.record()->width, 32);
+        const std::vector<uint8_t> loaded = RecordPixels(picture.record());
+        // Colour is smoothed across the edges of the blocks: their insides count.
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (i % 16 >= 2 && i % 16 < 14 && (i / 32) % 16 >= 2 && (i / 32) % 16 < 14) {
+                ASSERT_NEAR(loaded[i], expected[i], 4) << c.name << " pixel " << i;
+            }
+    }
+}
+
 TEST_F(ReaderPictureInput, BmpGoesThroughTheLibraryLoader) {
-    const bztest::GreyPicture grey = Gradient();
+    bztest::GreyPicture grey;
+    grey.width = 7;
+    grey.height = 3;
+    for (int i = 0; i < 21; ++i) grey.pixels.push_back(static_cast<uint8_t>(12 * i + 3));
     const std::string path = dir.File("picture.png");  // the name does not decide
     ASSERT_TRUE(bztest::WriteBmp(grey, 8, path));
     const long before = bz::testing::OutstandingBlocks();
     ASSERT_EQ(picture.Load(path, &detail), BzOk);
     // The library's allocator holds the picture: one block more.
     EXPECT_EQ(bz::testing::OutstandingBlocks(), before + 1);
-    EXPECT_EQ(picture.record()->width, 7);
-    EXPECT_EQ(picture.record()->height, 3);
     EXPECT_EQ(RecordPixels(picture.record()), grey.pixels);
     EXPECT_TRUE(detail.empty());
-}
 
-TEST_F(ReaderPictureInput, BinaryPgmIsReadAsIs) {
-    const bztest::GreyPicture grey = Gradient();
-    const std::string path = dir.File("picture.bmp");  // a misleading name
-    ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodePgm(grey.width, grey.height, grey.pixels)));
-    const long before = bz::testing::OutstandingBlocks();
+    // A 24-bit BMP, which the loader refuses, comes from the tool's reader.
+    const Samples rgb = readertest::Pattern(5, 4, 3);
+    ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodeRgbBmp(rgb, 24, false)));
     ASSERT_EQ(picture.Load(path, &detail), BzOk) << detail;
-    EXPECT_EQ(bz::testing::OutstandingBlocks(), before) << "stb_image, not the library, allocates";
-    EXPECT_EQ(picture.record()->width, 7);
-    EXPECT_EQ(picture.record()->height, 3);
-    EXPECT_EQ(RecordPixels(picture.record()), grey.pixels);
-}
-
-TEST_F(ReaderPictureInput, GreyAndColourPngBecomeGrey) {
-    const bztest::GreyPicture grey = Gradient();
-    const std::string greyPath = dir.File("grey.png");
-    ASSERT_TRUE(stbi_write_png(greyPath.c_str(), grey.width, grey.height, 1, grey.pixels.data(),
-                               grey.width));
-    ASSERT_EQ(picture.Load(greyPath, &detail), BzOk) << detail;
-    EXPECT_EQ(RecordPixels(picture.record()), grey.pixels);
-
-    // Equal red, green and blue must come back as that grey exactly.
-    std::vector<uint8_t> rgb;
-    for (uint8_t v : grey.pixels) rgb.insert(rgb.end(), {v, v, v});
-    const std::string rgbPath = dir.File("rgb.png");
-    ASSERT_TRUE(stbi_write_png(rgbPath.c_str(), grey.width, grey.height, 3, rgb.data(), 3 * grey.width));
-    ASSERT_EQ(picture.Load(rgbPath, &detail), BzOk) << detail;
-    EXPECT_EQ(picture.record()->width, 7);
-    EXPECT_EQ(RecordPixels(picture.record()), grey.pixels);
-}
-
-TEST_F(ReaderPictureInput, PngCutInItsImageDataEndsTooEarly) {
-    std::vector<uint8_t> pixels(64 * 64);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7919) >> 3);
-    const std::string whole = dir.File("whole.png"), cut = dir.File("cut.png");
-    ASSERT_TRUE(stbi_write_png(whole.c_str(), 64, 64, 1, pixels.data(), 64));
-    const std::string bytes = readertest::ReadBytes(whole);
-    ASSERT_GT(bytes.size(), 200u);
-    ASSERT_TRUE(readertest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2)));
-    EXPECT_EQ(picture.Load(cut, &detail), BzErrFileRead);
-    EXPECT_EQ(detail, "stb_image: outofdata");
-    EXPECT_EQ(picture.record()->image, nullptr);
-    ASSERT_EQ(picture.Load(whole, &detail), BzOk) << detail;
-    EXPECT_EQ(RecordPixels(picture.record()), pixels);
-}
-
-TEST_F(ReaderPictureInput, JpegIsReadCloseToItsGreys) {
-    // JPEG is lossy: a flat picture of two halves keeps its levels nearly.
-    const int width = 32, height = 16;
-    std::vector<uint8_t> pixels(width * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels[y * width + x] = x < width / 2 ? 40 : 220;
-    const std::string path = dir.File("photo.jpg");
-    ASSERT_TRUE(stbi_write_jpg(path.c_str(), width, height, 1, pixels.data(), 95));
-    ASSERT_EQ(picture.Load(path, &detail), BzOk) << detail;
-    ASSERT_EQ(picture.record()->width, width);
-    ASSERT_EQ(picture.record()->height, height);
-    const std::vector<uint8_t> loaded = RecordPixels(picture.record());
-    for (int y = 0; y < height; ++y)
-        for (int x : {2, 5, 26, 29}) EXPECT_NEAR(loaded[y * width + x], pixels[y * width + x], 8);
+    EXPECT_EQ(bz::testing::OutstandingBlocks(), before) << "the library's picture was released";
+    EXPECT_EQ(RecordPixels(picture.record()), readertest::ExpectedGrey(rgb));
 }
 
 TEST_F(ReaderPictureInput, ReloadingReleasesEachKindWithItsOwnAllocator) {
-    const bztest::GreyPicture grey = Gradient();
+    bztest::GreyPicture grey;
+    grey.width = 4;
+    grey.height = 2;
+    grey.pixels = {0, 10, 20, 30, 40, 50, 60, 70};
     const std::string bmp = dir.File("a.bmp"), pgm = dir.File("a.pgm");
     ASSERT_TRUE(bztest::WriteBmp(grey, 8, bmp));
     ASSERT_TRUE(readertest::WriteBytes(pgm, readertest::EncodePgm(grey.width, grey.height, grey.pixels)));
@@ -129,40 +263,106 @@ TEST_F(ReaderPictureInput, ReloadingReleasesEachKindWithItsOwnAllocator) {
     EXPECT_EQ(picture.record()->image, nullptr);
 }
 
-TEST_F(ReaderPictureInput, FailuresGiveTheLibrarysCodes) {
+// Every kind cut short and damaged: a clear code, never a crash, and a
+// picture only when one of the right size was read.
+TEST_F(ReaderPictureInput, CutAndDamagedFilesOfEveryKindGiveClearCodes) {
+    const Samples rgb = readertest::Pattern(24, 16, 3);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } whole[] = {
+        {"PNG", readertest::EncodePng(rgb)},
+        {"JPEG", readertest::EncodeJpeg(rgb, 90)},
+        {"GIF", readertest::EncodeGif(24, 16, ColourPalette(16), Indices(24 * 16, 16))},
+        {"TIFF", readertest::EncodeTiff(rgb, COMPRESSION_NONE)},
+        {"BMP", readertest::EncodeRgbBmp(rgb, 24, false)},
+        {"BMP RLE8", readertest::EncodeRleBmp(24, 16, 8, std::vector<uint8_t>(256, 9), Indices(24 * 16, 256))},
+        {"PPM", readertest::EncodePnm(rgb, 255, false)},
+        {"PPM plain", readertest::EncodePnm(rgb, 255, true)},
+    };
+    for (const auto& w : whole) {
+        ASSERT_GT(w.bytes.size(), 100u) << w.name;
+        const std::vector<uint8_t> bytes = Bytes(w.bytes);
+        bzcli::GreyImage image;
+        ASSERT_EQ(bzcli::DecodePictureBytes(bytes.data(), bytes.size(), &image, &detail), BzOk)
+            << w.name << ": " << detail;
+        // Cut inside the header, and halfway through the pixels.
+        for (size_t length : {size_t{12}, bytes.size() / 2}) {
+            const int result = bzcli::DecodePictureBytes(bytes.data(), length, &image, &detail);
+            EXPECT_EQ(result, BzErrFileRead) << w.name << " cut to " << length << ": " << detail;
+            EXPECT_FALSE(detail.empty()) << w.name;
+        }
+        // Damage: every 7th byte past the signature turned over, in a few
+        // patterns; any outcome but a crash or a wrong size is fine.
+        for (unsigned pattern = 1; pattern < 4; ++pattern) {
+            std::vector<uint8_t> damaged = bytes;
+            for (size_t i = 8 + pattern; i < damaged.size(); i += 7 * pattern) damaged[i] ^= 0xA5;
+            const int result = bzcli::DecodePictureBytes(damaged.data(), damaged.size(), &image, &detail);
+            if (result == BzOk) {
+                EXPECT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height) << w.name;
+            } else {
+                EXPECT_TRUE(result >= BzErrFileOpen && result <= BzErrImageSize) << w.name << ": " << result;
+                EXPECT_FALSE(detail.empty()) << w.name << " damaged, code " << result;
+            }
+        }
+    }
+}
+
+TEST_F(ReaderPictureInput, RefusalsSayWhatIsWrong) {
     const struct {
         const char* name;
         std::string bytes;
         int code;
         const char* detailPart;
     } cases[] = {
-        {"empty", "", BzErrFileRead, ""},
-        {"one byte", "B", BzErrFileRead, ""},
-        {"text", "hello, world\n", BzErrBadHeader, "not a BMP, PNG, JPEG or binary PGM"},
-        {"ascii PGM is not read", "P2\n1 1\n255\n7\n", BzErrBadHeader, "not a BMP"},
-        {"cut-off PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), BzErrBadHeader, "stb_image: "},
-        {"PGM without pixels", "P5\n4 4\n255\n", BzErrFileRead, ""},
-        {"PGM a pixel short", "P5 # size follows\n2 2\n255\n\x01\x02\x03", BzErrFileRead, ""},
-        // Two-byte samples would come out of stb_image byte-swapped.
-        {"PGM of 16 bits", "P5\n1 1\n65535\n\x01\x02", BzErrBadHeader, "maxval 1 to 255"},
-        {"PGM maxval 0", "P5\n1 1\n0\n", BzErrBadHeader, "PGM header"},
-        {"PGM header cut off", "P5\n4 4\n", BzErrFileRead, ""},
-        {"PGM width beyond 32 bits", "P5\n99999999999 1\n255\n\x01", BzErrBadHeader, "PGM header"},
-        {"PGM letter for a size", "P5\nx 1\n255\n\x01", BzErrBadHeader, "PGM header"},
-        {"PGM width 0", "P5\n0 1\n255\n", BzErrImageSize, ""},
+        {"empty", "", BzErrFileRead, "empty"},
+        {"one byte", "B", BzErrFileRead, "empty"},
+        {"text", "hello, world\n", BzErrBadHeader, "not a picture this reader knows"},
+        {"PNG header cut off", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), BzErrFileRead, "PNG: "},
+        {"PGM without pixels", "P5\n4 4\n255\n", BzErrFileRead, "Netpbm"},
+        {"PGM a pixel short", "P5 # size follows\n2 2\n255\n\x01\x02\x03", BzErrFileRead, "Netpbm"},
+        {"PGM sample above maxval", "P5\n1 1\n200\n\xC9", BzErrBadHeader, "above maxval"},
+        {"plain PGM sample above maxval", "P2\n1 1\n9\n10\n", BzErrBadHeader, "maxval"},
+        {"PGM maxval 0", "P5\n1 1\n0\n", BzErrBadHeader, "maxval 0"},
+        {"PGM maxval beyond 16 bits", "P5\n1 1\n65536\n\x01\x02", BzErrBadHeader, "bad header"},
+        {"PGM header cut off", "P5\n4 4\n", BzErrFileRead, "header"},
+        {"PGM width beyond 32 bits", "P5\n99999999999 1\n255\n\x01", BzErrBadHeader, "bad header"},
+        {"PGM letter for a size", "P5\nx 1\n255\n\x01", BzErrBadHeader, "bad header"},
+        {"PGM width 0", "P5\n0 1\n255\n", BzErrImageSize, "0 x 1"},
+        // Refused from the header, before any pixel buffer is made.
+        {"huge PGM", "P5\n70000 70000\n255\n\x01\x02", BzErrImageSize, "scale it down"},
         {"BMP short header", "BM\x10\x00", BzErrFileRead, ""},
-        // 70000 x 70000 pixels do not fit a signed 32-bit size: refused
-        // from the header, before any pixel buffer is made.
-        {"huge PGM", "P5\n70000 70000\n255\n\x01\x02", BzErrImageSize, ""},
+        {"GIF without a frame", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), BzErrBadHeader, "GIF: "},
+        {"TIFF without a directory", std::string("II*\0\0\0\0\0", 8), BzErrBadHeader, "TIFF: "},
     };
     for (const auto& c : cases) {
         const std::string path = dir.File("bad");
         ASSERT_TRUE(readertest::WriteBytes(path, c.bytes));
-        EXPECT_EQ(picture.Load(path, &detail), c.code) << c.name;
+        EXPECT_EQ(picture.Load(path, &detail), c.code) << c.name << ": " << detail;
         EXPECT_NE(detail.find(c.detailPart), std::string::npos) << c.name << ": " << detail;
         EXPECT_EQ(picture.record()->image, nullptr) << c.name;
     }
     EXPECT_EQ(picture.Load(dir.File("missing.png"), &detail), BzErrFileOpen);
+    EXPECT_EQ(picture.Load(dir.File(""), &detail), BzErrFileOpen) << "a folder";
+    EXPECT_NE(detail.find("use -r"), std::string::npos) << detail;
+}
+
+// Inputs that once broke the fuzz target end cleanly here too, so that the
+// sanitizer builds of the tests keep them fixed.
+TEST_F(ReaderPictureInput, FuzzRegressionInputsEndCleanly) {
+    const std::string folder = std::string(BZDECODE_SOURCE_DIR) + "/fuzz/regressions/picture_input";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::vector<uint8_t> bytes = Bytes(readertest::ReadBytes(entry.path().string()));
+        bzcli::GreyImage image;
+        const int result = bzcli::DecodePictureBytes(bytes.data(), bytes.size(), &image, &detail);
+        if (result == BzOk) EXPECT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height);
+        else EXPECT_FALSE(detail.empty()) << entry.path();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
 }
 
 }  // namespace
+
+#endif  // _WIN32

@@ -110,18 +110,19 @@ TEST(ReaderWicCli, DecodesSamplesUnderNonAsciiNamesAndPrintsThemAsUtf8) {
     const std::wstring bmpName = L"Gr\u00FC\u00DFe_\u03C0.bmp";
     ASSERT_TRUE(wintest::WriteBytes(dir.WideFile(bmpName), bmp));
 
-    // Raw output: the payload's bytes, nothing added.
+    // Raw output: the payload's bytes, then the line feed that ends each
+    // record.
     ReaderRun run = RunReader(dir, {dir.WideFile(bmpName)});
     EXPECT_EQ(run.status, 0u);
-    EXPECT_EQ(run.out, payload);
+    EXPECT_EQ(run.out, payload + "\n");
 
-    // Two files: each hex line starts with the file's UTF-8 name.
+    // Each hex line starts with the file's UTF-8 name.
     const std::wstring copyName = L"\u041A\u043E\u043F\u0438\u044F.bmp";
     ASSERT_TRUE(wintest::WriteBytes(dir.WideFile(copyName), bmp));
     run = RunReader(dir, {L"--hex", dir.WideFile(bmpName), dir.WideFile(copyName)});
     EXPECT_EQ(run.status, 0u);
-    EXPECT_EQ(run.out, dir.File(bmpName) + ": " + Hex(payload) + "\n" + dir.File(copyName) + ": " +
-                           Hex(payload) + "\n");
+    EXPECT_EQ(run.out, dir.File(bmpName) + ": 1 BzOk " + Hex(payload) + "\n" + dir.File(copyName) +
+                           ": 1 BzOk " + Hex(payload) + "\n");
 }
 
 TEST(ReaderWicCli, ShowWritesTheBmpUnderANonAsciiName) {

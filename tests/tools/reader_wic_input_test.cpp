@@ -1,6 +1,6 @@
 // Picture input of the reader on Windows: PNG, GIF, TIFF and JPEG through
-// the Windows Imaging Component, turned grey with the same weights as on
-// other platforms; PNG layout checks; BMP and PGM under names outside the
+// the Windows Imaging Component, turned grey by the same rule as on other
+// platforms; PNG layout checks; BMP and PGM under names outside the
 // ANSI code page; the UTF-8 and UTF-16 conversions behind them.
 #ifdef _WIN32
 
@@ -34,15 +34,15 @@ std::vector<uint8_t> RecordPixels(BzBarImage* record) {
                                 record->image + static_cast<size_t>(record->width) * record->height);
 }
 
-// Colours and the greys they must become: (77 R + 150 G + 29 B) / 256,
-// rounded down, the weights the reader uses on every platform.
+// Colours and the greys they must become: (R + G + B) / 3, rounded down,
+// as the library's loader makes its colour-table entries grey.
 struct ColourCase {
     uint8_t red, green, blue, grey;
 };
 const ColourCase kColours[] = {
-    {255, 0, 0, 76},     {0, 255, 0, 149},   {0, 0, 255, 28},    {255, 255, 255, 255},
-    {0, 0, 0, 0},        {200, 100, 50, 124}, {17, 17, 17, 17},  {10, 240, 130, 158},
-    {128, 128, 128, 128}, {1, 2, 3, 1},
+    {255, 0, 0, 85},     {0, 255, 0, 85},    {0, 0, 255, 85},    {255, 255, 255, 255},
+    {0, 0, 0, 0},        {200, 100, 50, 116}, {17, 17, 17, 17},  {10, 240, 130, 126},
+    {128, 128, 128, 128}, {1, 1, 0, 0},
 };
 constexpr int kColourCount = static_cast<int>(sizeof kColours / sizeof kColours[0]);
 
@@ -71,7 +71,7 @@ TEST_F(ReaderWicInput, GreyPngKeepsItsLevels) {
     ExpectGreys(dir.File(L"grey.bmp"), kWidth, kHeight, grey);
 }
 
-TEST_F(ReaderWicInput, ColourPngBecomesGreyWithTheReadersWeights) {
+TEST_F(ReaderWicInput, ColourPngBecomesGreyByTheLoadersRule) {
     // One row of colours, blue, green, red in each pixel.
     std::vector<uint8_t> bgr, greys;
     for (const ColourCase& c : kColours) {
@@ -84,14 +84,14 @@ TEST_F(ReaderWicInput, ColourPngBecomesGreyWithTheReadersWeights) {
     ExpectGreys(dir.File(L"colour.png"), kColourCount, 1, greys);
 }
 
-TEST_F(ReaderWicInput, AlphaIsNotMixedIntoTheGrey) {
-    // Fully and half transparent pixels keep the grey of their colour.
+TEST_F(ReaderWicInput, AlphaIsLaidOverWhite) {
+    // Fully transparent pixels are white, half transparent ones halfway.
     std::vector<uint8_t> bgra, greys;
     int i = 0;
     for (const ColourCase& c : kColours) {
-        const uint8_t alpha = i % 3 == 0 ? 0 : i % 3 == 1 ? 128 : 255;
-        bgra.insert(bgra.end(), {c.blue, c.green, c.red, alpha});
-        greys.push_back(c.grey);
+        const unsigned alpha = i % 3 == 0 ? 0 : i % 3 == 1 ? 128 : 255;
+        bgra.insert(bgra.end(), {c.blue, c.green, c.red, static_cast<uint8_t>(alpha)});
+        greys.push_back(static_cast<uint8_t>((c.grey * alpha + 255 * (255 - alpha) + 127) / 255));
         ++i;
     }
     const std::wstring path = dir.WideFile(L"alpha.png");
@@ -175,7 +175,7 @@ TEST_F(ReaderWicInput, PngCutInItsImageDataEndsTooEarly) {
 }
 
 TEST_F(ReaderWicInput, FailuresGiveTheLibrarysCodes) {
-    // The same codes as the stb_image path gives for these files.
+    // The same codes as the libraries give elsewhere for these files.
     std::string hugePng("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
     hugePng += std::string("\x00\x01\x11\x70\x00\x01\x11\x70\x08\x00\x00\x00\x00", 13);  // 70000 x 70000
     hugePng += std::string(4, '\0');
@@ -187,14 +187,13 @@ TEST_F(ReaderWicInput, FailuresGiveTheLibrarysCodes) {
     } cases[] = {
         {"empty", "", BzErrFileRead, ""},
         {"one byte", "B", BzErrFileRead, ""},
-        {"text", "hello, world\n", BzErrBadHeader, "not a BMP, PNG, JPEG, GIF, TIFF or binary PGM"},
-        {"ascii PGM is not read", "P2\n1 1\n255\n7\n", BzErrBadHeader, "not a BMP"},
-        {"cut-off PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), BzErrBadHeader,
+        {"text", "hello, world\n", BzErrBadHeader, "not a picture this reader knows (it reads BMP, PNG"},
+        {"cut-off PNG", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), BzErrFileRead,
          "no complete header chunk"},
         {"PNG of size 0", std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + std::string(17, '\0'),
-         BzErrBadHeader, "width or height of 0"},
+         BzErrImageSize, "0 x 0"},
         // Refused from the header, before the decoder makes a pixel buffer.
-        {"huge PNG", hugePng, BzErrImageSize, ""},
+        {"huge PNG", hugePng, BzErrImageSize, "scale it down"},
         {"PNG without its data", hugePng.substr(0, 8) + std::string("\0\0\0\x0DIHDR", 8) +
                                      std::string("\0\0\0\x10\0\0\0\x10\x08\0\0\0\0", 13) +
                                      std::string(4, '\0'),
@@ -203,10 +202,9 @@ TEST_F(ReaderWicInput, FailuresGiveTheLibrarysCodes) {
          "Windows Imaging Component: "},
         {"PGM without pixels", "P5\n4 4\n255\n", BzErrFileRead, ""},
         {"PGM a pixel short", "P5 # size follows\n2 2\n255\n\x01\x02\x03", BzErrFileRead, ""},
-        {"PGM of 16 bits", "P5\n1 1\n65535\n\x01\x02", BzErrBadHeader, "maxval 1 to 255"},
-        {"PGM maxval 0", "P5\n1 1\n0\n", BzErrBadHeader, "PGM header"},
+        {"PGM maxval 0", "P5\n1 1\n0\n", BzErrBadHeader, "maxval 0"},
         {"PGM header cut off", "P5\n4 4\n", BzErrFileRead, ""},
-        {"PGM width beyond 32 bits", "P5\n99999999999 1\n255\n\x01", BzErrBadHeader, "PGM header"},
+        {"PGM width beyond 32 bits", "P5\n99999999999 1\n255\n\x01", BzErrBadHeader, "bad header"},
         {"PGM width 0", "P5\n0 1\n255\n", BzErrImageSize, ""},
         {"BMP short header", "BM\x10\x00", BzErrFileRead, ""},
         {"huge PGM", "P5\n70000 70000\n255\n\x01\x02", BzErrImageSize, ""},
@@ -218,6 +216,17 @@ TEST_F(ReaderWicInput, FailuresGiveTheLibrarysCodes) {
         EXPECT_EQ(picture.record()->image, nullptr) << c.name;
     }
     EXPECT_EQ(picture.Load(dir.File(L"missing.png"), &detail), BzErrFileOpen);
+}
+
+TEST_F(ReaderWicInput, NetpbmAndColourBmpAreReadByTheToolItself) {
+    // Plain PGM and a 24-bit BMP, which the library's loader refuses.
+    ASSERT_TRUE(wintest::WriteBytes(dir.WideFile(L"plain.pgm"), "P2\n2 1\n255\n7 250\n"));
+    ExpectGreys(dir.File(L"plain.pgm"), 2, 1, {7, 250});
+    std::string bmp("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 30);
+    bmp += std::string(24, '\0');
+    bmp += std::string("\x0A\x14\x1F\0", 4);  // blue 10, green 20, red 31, padding
+    ASSERT_TRUE(wintest::WriteBytes(dir.WideFile(L"colour.bmp"), bmp));
+    ExpectGreys(dir.File(L"colour.bmp"), 1, 1, {20});
 }
 
 TEST_F(ReaderWicInput, PgmIsReadByTheReaderItself) {

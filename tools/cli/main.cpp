@@ -1,22 +1,26 @@
 // bzdecode: prints the payload of the PDF417 symbol in each picture given,
 // or paints one picture through the library's display (--show).
-#include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "bmp_writer.h"
 #include "bzdecode.h"
-#include "bzreader.h"
+#include "decode_input.h"
 #include "file_names.h"
+#include "input_list.h"
 #include "options.h"
 #include "output_format.h"
 #include "picture_input.h"
+#include "run_in_order.h"
 #include "show_picture.h"
 
 #ifndef BZDECODE_VERSION
@@ -29,107 +33,76 @@ constexpr int kExitAllDecoded = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
 
+bool StderrIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// The progress line of a batch on a terminal: rewritten in place, and
+// cleared before any other message and at the end.
+struct Progress {
+    bool shown = false;
+    size_t total = 0;
+    void Clear() {
+        if (shown) std::fputs("\r\033[K", stderr);
+    }
+    void Show(size_t done) {
+        if (!shown) return;
+        std::fprintf(stderr, "\rbzdecode: %zu of %zu pictures read", done, total);
+        std::fflush(stderr);
+    }
+};
+
 void ReportFailure(const bzcli::FileOutcome& outcome) {
     std::fprintf(stderr, "bzdecode: %s\n", bzcli::ErrorLine(outcome).c_str());
 }
 
-// The engine on the loaded grey picture; the bytes stay in the outcome.
-void ReadWithEngine(BzBarImage* record, bzcli::FileOutcome* outcome) {
-    bzreader::GreyView view;
-    view.data = record->image;
-    view.width = record->width;
-    view.height = record->height;
-    view.stride = record->width;
-    const auto start = std::chrono::steady_clock::now();
-    const bzreader::ReadResult read = bzreader::Read(view);
-    const auto stop = std::chrono::steady_clock::now();
-    outcome->decodeRan = true;
-    outcome->milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
-    if (read.status != bzreader::Status::Ok) {
-        outcome->result = read.status == bzreader::Status::OutOfMemory   ? BzErrMemory
-                          : read.status == bzreader::Status::InvalidArgument ? BzErrImageSize
-                                                                             : BzNotDecoded;
-        return;
-    }
-    outcome->result = BzOk;
-    outcome->ownedPayload.assign(read.payload.begin(), read.payload.end());
-    outcome->payload = outcome->ownedPayload.data();
-    outcome->payloadLength = outcome->ownedPayload.size();
-    outcome->located = true;
-    outcome->readByEngine = read.path == bzreader::ReadPath::Engine;
-    for (int i = 0; i < 4; ++i) {
-        outcome->corners[2 * i] = read.corners[i].x;
-        outcome->corners[2 * i + 1] = read.corners[i].y;
-    }
-    outcome->rows = read.rows;
-    outcome->dataColumns = read.dataColumns;
-    outcome->ecLevel = read.ecLevel;
-    for (const bzreader::Eci& eci : read.eci)
-        outcome->eci.push_back(bzcli::FileOutcome::Eci{eci.designator, eci.value, eci.payloadOffset});
-    outcome->macro = read.macro.present;
-    outcome->macroSegmentIndex = read.macro.segmentIndex;
-    outcome->macroFileId = read.macro.fileId;
-    outcome->macroLastSegment = read.macro.lastSegment;
-}
-
-// Loads and decodes one file; the payload stays in picture's record (with
-// --decoder-only) or in the outcome (the engine).
-bzcli::FileOutcome DecodeFile(const std::string& path, bool specOnly, bzcli::Picture* picture) {
-    bzcli::FileOutcome outcome;
-    outcome.file = path;
-    outcome.result = picture->Load(path, &outcome.detail);
-    if (outcome.result != BzOk) return outcome;
-
-    BzBarImage* record = picture->record();
-    if (!specOnly) {
-        ReadWithEngine(record, &outcome);
-        return outcome;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    outcome.result = BzPDF417Decode(record);
-    const auto stop = std::chrono::steady_clock::now();
-    outcome.decodeRan = true;
-    outcome.milliseconds = std::chrono::duration<double, std::milli>(stop - start).count();
-    if (outcome.result == BzOk) {
-        // Never trust a length beyond the record's own buffer.
-        int32_t length = record->dataLength;
-        if (length < 0) length = 0;
-        if (length > BZ_DATA_CAPACITY) length = BZ_DATA_CAPACITY;
-        outcome.payload = record->data;
-        outcome.payloadLength = static_cast<size_t>(length);
-    }
-    return outcome;
-}
-
-void PrintPayload(const bzcli::ReaderOptions& options, const bzcli::FileOutcome& outcome) {
-    switch (options.mode) {
-        case bzcli::OutputMode::Raw:
-            std::fwrite(outcome.payload, 1, outcome.payloadLength, stdout);
+void PrintOutcome(bzcli::OutputMode mode, const bzcli::FileOutcome& outcome) {
+    switch (mode) {
+        case bzcli::OutputMode::Raw: {
+            const std::string record = bzcli::RawRecord(outcome);
+            std::fwrite(record.data(), 1, record.size(), stdout);
             break;
-        case bzcli::OutputMode::Hex:
-            if (options.files.size() > 1) std::printf("%s: ", outcome.file.c_str());
-            std::printf("%s\n", bzcli::HexDigits(outcome.payload, outcome.payloadLength).c_str());
-            break;
-        case bzcli::OutputMode::Json:
-            break;  // the JSON line is printed for every file, decoded or not
+        }
+        case bzcli::OutputMode::Hex: std::printf("%s\n", bzcli::HexLine(outcome).c_str()); break;
+        case bzcli::OutputMode::Json: std::printf("%s\n", bzcli::JsonLine(outcome).c_str()); break;
     }
 }
 
 int DecodeAll(const bzcli::ReaderOptions& options) {
-    int status = kExitAllDecoded;
-    for (const std::string& path : options.files) {
-        bzcli::Picture picture;
-        const bzcli::FileOutcome outcome = DecodeFile(path, options.decoderOnly, &picture);
-        if (outcome.result == BzOk) {
-            PrintPayload(options, outcome);
-        } else {
-            ReportFailure(outcome);
-            status = kExitSomeFailed;
-        }
-        if (options.mode == bzcli::OutputMode::Json)
-            std::printf("%s\n", bzcli::JsonLine(outcome).c_str());
-        std::fflush(stdout);
+    std::vector<bzcli::Input> inputs;
+    std::string error;
+    if (!bzcli::ListInputs(options.files, options.recursive, &inputs, &error)) {
+        std::fprintf(stderr, "bzdecode: %s\nTry 'bzdecode --help' for more information.\n", error.c_str());
+        return kExitUsage;
     }
+    if (inputs.empty()) {
+        std::fprintf(stderr, "bzdecode: no picture found in the FILEs given (a folder walk takes "
+                             "files named .bmp, .png, .jpg, .gif, .tif, .pgm, .ppm and the like)\n");
+        return kExitSomeFailed;
+    }
+    Progress progress;
+    progress.total = inputs.size();
+    progress.shown = inputs.size() > 1 && !options.quiet && StderrIsTerminal();
+    std::mutex decoderLock;
+    int status = kExitAllDecoded;
+    bzcli::RunInOrder(
+        inputs.size(), options.jobs,
+        [&](size_t i) { return bzcli::DecodeInput(inputs[i], options.decoderOnly, &decoderLock); },
+        [&](size_t i, const bzcli::FileOutcome& outcome) {
+            if (outcome.result != BzOk) {
+                progress.Clear();
+                ReportFailure(outcome);
+                status = kExitSomeFailed;
+            }
+            PrintOutcome(options.mode, outcome);
+            std::fflush(stdout);
+            progress.Show(i + 1);
+        });
+    progress.Clear();
     return status;
 }
 
@@ -161,6 +134,7 @@ int ShowPicture(const bzcli::ReaderOptions& options) {
 int main(int argc, char** argv) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY);  // raw payloads must pass unchanged
+    _setmode(_fileno(stdin), _O_BINARY);   // and pictures on standard input too
     // argv holds the arguments in the ANSI code page, which cannot name
     // every file: the UTF-16 command line can, and the program works in
     // UTF-8 from here on.

@@ -1,8 +1,11 @@
 #include "options.h"
 
+#include "result_codes.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 namespace bzcli {
 
@@ -41,6 +44,20 @@ bool TakeValue(const std::string& arg, const std::string& name, int argc,
     return true;
 }
 
+// 0 (one job per core) to kMaxJobs.
+bool ParseJobs(const std::string& text, int* jobs) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    int value = std::atoi(text.c_str());
+    if (value > kMaxJobs) return false;
+    if (value == 0) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        value = cores == 0 ? 1 : cores > static_cast<unsigned>(kMaxJobs) ? kMaxJobs : static_cast<int>(cores);
+    }
+    *jobs = value;
+    return true;
+}
+
 }  // namespace
 
 bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, std::string* error) {
@@ -66,6 +83,17 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
             json = true;
         } else if (arg == "--decoder-only") {
             options->decoderOnly = true;
+        } else if (arg == "-r" || arg == "--recursive") {
+            options->recursive = true;
+        } else if (arg == "-q" || arg == "--quiet") {
+            options->quiet = true;
+        } else if (arg.compare(0, 2, "-j") == 0) {  // -j N or -jN
+            const std::string value = arg.size() > 2 ? arg.substr(2) : i + 1 < argc ? argv[++i] : "";
+            if (!ParseJobs(value, &options->jobs)) {
+                *error = "-j needs a number of jobs from 0 (one per core) to " + std::to_string(kMaxJobs) +
+                         ", not '" + value + "'";
+                return false;
+            }
         } else {
             std::string value;
             bool matched = false;
@@ -94,6 +122,13 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
                 scaleGiven = true;
                 continue;
             }
+            if (!TakeValue(arg, "--jobs", argc, argv, &i, &value, &matched) ||
+                (matched && !ParseJobs(value, &options->jobs))) {
+                *error = "--jobs needs a number of jobs from 0 (one per core) to " +
+                         std::to_string(kMaxJobs) + ", not '" + value + "'";
+                return false;
+            }
+            if (matched) continue;
             *error = "unknown option '" + arg + "'";
             return false;
         }
@@ -120,36 +155,85 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
         return true;
     }
     if (options->files.empty()) {
-        *error = "no FILE given";
+        *error = "no FILE given (a picture, a folder with -r, @LIST, or - for standard input)";
         return false;
     }
     return true;
 }
 
 std::string HelpText() {
-    return "Usage: bzdecode [--decoder-only] [--hex | --json] FILE...\n"
+    return "Usage: bzdecode [OPTION]... FILE...\n"
            "       bzdecode --show OUT.bmp [--scale S] FILE\n"
            "\n"
            "Reads the PDF417 barcode in each picture FILE and prints its payload.\n"
            "The reader engine reads symbols at any angle, in perspective, with 3 rows\n"
            "and light on dark; --decoder-only uses the five-function decoder alone\n"
            "(for a BMP file exactly BzLoadBmpfile, then BzPDF417Decode).\n"
-           "BMP files (1, 4 or 8 bits per pixel, uncompressed; recognised by their\n"
-           "\"BM\" signature, not by the name) go through the library's own loader;\n"
+           "\n"
+           "Pictures (the kind follows from the first bytes, never from the name):\n"
+           "  BMP           1, 4 and 8 bits through the library's own loader; 16, 24 and\n"
+           "                32 bits, run-length encoded and top-down files through the\n"
+           "                reader's own BMP code\n"
 #ifdef _WIN32
-           "PNG, JPEG, GIF and TIFF pictures are read as grey through the Windows\n"
-           "Imaging Component, binary PGM (P5) pictures by the reader itself.\n"
+           "  PNG, JPEG, GIF (first frame), TIFF (first page)\n"
+           "                through the Windows Imaging Component\n"
 #else
-           "PNG, JPEG and binary PGM (P5) pictures are read as grey through stb_image.\n"
+// A format whose library the build lacked is named as missing.
+#define BZCLI_HELP_FORMAT(have, name, text, library) \
+    "  " name text " (" library have ")\n"
+#ifdef BZCLI_HAVE_PNG
+#define BZCLI_PNG_STATE ""
+#else
+#define BZCLI_PNG_STATE ": not in this build"
 #endif
+#ifdef BZCLI_HAVE_JPEG
+#define BZCLI_JPEG_STATE ""
+#else
+#define BZCLI_JPEG_STATE ": not in this build"
+#endif
+#ifdef BZCLI_HAVE_GIF
+#define BZCLI_GIF_STATE ""
+#else
+#define BZCLI_GIF_STATE ": not in this build"
+#endif
+#ifdef BZCLI_HAVE_TIFF
+#define BZCLI_TIFF_STATE ""
+#else
+#define BZCLI_TIFF_STATE ": not in this build"
+#endif
+           BZCLI_HELP_FORMAT(BZCLI_PNG_STATE, "PNG", "           grey, colour, palette, alpha, 1 to 16 bits", "libpng")
+           BZCLI_HELP_FORMAT(BZCLI_JPEG_STATE, "JPEG", "          grey, colour and CMYK", "libjpeg-turbo")
+           BZCLI_HELP_FORMAT(BZCLI_GIF_STATE, "GIF", "           the first frame", "giflib")
+           BZCLI_HELP_FORMAT(BZCLI_TIFF_STATE, "TIFF", "          the first page", "libtiff")
+#endif
+           "  PBM, PGM, PPM  plain and binary, maxval up to 65535\n"
+           "\n"
+           "Colour becomes grey as the library's loader makes it: the mean of red,\n"
+           "green and blue, truncated; transparent pixels are laid over white.\n"
+           "\n"
+           "Inputs:\n"
+           "  FILE          a picture; - reads one picture from standard input\n"
+           "  @LIST         the pictures named in the file LIST, one per line (@- reads\n"
+           "                the names from standard input)\n"
+           "  -r, --recursive\n"
+           "                a folder gives the pictures in it and its subfolders (files\n"
+           "                named .bmp, .png, .jpg, .gif, .tif, .pgm, .ppm and the like),\n"
+           "                sorted by name; without -r a folder is refused\n"
+           "  -j N, --jobs N\n"
+           "                decode N pictures at once (0: one per core); the output\n"
+           "                keeps the order of the inputs\n"
+           "  -q, --quiet   no progress line (shown on standard error for a batch when\n"
+           "                it is a terminal)\n"
            "\n"
            "Output:\n"
-           "  (default)     the payload's raw bytes, exactly as decoded, nothing added;\n"
-           "                several FILEs give their payloads back to back\n"
-           "  --hex         one line per decoded FILE: the payload as lowercase hex;\n"
-           "                with several FILEs each line starts with \"FILE: \"\n"
-           "  --json        JSON Lines: one JSON object per FILE, one per line, with\n"
-           "                \"file\", \"result\" (the library's result code), \"name\"\n"
+           "  (default)     the payload's bytes exactly as decoded, then a line feed; a\n"
+           "                failure gives an empty line. Payloads that may hold line\n"
+           "                feeds are told apart safely with --hex or --json\n"
+           "  --hex         one line per input: \"FILE: CODE NAME HEX\", e.g.\n"
+           "                \"a.png: 1 BzOk 414243\"; a failure has no HEX, e.g.\n"
+           "                \"b.png: 0 BzNotDecoded\"\n"
+           "  --json        JSON Lines: one JSON object per input, one per line, with\n"
+           "                \"file\", \"result\" (the result code), \"name\"\n"
            "                (e.g. \"BzOk\", \"BzNotDecoded\", \"BzErrFileOpen\"), \"message\",\n"
            "                \"length\", \"hex\" (the payload as lowercase hex), \"text\"\n"
            "                (the payload as a string when it is valid UTF-8, else null)\n"
@@ -159,6 +243,10 @@ std::string HelpText() {
            "                \"rows\", \"dataColumns\", \"ecLevel\", \"eci\" and \"macro\".\n"
            "                Bytes of a file name that are not UTF-8 appear as \\u00XX.\n"
            "\n"
+           "Every mode has one entry per input, failures included, in input order and\n"
+           "in the same form whatever the number of inputs. Every failure is also\n"
+           "explained on standard error, with what to do.\n"
+           "\n"
            "Painting:\n"
            "  --show OUT.bmp  paint FILE through the library's display into a white\n"
            "                  raster and write it as a 24-bit BMP; nothing is decoded\n"
@@ -166,11 +254,14 @@ std::string HelpText() {
            "                  width x S by height x S pixels, each truncated; when\n"
            "                  either truncates to 0 the picture is painted at its size\n"
            "\n"
+           "  --decoder-only  read with the five-function decoder alone, not the engine\n"
            "  -h, --help    print this help and exit\n"
            "  --version     print the version and exit\n"
            "  --            treat every later argument as a FILE\n"
            "\n"
-           "Every failure is explained on standard error.\n"
+           "Result codes (the JSON \"result\" and \"name\", and on standard error):\n" +
+           ResultCodeList() +
+           "\n"
            "Exit status: 0 when every FILE was decoded (or painted), 1 when any was\n"
            "not, 2 for a usage error.\n";
 }

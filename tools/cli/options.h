@@ -9,6 +9,9 @@ namespace bzcli {
 
 enum class OutputMode { Raw, Hex, Json };
 
+// More threads than this gain nothing on any machine the tool meets.
+constexpr int kMaxJobs = 256;
+
 struct ReaderOptions {
     bool help = false;
     bool version = false;
@@ -17,12 +20,15 @@ struct ReaderOptions {
     bool show = false;       // --show: paint instead of decoding
     std::string showPath;    // the BMP file that --show writes
     float scale = 1.0f;      // --scale, only with --show
+    bool recursive = false;  // -r: folders give the pictures inside them
+    int jobs = 1;            // -j N: pictures decoded at once, 1 to kMaxJobs
+    bool quiet = false;      // -q: no progress line
     std::vector<std::string> files;
 };
 
 // Fills *options from argv[1 ... argc-1]. On a usage error returns false
 // with *error saying what is wrong. --help and --version win over every
-// other argument and need no FILE.
+// other argument and need no FILE. "-j 0" asks for one job per core.
 bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, std::string* error);
 
 // The text that --help prints.

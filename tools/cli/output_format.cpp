@@ -169,10 +169,28 @@ std::string JsonLine(const FileOutcome& outcome) {
     return out;
 }
 
+std::string HexLine(const FileOutcome& outcome) {
+    std::string line = outcome.file + ": " + std::to_string(outcome.result) + " " + ResultCodeName(outcome.result);
+    if (outcome.result == BzOk) line += " " + HexDigits(outcome.payload, outcome.payloadLength);
+    return line;
+}
+
+std::string RawRecord(const FileOutcome& outcome) {
+    std::string record;
+    if (outcome.result == BzOk) record.assign(reinterpret_cast<const char*>(outcome.payload), outcome.payloadLength);
+    record.push_back('\n');
+    return record;
+}
+
 std::string ErrorLine(const FileOutcome& outcome) {
     std::string line = outcome.file + ": " + ResultCodeMessage(outcome.result) + " (" +
                        ResultCodeName(outcome.result) + ", " + std::to_string(outcome.result) + ")";
     if (!outcome.detail.empty()) line += ": " + outcome.detail;
+    const std::string advice = ResultCodeAdvice(outcome.result);
+    // A detail that already says what to do needs no general advice.
+    if (!advice.empty() && outcome.detail.find(": use ") == std::string::npos &&
+        outcome.detail.find(": convert") == std::string::npos && outcome.detail.find(": scale") == std::string::npos)
+        line += " - " + advice;
     return line;
 }
 

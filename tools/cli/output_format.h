@@ -60,7 +60,17 @@ struct FileOutcome {
 // One JSON object on one line, without the line break.
 std::string JsonLine(const FileOutcome& outcome);
 
-// The sentence for stderr: "FILE: message (Name, code)", plus the detail.
+// --hex: "FILE: CODE NAME HEX" (e.g. "a.png: 1 BzOk 414243"), where a
+// failure has no HEX ("b.png: 0 BzNotDecoded"); without the line break.
+std::string HexLine(const FileOutcome& outcome);
+
+// The default output for one input: the payload's bytes as decoded, then
+// a line feed (a failure gives the line feed alone), so that the Nth line
+// belongs to the Nth input as long as no payload holds a line feed.
+std::string RawRecord(const FileOutcome& outcome);
+
+// The sentence for stderr: "FILE: message (Name, code)", the detail, then
+// what to do about it.
 std::string ErrorLine(const FileOutcome& outcome);
 
 }  // namespace bzcli

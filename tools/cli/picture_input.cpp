@@ -1,111 +1,116 @@
 #include "picture_input.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <vector>
 
 #include "file_names.h"
-#include "picture_decoding.h"
+#include "picture_readers.h"
 
 namespace bzcli {
 
-namespace decoding {
-
-PictureKind KindFromSignature(const unsigned char* head, size_t length) {
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (length >= 2 && head[0] == 'B' && head[1] == 'M') return PictureKind::Bmp;
-    if (length >= 8 && std::memcmp(head, kPng, 8) == 0) return PictureKind::Png;
-    if (length >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PictureKind::Jpeg;
-    if (length >= 2 && head[0] == 'P' && head[1] == '5') return PictureKind::Pgm;
-    if (length >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0))
-        return PictureKind::Gif;
-    // Classic TIFF, little- and big-endian byte order.
-    if (length >= 4 && ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
-                        (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42)))
-        return PictureKind::Tiff;
-    return PictureKind::Unknown;
-}
-
-bool SizeFits(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width <= std::numeric_limits<int32_t>::max() &&
-           height <= std::numeric_limits<int32_t>::max() &&
-           width * height <= std::numeric_limits<int32_t>::max();
-}
-
 namespace {
 
-// The length of the whole file, or -1. Windows' long has 32 bits, too few
-// for the largest pictures the library takes.
-int64_t FileLength(FILE* file) {
+// One row per kind: its name, its reader in this build (null when the
+// build lacks the library) and the library that would read it.
+struct Format {
+    PictureKind kind;
+    const char* name;
+    PictureReader reader;
+    const char* library;
+};
+
 #ifdef _WIN32
-    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
-    return _ftelli64(file);
+#define BZCLI_LIBRARY(name) "the Windows Imaging Component"
 #else
-    if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-    return std::ftell(file);
+#define BZCLI_LIBRARY(name) name
+#endif
+
+constexpr Format kFormats[] = {
+    {PictureKind::Bmp, "BMP", ReadBmp, nullptr},
+#ifdef BZCLI_HAVE_PNG
+    {PictureKind::Png, "PNG", ReadPng, BZCLI_LIBRARY("libpng")},
+#else
+    {PictureKind::Png, "PNG", nullptr, BZCLI_LIBRARY("libpng")},
+#endif
+#ifdef BZCLI_HAVE_JPEG
+    {PictureKind::Jpeg, "JPEG", ReadJpeg, BZCLI_LIBRARY("libjpeg")},
+#else
+    {PictureKind::Jpeg, "JPEG", nullptr, BZCLI_LIBRARY("libjpeg")},
+#endif
+#ifdef BZCLI_HAVE_GIF
+    {PictureKind::Gif, "GIF", ReadGif, BZCLI_LIBRARY("giflib")},
+#else
+    {PictureKind::Gif, "GIF", nullptr, BZCLI_LIBRARY("giflib")},
+#endif
+#ifdef BZCLI_HAVE_TIFF
+    {PictureKind::Tiff, "TIFF", ReadTiff, BZCLI_LIBRARY("libtiff")},
+#else
+    {PictureKind::Tiff, "TIFF", nullptr, BZCLI_LIBRARY("libtiff")},
+#endif
+    {PictureKind::Pnm, "Netpbm (PBM, PGM, PPM)", ReadPnm, nullptr},
+};
+
+const Format* FindFormat(PictureKind kind) {
+    for (const Format& format : kFormats)
+        if (format.kind == kind) return &format;
+    return nullptr;
+}
+
+// Appends the rest of file to bytes, refusing files past kMaxFileBytes.
+int ReadRest(FILE* file, std::vector<uint8_t>* bytes, std::string* detail) {
+    uint8_t chunk[1 << 16];
+    for (;;) {
+        const size_t n = std::fread(chunk, 1, sizeof chunk, file);
+        if (n == 0) break;
+        if (bytes->size() + n > kMaxFileBytes) {
+            *detail = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
+                      " MiB: scale the picture down first";
+            return BzErrImageSize;
+        }
+        try {
+            bytes->insert(bytes->end(), chunk, chunk + n);
+        } catch (const std::bad_alloc&) {
+            return BzErrMemory;
+        }
+    }
+    if (std::ferror(file)) {
+        *detail = "reading failed part way";
+        return BzErrFileRead;
+    }
+    return BzOk;
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+#ifdef _WIN32
+    return std::filesystem::is_directory(std::filesystem::u8path(path), error);
+#else
+    return std::filesystem::is_directory(path, error);
 #endif
 }
 
-}  // namespace
-
-// stb_image neither notices a binary PGM that stops before its last pixel
-// (it hands out the missing pixels uninitialised) nor guards its integer
-// parsing against overflow, so the reader reads the header itself first:
-// magic, width, height and maxval, each after blanks or '#' comments, then
-// one blank; then one byte a sample. A maxval above 255 (two bytes a
-// sample) is refused: stb_image takes those samples in the wrong byte
-// order. The size is checked before the length, as for the other kinds.
-// On Windows, where stb_image is not used, the same check leads the
-// reader's own PGM reading, so both read the same files.
-PgmCheck CheckPgm(FILE* file, PgmHeader* header) {
-    if (std::fseek(file, 2, SEEK_SET) != 0) return PgmCheck::Truncated;  // past "P5"
-    int64_t offset = 2;
-    auto next = [&]() {
-        ++offset;
-        return std::fgetc(file);
-    };
-    uint64_t fields[3] = {0, 0, 0};
-    int c = next();
-    for (uint64_t& field : fields) {
-        for (;;) {  // blanks and comments before the number
-            if (c == '#') {
-                while (c != EOF && c != '\n' && c != '\r') c = next();
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r') {
-                c = next();
-            } else {
-                break;
-            }
-        }
-        if (c == EOF) return PgmCheck::Truncated;
-        if (c < '0' || c > '9') return PgmCheck::BadHeader;
-        while (c >= '0' && c <= '9') {
-            field = field * 10 + static_cast<uint64_t>(c - '0');
-            if (field > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-                return PgmCheck::BadHeader;
-            c = next();
-        }
-    }
-    // c is the one blank after maxval, and offset counts it: offset is now
-    // where the pixels begin.
-    if (c == EOF) return PgmCheck::Truncated;
-    if (fields[2] == 0 || fields[2] > 255) return PgmCheck::BadHeader;
-    if (!SizeFits(static_cast<int64_t>(fields[0]), static_cast<int64_t>(fields[1])))
-        return PgmCheck::BadSize;
-    const int64_t size = FileLength(file);
-    if (size < offset) return PgmCheck::Truncated;
-    // Both sizes are below 2^31, so the product cannot overflow.
-    const uint64_t pixelBytes = fields[0] * fields[1];
-    if (static_cast<uint64_t>(size - offset) < pixelBytes) return PgmCheck::Truncated;
-    header->width = static_cast<int32_t>(fields[0]);
-    header->height = static_cast<int32_t>(fields[1]);
-    header->pixelOffset = offset;
-    return PgmCheck::Complete;
+int LoadBmpThroughLibrary(const std::string& path, BzBarImage* record, std::string* detail) {
+#ifdef _WIN32
+    // The C runtime opens narrow names in the ANSI code page.
+    std::string narrow;
+    const int result = AnsiFileName(path, &narrow, detail);
+    if (result != BzOk) return result;
+    return BzLoadBmpfile(narrow.c_str(), record);
+#else
+    (void)detail;
+    return BzLoadBmpfile(path.c_str(), record);
+#endif
 }
 
-}  // namespace decoding
-
-namespace {
+// The loader's refusals of BMPs that are well formed but of a kind it does
+// not take: a negative (top-down) height, other bit counts, compression.
+bool LoaderRefusesKind(int result) {
+    return result == BzErrBadHeader || result == BzErrBitCount || result == BzErrCompressed;
+}
 
 struct FileCloser {
     FILE* file;
@@ -116,64 +121,114 @@ struct FileCloser {
 
 }  // namespace
 
+PictureKind KindFromSignature(const uint8_t* head, size_t length) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (length >= 2 && head[0] == 'B' && head[1] == 'M') return PictureKind::Bmp;
+    if (length >= 8 && std::memcmp(head, kPng, 8) == 0) return PictureKind::Png;
+    if (length >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PictureKind::Jpeg;
+    if (length >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return PictureKind::Pnm;
+    if (length >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0))
+        return PictureKind::Gif;
+    // Classic and big TIFF, little- and big-endian byte order.
+    if (length >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+                        (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
+        return PictureKind::Tiff;
+    return PictureKind::Unknown;
+}
+
+std::string ReadableKinds() {
+    std::string names;
+    size_t count = 0;
+    for (const Format& format : kFormats) count += format.reader != nullptr;
+    size_t i = 0;
+    for (const Format& format : kFormats) {
+        if (format.reader == nullptr) continue;
+        if (i > 0) names += i + 1 == count ? " or " : ", ";
+        names += format.name;
+        ++i;
+    }
+    return names;
+}
+
+int DecodePictureBytes(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
+    detail->clear();
+    if (size < 2) {
+        *detail = "the file is empty or holds a single byte";
+        return BzErrFileRead;
+    }
+    const Format* format = FindFormat(KindFromSignature(bytes, size));
+    if (format == nullptr) {
+        *detail = "not a picture this reader knows (it reads " + ReadableKinds() +
+                  "): convert it to PNG or BMP";
+        return BzErrBadHeader;
+    }
+    if (format->reader == nullptr) {
+        *detail = std::string("this bzdecode was built without ") + format->library + ", so it cannot read " +
+                  format->name + ": convert the picture to PNG or BMP, or rebuild with " +
+                  format->library + " installed";
+        return BzErrBadHeader;
+    }
+    return format->reader(bytes, size, image, detail);
+}
+
 Picture::Picture() { BzPDF417Init(&record_); }
 
 Picture::~Picture() { Release(); }
 
 void Picture::Release() {
-    if (hostPixels_ != nullptr) {
+    if (!grey_.pixels.empty()) {
         // The library must not release pixels it did not allocate.
         BzPDF417Init(&record_);
-        releaseHostPixels_(hostPixels_);
-        hostPixels_ = nullptr;
-        releaseHostPixels_ = nullptr;
+        grey_ = GreyImage();
     } else {
         BzPDF417MemoryFree(&record_);
     }
 }
 
+int Picture::Hold(int result) {
+    if (result != BzOk) {
+        grey_ = GreyImage();
+        return result;
+    }
+    record_.image = grey_.pixels.data();
+    record_.width = grey_.width;
+    record_.height = grey_.height;
+    return BzOk;
+}
+
 int Picture::Load(const std::string& path, std::string* detail) {
-    using namespace decoding;
     detail->clear();
     Release();
-
+    std::vector<uint8_t> bytes;
+    if (path == "-") {
+        const int read = ReadRest(stdin, &bytes, detail);
+        if (read != BzOk) return read;
+        return Hold(DecodePictureBytes(bytes.data(), bytes.size(), &grey_, detail));
+    }
+    if (IsFolder(path)) {
+        *detail = "is a folder: use -r to read the pictures in it";
+        return BzErrFileOpen;
+    }
     FileCloser input{OpenFile(path, "rb")};
     if (input.file == nullptr) return BzErrFileOpen;
-    unsigned char head[8];
+    uint8_t head[8];
     const size_t headLength = std::fread(head, 1, sizeof head, input.file);
-    if (headLength < 2) return BzErrFileRead;
-
-    const PictureKind kind = KindFromSignature(head, headLength);
-    if (kind == PictureKind::Bmp) {
+    if (KindFromSignature(head, headLength) == PictureKind::Bmp) {
+        // The library's loader reads the file itself; the tool's own BMP
+        // reader takes only what the loader refuses.
         std::fclose(input.file);
         input.file = nullptr;
-        return LoadBmpThroughLibrary(path, &record_, detail);
+        const int loaded = LoadBmpThroughLibrary(path, &record_, detail);
+        if (!LoaderRefusesKind(loaded)) return loaded;
+        BzPDF417MemoryFree(&record_);
+        input.file = OpenFile(path, "rb");
+        if (input.file == nullptr) return BzErrFileOpen;
+    } else {
+        bytes.assign(head, head + headLength);
     }
-    if (!PlatformDecodes(kind)) {
-        *detail = std::string("not a ") + ReadableKinds() + " file";
-        return BzErrBadHeader;
-    }
-
-    PgmHeader pgm;
-    if (kind == PictureKind::Pgm) {
-        switch (CheckPgm(input.file, &pgm)) {
-            case PgmCheck::Truncated: return BzErrFileRead;
-            case PgmCheck::BadHeader:
-                *detail = "unusable binary PGM header (only maxval 1 to 255 is read)";
-                return BzErrBadHeader;
-            case PgmCheck::BadSize: return BzErrImageSize;
-            case PgmCheck::Complete: break;
-        }
-    }
-    HostPixels host;
-    const int result = DecodePicture(input.file, path, kind, pgm, &host, detail);
-    if (result != BzOk) return result;
-    hostPixels_ = host.pixels;
-    releaseHostPixels_ = host.release;
-    record_.image = host.pixels;
-    record_.width = host.width;
-    record_.height = host.height;
-    return BzOk;
+    const int read = ReadRest(input.file, &bytes, detail);
+    if (read != BzOk) return read;
+    return Hold(DecodePictureBytes(bytes.data(), bytes.size(), &grey_, detail));
 }
 
 }  // namespace bzcli

@@ -1,5 +1,8 @@
 #include "result_codes.h"
 
+#include <cstdio>
+#include <string>
+
 #include "bzdecode.h"
 
 namespace bzcli {
@@ -10,26 +13,35 @@ struct ResultCodeEntry {
     int code;
     const char* name;
     const char* message;
+    const char* advice;  // what the user can do about it
 };
 
-// One row per code of bzdecode.h. The loader's codes (513 to 517) are also
-// used by the reader for pictures that go through its other decoders
-// (stb_image, or on Windows the Windows Imaging Component), with the same
-// meaning: the file is missing, short, not a picture, or unusable.
+// The one table of the reader's outcomes: one row per code of bzdecode.h.
+// The loader's codes (513 to 517) also stand for the same faults in
+// pictures that the tool's other readers take: the file is missing, short,
+// not a picture, or unusable. README's "Command-line reader" section shows
+// this table.
 constexpr ResultCodeEntry kResultCodes[] = {
-    {BzOk, "BzOk", "decoded"},
-    {BzNotDecoded, "BzNotDecoded", "no decodable PDF417 symbol was found in the picture"},
-    {BzErrFileOpen, "BzErrFileOpen", "cannot open the file"},
-    {BzErrFileRead, "BzErrFileRead", "the file ends too early"},
+    {BzOk, "BzOk", "decoded", ""},
+    {BzNotDecoded, "BzNotDecoded", "no decodable PDF417 symbol was found in the picture",
+     "make sure the whole symbol is in the picture, sharp, evenly lit and at least 2 pixels a module"},
+    {BzErrFileOpen, "BzErrFileOpen", "cannot open the file",
+     "check the name and that you may read it"},
+    {BzErrFileRead, "BzErrFileRead", "the file ends too early",
+     "the file is cut short or damaged: copy or save it again"},
     {BzErrBadHeader, "BzErrBadHeader",
-     "not a picture the reader understands, or its width or height is unusable"},
-    {BzErrBitCount, "BzErrBitCount", "the BMP file has other than 1, 4 or 8 bits per pixel"},
+     "not a picture the reader understands, or its width or height is unusable",
+     "save the picture as PNG or BMP and try again"},
+    {BzErrBitCount, "BzErrBitCount", "the BMP file has other than 1, 4 or 8 bits per pixel",
+     "save the picture as PNG or as an 8-bit BMP"},
     {BzErrCompressed, "BzErrCompressed",
-     "the BMP file is compressed; only uncompressed BMP files can be read"},
-    {BzErrMemory, "BzErrMemory", "not enough memory"},
-    {BzErrNoImage, "BzErrNoImage", "there is no picture to work on"},
-    {BzErrNoDC, "BzErrNoDC", "there is no device context to paint into"},
-    {BzErrImageSize, "BzErrImageSize", "the picture's width or height is not positive or too large"},
+     "the BMP file is compressed; only uncompressed BMP files can be read",
+     "save the picture as PNG or as an uncompressed BMP"},
+    {BzErrMemory, "BzErrMemory", "not enough memory", "scale the picture down or use fewer jobs (-j)"},
+    {BzErrNoImage, "BzErrNoImage", "there is no picture to work on", "report this as a bug of the reader"},
+    {BzErrNoDC, "BzErrNoDC", "there is no device context to paint into", "report this as a bug of the reader"},
+    {BzErrImageSize, "BzErrImageSize", "the picture's width or height is not positive or too large",
+     "scale the picture down (at most 134217728 pixels)"},
 };
 
 const ResultCodeEntry* FindEntry(int code) {
@@ -48,6 +60,29 @@ const char* ResultCodeName(int code) {
 const char* ResultCodeMessage(int code) {
     const ResultCodeEntry* entry = FindEntry(code);
     return entry != nullptr ? entry->message : "the library returned an unexpected result code";
+}
+
+const char* ResultCodeAdvice(int code) {
+    const ResultCodeEntry* entry = FindEntry(code);
+    return entry != nullptr ? entry->advice : "report this as a bug of the reader";
+}
+
+std::string ResultCodeList() {
+    std::string list;
+    for (const ResultCodeEntry& entry : kResultCodes) {
+        char line[200];
+        std::snprintf(line, sizeof line, "  %d %-17s%s\n", entry.code, entry.name, entry.message);
+        list += line;
+    }
+    return list;
+}
+
+std::string ResultCodeTable() {
+    std::string table = "| code | name | meaning | what to do |\n| --- | --- | --- | --- |\n";
+    for (const ResultCodeEntry& entry : kResultCodes)
+        table += "| " + std::to_string(entry.code) + " | `" + entry.name + "` | " + entry.message + " | " +
+                 entry.advice + " |\n";
+    return table;
 }
 
 }  // namespace bzcli

@@ -3,6 +3,8 @@
 #ifndef BZDECODE_TOOLS_CLI_RESULT_CODES_H
 #define BZDECODE_TOOLS_CLI_RESULT_CODES_H
 
+#include <string>
+
 namespace bzcli {
 
 // "BzOk", "BzNotDecoded", "BzErrFileOpen" ...; "BzUnknown" for a code the
@@ -11,6 +13,17 @@ const char* ResultCodeName(int code);
 
 // A short sentence without a trailing full stop, e.g. "cannot open the file".
 const char* ResultCodeMessage(int code);
+
+// What the user can do about it, e.g. "check the name and that you may
+// read it"; empty for BzOk.
+const char* ResultCodeAdvice(int code);
+
+// The codes for --help, one per line: "  513 BzErrFileOpen     cannot
+// open the file" (the manual page takes code and name as the term).
+std::string ResultCodeList();
+
+// The whole table as Markdown, one row per code, as README shows it.
+std::string ResultCodeTable();
 
 }  // namespace bzcli
 

@@ -1,0 +1,35 @@
+# The picture libraries of the command-line reader: libpng, libjpeg-turbo,
+# giflib and libtiff (Debian: libpng-dev, libjpeg62-turbo-dev, libgif-dev,
+# libtiff-dev). A library that is missing leaves its format out; the
+# reader says so when it meets such a file. On Windows the Windows Imaging
+# Component reads those formats.
+#
+#   bzcli_use_picture_libraries(TARGET)   links them and sets BZCLI_HAVE_*
+#   BZCLI_PICTURE_FORMATS_MISSING         the formats left out, for messages
+# Included by every directory that links them: imported targets are seen
+# only in the directory that found them and below.
+set(BZCLI_PICTURE_FORMATS_MISSING "")
+if(WIN32)
+  set(BZCLI_PICTURE_DEFINITIONS BZCLI_HAVE_PNG BZCLI_HAVE_JPEG BZCLI_HAVE_GIF BZCLI_HAVE_TIFF)
+  set(BZCLI_PICTURE_LIBRARIES windowscodecs ole32 oleaut32 uuid)
+else()
+  set(BZCLI_PICTURE_DEFINITIONS "")
+  set(BZCLI_PICTURE_LIBRARIES "")
+  find_package(PNG QUIET)
+  find_package(JPEG QUIET)
+  find_package(GIF QUIET)
+  find_package(TIFF QUIET)
+  foreach(format PNG JPEG GIF TIFF)
+    if(${format}_FOUND)
+      list(APPEND BZCLI_PICTURE_DEFINITIONS BZCLI_HAVE_${format})
+      list(APPEND BZCLI_PICTURE_LIBRARIES ${format}::${format})
+    else()
+      list(APPEND BZCLI_PICTURE_FORMATS_MISSING ${format})
+    endif()
+  endforeach()
+endif()
+
+function(bzcli_use_picture_libraries target)
+  target_compile_definitions(${target} PRIVATE ${BZCLI_PICTURE_DEFINITIONS})
+  target_link_libraries(${target} PRIVATE ${BZCLI_PICTURE_LIBRARIES})
+endfunction()

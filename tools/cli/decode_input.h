@@ -1,0 +1,22 @@
+// Loads and decodes one input of the reader: through the reader engine,
+// or with --decoder-only through the five-function decoder alone (for a
+// BMP file exactly BzLoadBmpfile, then BzPDF417Decode).
+#ifndef BZDECODE_TOOLS_CLI_DECODE_INPUT_H
+#define BZDECODE_TOOLS_CLI_DECODE_INPUT_H
+
+#include <mutex>
+
+#include "input_list.h"
+#include "output_format.h"
+
+namespace bzcli {
+
+// The outcome of input, with the payload copied into its ownedPayload (and
+// payload pointing there). decoderLock serialises BzPDF417Decode, whose
+// calls must not overlap; the engine and the picture readers need no lock,
+// so calls on different inputs may run on different threads at once.
+FileOutcome DecodeInput(const Input& input, bool decoderOnly, std::mutex* decoderLock);
+
+}  // namespace bzcli
+
+#endif
