@@ -150,11 +150,18 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
 }
 
 // Scan lines 2 pixels apart first (half the work); where that grid does
-// not pass the correction, every pixel row of the outline.
+// not pass the correction, every pixel row of the outline. A frame with a
+// mended outline (a corner cut off) tries that at each spacing too, right
+// after the outline as fitted.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                bzreader::ReadResult* result) {
-    return ReadFrameWith(picture, binary, frame, 2.0, result) ||
-           ReadFrameWith(picture, binary, frame, 1.0, result);
+    SymbolFrame mended = frame;
+    mended.corners = frame.mended;
+    for (const double spacing : {2.0, 1.0}) {
+        if (ReadFrameWith(picture, binary, frame, spacing, result)) return true;
+        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, result)) return true;
+    }
+    return false;
 }
 
 bzreader::Point Centre(const bzreader::ReadResult& r) {

@@ -562,6 +562,63 @@ struct Pairing {
     double distance;
 };
 
+// Where the line through p along (dx, dy) meets the edge's fitted line.
+Point MeetEdgeAlong(const Edge& edge, Point p, double dx, double dy) {
+    return MeetEdge(edge, p, Point{p.x + dx, p.y + dy});
+}
+
+// How far one edge's end may fall short of the other's, in modules, before
+// that end is taken for a cut-off corner: a lost corner takes two rows or
+// more (six modules and up, less where the cut crosses the wide bar), a
+// turn or shear moves the two ends alike.
+constexpr double kShortEndModules = 2.0;
+
+// The outline again for a symbol that lost a corner: a corner cut away
+// takes the end of one guard pattern with it, so that edge's bar ends
+// short of the symbol's top (or bottom) and the top line runs slanted into
+// the symbol. The edge whose end reaches further out keeps it, and the
+// other corner on that side is put where the line through it, parallel to
+// the opposite side, meets the short edge. False when neither side or both
+// sides look cut (nothing to mend, or no side left to trust).
+bool MendCutCorner(const Edge& a, const Edge& b, Point aTop, Point aBottom, Point bTop, Point bBottom,
+                   double module, Quad* mended) {
+    // Towards row 0, square to the edges' own reading direction: the line
+    // between the edges' middles leans when one edge is short.
+    double rx = a.nx + b.nx, ry = a.ny + b.ny;
+    const double rl = std::hypot(rx, ry);
+    if (!(rl > 0)) return false;
+    rx /= rl;
+    ry /= rl;
+    const double topX = ry, topY = -rx;
+    const double topShort = (aTop.x - bTop.x) * topX + (aTop.y - bTop.y) * topY;
+    const double bottomShort = (aBottom.x - bBottom.x) * -topX + (aBottom.y - bBottom.y) * -topY;
+    const bool topCut = std::fabs(topShort) > kShortEndModules * module;
+    const bool bottomCut = std::fabs(bottomShort) > kShortEndModules * module;
+    if (topCut == bottomCut) return false;
+    Quad q;
+    q.topLeft = MeetEdge(a, aTop, bTop);
+    q.topRight = MeetEdge(b, aTop, bTop);
+    q.bottomLeft = MeetEdge(a, aBottom, bBottom);
+    q.bottomRight = MeetEdge(b, aBottom, bBottom);
+    // Both corners of the cut side come from the whole edge's end alone:
+    // the line through both ends leans, and so would its meeting with the
+    // whole edge, the ends lying inside the wide bars, not on the edges.
+    if (topCut) {
+        const double dx = q.bottomRight.x - q.bottomLeft.x, dy = q.bottomRight.y - q.bottomLeft.y;
+        const Point whole = topShort > 0 ? aTop : bTop;  // positive: the stop edge is short
+        q.topLeft = MeetEdgeAlong(a, whole, dx, dy);
+        q.topRight = MeetEdgeAlong(b, whole, dx, dy);
+    } else {
+        const double dx = q.topRight.x - q.topLeft.x, dy = q.topRight.y - q.topLeft.y;
+        const Point whole = bottomShort > 0 ? aBottom : bBottom;
+        q.bottomLeft = MeetEdgeAlong(a, whole, dx, dy);
+        q.bottomRight = MeetEdgeAlong(b, whole, dx, dy);
+    }
+    if (!IsConvex(q)) return false;
+    *mended = q;
+    return true;
+}
+
 }  // namespace
 
 std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
@@ -650,6 +707,8 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
         frame.moduleWidth = 0.5 * (a.module / std::max(acrossA, 0.5) + b.module / std::max(acrossB, 0.5));
         a.used = true;
         b.used = true;
+        frame.hasMended = MendCutCorner(a, b, aTop, aBottom, bTop, bBottom,
+                                        std::min(a.module, b.module), &frame.mended);
         frames.push_back(frame);
         support.push_back(a.hits + b.hits);
     }
