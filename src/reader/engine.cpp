@@ -14,6 +14,7 @@
 #include "reader/grid_read.h"
 #include "reader/locate.h"
 #include "reader/payload.h"
+#include "reader/upsample.h"
 #include "sampling/error_correction_level.h"
 #include "sampling/patterns_to_codewords.h"
 
@@ -278,20 +279,31 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         if (budget.Spent()) timedOut = true;
         return timedOut;
     };
-    // Locates on one polarity and reads the frames not inside a symbol
-    // already read.
     LocateStats coarse[2];
-    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
-        const BinaryImage& binary = views.Of(lightOnDark);
+    // Locates on one polarity of `views` (a picture `scale` times the size
+    // of the one given) and reads the frames not inside a symbol already
+    // read; what it reads is put back in the given picture's coordinates.
+    auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
+                             int32_t directions, int32_t spacing, LocateStats* stats) {
+        const BinaryImage& binary = scaledViews.Of(lightOnDark);
         LocateOptions locate;
         locate.scanDirections = directions;
         locate.lineSpacing = spacing;
         for (const SymbolFrame& frame : LocateSymbols(binary, locate, stats)) {
             if (done() || spent()) return;
-            if (InsideRead(results, CentreOf(frame))) continue;
+            const Point centre = CentreOf(frame);
+            if (InsideRead(results, Point{centre.x / scale, centre.y / scale})) continue;
             bzreader::ReadResult fromFrame;
-            if (ReadFrame(picture, binary, frame, &fromFrame)) Add(&results, std::move(fromFrame));
+            if (!ReadFrame(scaled, binary, frame, &fromFrame)) continue;
+            for (bzreader::Point& corner : fromFrame.corners) {
+                corner.x /= scale;
+                corner.y /= scale;
+            }
+            Add(&results, std::move(fromFrame));
         }
+    };
+    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
+        locateAndRead(picture, views, 1.0, lightOnDark, directions, spacing, stats);
     };
     // 1. A coarse look on both polarities (light on dark first on a mostly
     //    dark picture): 8 directions, lines 4 pixels apart, an eighth of
@@ -310,6 +322,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    symbols only, whose guard patterns the coarse scan's level lines
     //    cross many times: where that scan fitted no edge at all, the
     //    decoder is not tried on that polarity.
+    LocateStats full[2];
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
         if (coarse[lightOnDark ? 1 : 0].edges > 0) {
@@ -317,8 +330,29 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
         }
-        engine(lightOnDark, ScanDirections(options.effort), 2, nullptr);
+        engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
         if (options.effort == bzreader::Effort::Fast) break;
+    }
+    // 3. Nothing read, but a scan fitted a guard pattern's edge: modules
+    //    too fine for one-pixel scan lines (under about 1.6 pixels) blur
+    //    into grey there. The picture at twice the size has them two to
+    //    four pixels wide; the coarse scan looks at it on the polarities
+    //    that showed an edge.
+    if (results.empty() && !spent() && options.effort != bzreader::Effort::Fast) {
+        bool seen[2];
+        for (int p = 0; p < 2; ++p) seen[p] = coarse[p].edges > 0 || full[p].edges > 0;
+        if (seen[0] || seen[1]) {
+            const OwnedPicture twice = UpsampleTwice(picture);
+            if (twice.width > 0) {
+                Views twiceViews(twice.view());
+                for (const bool lightOnDark : polarities) {
+                    if (done() || spent()) break;
+                    if (seen[lightOnDark ? 1 : 0])
+                        locateAndRead(twice.view(), twiceViews, 2.0, lightOnDark, kQuickDirections,
+                                      kQuickSpacing, nullptr);
+                }
+            }
+        }
     }
     if (outcome != nullptr) outcome->timedOut = timedOut && results.empty();
     return results;

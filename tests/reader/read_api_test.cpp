@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bzreader.h"
+#include "support/scene_render.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -112,6 +113,37 @@ TEST(ReadApi, EngineReadsWhatTheDecoderCannot) {
         if (c.rows == 3) {
             EXPECT_EQ(rows, 3);
         }
+    }
+}
+
+// Modules of 1.2 to 1.3 pixels: seeded scenes of the read-rate program's
+// finest category (libzint symbols on photo-like paper; scene 15 of that
+// seed, 1.21 px, is one the engine still misses). The one-pixel scan
+// lines see such modules as grey, the picture at twice the size reads
+// them, and the corners come back in the given picture's pixels (within a
+// tenth of the diagonal: a symbol read at twice the size and not scaled
+// back would be off by the whole diagonal).
+TEST(ReadApi, ModulesUnderOnePointThreePixelsAreRead) {
+    for (const int index : {1, 6, 16, 23, 30}) {
+        const bztest::Scene scene = bztest::MakeScene(
+            bztest::SceneCategory::TinyModules, bztest::SceneSeed(1, bztest::SceneCategory::TinyModules, index));
+        ASSERT_EQ(scene.symbols.size(), 1u);
+        const bztest::TrueSymbol& truth = scene.symbols[0];
+        SCOPED_TRACE("scene " + std::to_string(index) + ", modules of " + std::to_string(truth.moduleWidth) +
+                     " px");
+        EXPECT_LT(truth.moduleWidth, 1.3);
+        bzreader::GreyView view;
+        view.data = scene.picture.pixels.data();
+        view.width = scene.picture.width;
+        view.height = scene.picture.height;
+        const bzreader::ReadResult r = bzreader::Read(view);
+        ASSERT_EQ(r.status, bzreader::Status::Ok);
+        EXPECT_EQ(Bytes(r), truth.payload);
+        const bztest::ScenePoint* t = truth.corners.corners;
+        const double diagonal = std::hypot(t[2].x - t[0].x, t[2].y - t[0].y);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LE(std::hypot(r.corners[c].x - t[c].x, r.corners[c].y - t[c].y), 0.1 * diagonal)
+                << "corner " << c;
     }
 }
 
