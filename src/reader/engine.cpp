@@ -192,6 +192,9 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
 
 constexpr int32_t kQuickDirections = 8;
 constexpr int32_t kQuickSpacing = 4;
+// Pictures up to this many pixels (320 x 200) get the full scan even when
+// the coarse one saw nothing: it takes well under a millisecond there.
+constexpr std::size_t kAlwaysFullScanPixels = 64000;
 
 int32_t ScanDirections(bzreader::Effort effort) {
     switch (effort) {
@@ -321,15 +324,22 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    of symbols already read are passed over. The decoder reads upright
     //    symbols only, whose guard patterns the coarse scan's level lines
     //    cross many times: where that scan fitted no edge at all, the
-    //    decoder is not tried on that polarity.
+    //    decoder is not tried on that polarity. Nor is the full scan where
+    //    the coarse one matched no guard pattern on a single line: a
+    //    symbol's patterns are crossed by dozens of its lines unless the
+    //    modules are too fine for them, and such symbols come on small
+    //    pictures, where the full scan costs little and is always run.
     LocateStats full[2];
+    const bool small = picture.size() <= kAlwaysFullScanPixels;
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
-        if (coarse[lightOnDark ? 1 : 0].edges > 0) {
+        const LocateStats& seen = coarse[lightOnDark ? 1 : 0];
+        if (seen.edges > 0) {
             bzreader::ReadResult read;
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
         }
+        if (seen.hits == 0 && !small) continue;
         engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
         if (options.effort == bzreader::Effort::Fast) break;
     }
