@@ -190,6 +190,7 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
     results->push_back(std::move(read));
 }
 
+constexpr int32_t kFirstDirections = 4;
 constexpr int32_t kQuickDirections = 8;
 constexpr int32_t kQuickSpacing = 4;
 // Pictures up to this many pixels (320 x 200) get the full scan even when
@@ -309,14 +310,28 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         locateAndRead(picture, views, 1.0, lightOnDark, directions, spacing, stats);
     };
     // 1. A coarse look on both polarities (light on dark first on a mostly
-    //    dark picture): 8 directions, lines 4 pixels apart, an eighth of
-    //    the full scan's lines. Most single symbols (any angle, light on
-    //    dark, 3 rows) are read here.
+    //    dark picture), lines 4 pixels apart: 4 directions first, which
+    //    cross any symbol within 22.5 degrees of square to its bars and
+    //    read most single symbols (any angle, light on dark, 3 rows); then,
+    //    where those matched a guard pattern but nothing was read, 8
+    //    directions for more hits on each edge (an eighth of the full
+    //    scan's lines). A polarity without a single match in 4 directions
+    //    has none in 8 either: the other 4 directions see the same bars,
+    //    only more obliquely.
     const bool darkFirst = !MostlyDark(picture);
     const bool polarities[2] = {!darkFirst, darkFirst};
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
-        engine(lightOnDark, kQuickDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
+        engine(lightOnDark, kFirstDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
+    }
+    for (const bool lightOnDark : polarities) {
+        if (done() || spent()) break;
+        LocateStats& seen = coarse[lightOnDark ? 1 : 0];
+        if (seen.hits == 0) continue;
+        LocateStats more;
+        engine(lightOnDark, kQuickDirections, kQuickSpacing, &more);
+        seen.hits = std::max(seen.hits, more.hits);
+        seen.edges = std::max(seen.edges, more.edges);
     }
     // 2. Per polarity, the decoder's stages (they read some damaged upright
     //    symbols the coarse scan misses), then the full scan for fine
