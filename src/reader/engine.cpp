@@ -150,15 +150,17 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
     return true;
 }
 
-// Scan lines 2 pixels apart first (half the work); where that grid does
-// not pass the correction, every pixel row of the outline. A frame with a
-// mended outline (a corner cut off) tries that at each spacing too, right
-// after the outline as fitted.
+// Scan lines three quarters of a module apart first, and at least 2
+// pixels (rows are 3 modules tall or more, so each row is crossed 4 times
+// or more); where that grid does not pass the correction, every pixel row
+// of the outline. A frame with a mended outline (a corner cut off) tries
+// that at each spacing too, right after the outline as fitted.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                bzreader::ReadResult* result) {
     SymbolFrame mended = frame;
     mended.corners = frame.mended;
-    for (const double spacing : {2.0, 1.0}) {
+    const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
+    for (const double spacing : {sparse, 1.0}) {
         if (ReadFrameWith(picture, binary, frame, spacing, result)) return true;
         if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, result)) return true;
     }
