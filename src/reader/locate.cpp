@@ -232,12 +232,22 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
     const double w = binary.width, h = binary.height;
     LineScanner scanner(hits, static_cast<std::size_t>(std::sqrt(w * w + h * h)) + 4);
     // Lines steeper than 45 degrees run over the transposed picture, where
-    // they are shallow: consecutive samples then share cache lines.
+    // they are shallow: consecutive samples then share cache lines. That
+    // pays only when the steep lines sample at least as many points as
+    // the copy moves; a sparse scan's few steep lines (a band of a
+    // column's cache lines stays in cache from one to the next) read the
+    // picture as it is.
+    int32_t steep = 0;
+    for (int32_t k = 0; k < directions; ++k) {
+        const double a = kPi * k / directions;
+        steep += std::fabs(std::sin(a)) > std::fabs(std::cos(a));
+    }
+    const bool transpose = steep >= spacing;
     BinaryImage transposed;
     for (int32_t k = 0; k < directions; ++k) {
         const double a = kPi * k / directions;
         const double dx = std::cos(a), dy = std::sin(a);
-        if (std::fabs(dy) <= std::fabs(dx)) {
+        if (!transpose || std::fabs(dy) <= std::fabs(dx)) {
             ScanDirection(binary, dx, dy, spacing, &scanner);
             continue;
         }
@@ -245,14 +255,20 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
             transposed.width = binary.height;
             transposed.height = binary.width;
             transposed.bar.resize(binary.bar.size());
+            // Tile by tile, so that both pictures are read and written a
+            // few cache lines at a time; the bounds and row starts are
+            // worked out once per tile row, not per pixel.
             constexpr int32_t kTile = 32;
+            const std::size_t from = static_cast<std::size_t>(binary.width);
+            const std::size_t to = static_cast<std::size_t>(transposed.width);
             for (int32_t y0 = 0; y0 < binary.height; y0 += kTile) {
+                const int32_t y1 = std::min(y0 + kTile, binary.height);
                 for (int32_t x0 = 0; x0 < binary.width; x0 += kTile) {
-                    for (int32_t y = y0; y < std::min(y0 + kTile, binary.height); ++y) {
-                        for (int32_t x = x0; x < std::min(x0 + kTile, binary.width); ++x) {
-                            transposed.bar[static_cast<std::size_t>(x) * transposed.width + y] =
-                                binary.bar[static_cast<std::size_t>(y) * binary.width + x];
-                        }
+                    const int32_t x1 = std::min(x0 + kTile, binary.width);
+                    for (int32_t y = y0; y < y1; ++y) {
+                        const uint8_t* src = binary.bar.data() + static_cast<std::size_t>(y) * from;
+                        uint8_t* dst = transposed.bar.data() + static_cast<std::size_t>(y);
+                        for (int32_t x = x0; x < x1; ++x) dst[static_cast<std::size_t>(x) * to] = src[x];
                     }
                 }
             }
