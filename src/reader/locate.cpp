@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 
 namespace bz {
@@ -108,21 +110,42 @@ public:
 
         // Two passes: gathering the samples has no dependency from one to
         // the next, and finding the changes then reads only nearby memory.
+        // A line along a pixel row needs no gathering: its samples are the
+        // row's pixels.
         const uint8_t* bar = image.bar.data();
-        uint8_t* sample = sample_.data();
         int32_t* change = change_.data();
         const int32_t length = i1 - i0 + 1;
         int64_t fx = fx0 + fdx * i0, fy = fy0 + fdy * i0;
-        for (int32_t j = 0; j < length; ++j) {
-            sample[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
-                            static_cast<std::size_t>(fx >> 16)];
-            fx += fdx;
-            fy += fdy;
+        const uint8_t* sample = bar + static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
+                                static_cast<std::size_t>(fx >> 16);
+        if (fdy != 0 || fdx != (int64_t{1} << 16)) {
+            uint8_t* gathered = sample_.data();
+            for (int32_t j = 0; j < length; ++j) {
+                gathered[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(fx >> 16)];
+                fx += fdx;
+                fy += fdy;
+            }
+            sample = gathered;
         }
         const uint8_t first = sample[0];
         int32_t n = 0;
         change[n++] = i0;
-        for (int32_t j = 1; j < length; ++j) {
+        // Eight samples at a time where they all equal their predecessors
+        // (paper, the inside of a wide bar): compared as two words, one a
+        // sample behind the other.
+        int32_t j = 1;
+        for (; j + 8 <= length; j += 8) {
+            uint64_t here, before;
+            std::memcpy(&here, sample + j, sizeof here);
+            std::memcpy(&before, sample + j - 1, sizeof before);
+            if (here == before) continue;
+            for (int32_t k = j; k < j + 8; ++k) {
+                change[n] = i0 + k;
+                n += sample[k] != sample[k - 1];
+            }
+        }
+        for (; j < length; ++j) {
             change[n] = i0 + j;
             n += sample[j] != sample[j - 1];
         }
