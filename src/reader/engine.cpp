@@ -225,6 +225,39 @@ bool InsideRead(const std::vector<bzreader::ReadResult>& results, Point p) {
     return false;
 }
 
+// Whether p lies inside the outline of a symbol already read or within
+// two of its modules of it: the guard pattern matches of a symbol lie on
+// its outline's left and right sides, give or take a module.
+bool NearRead(const std::vector<bzreader::ReadResult>& results, Point p) {
+    for (const bzreader::ReadResult& r : results) {
+        const bzreader::Point* q = r.corners;
+        const double width = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y);
+        const double module = width / (17.0 * (r.dataColumns + 4) + 1.0);
+        const double margin = 2.0 * module + 1.0;
+        bool inside = true;
+        for (int i = 0; i < 4 && inside; ++i) {
+            const bzreader::Point& a = q[i];
+            const bzreader::Point& b = q[(i + 1) % 4];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            if (!(length > 0)) return false;
+            // Clockwise on screen (y down) the inside is on the right of
+            // each side: the cross product is positive there.
+            const double c = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
+            inside = c >= -margin;
+        }
+        if (inside) return true;
+    }
+    return false;
+}
+
+// Whether some guard pattern match of a scan lies away from every symbol
+// read: a symbol the scan saw but did not read, or chance matches.
+bool StrayHits(const std::vector<bzreader::ReadResult>& results, const LocateStats& stats) {
+    for (const Point& p : stats.hitPoints)
+        if (!NearRead(results, p)) return true;
+    return false;
+}
+
 Point CentreOf(const SymbolFrame& frame) {
     const Quad& q = frame.corners;
     return Point{(q.topLeft.x + q.topRight.x + q.bottomRight.x + q.bottomLeft.x) / 4,
@@ -315,8 +348,8 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    dark picture), lines 4 pixels apart: 4 directions first, which
     //    cross any symbol within 22.5 degrees of square to its bars and
     //    read most single symbols (any angle, light on dark, 3 rows); then,
-    //    where those matched a guard pattern but nothing was read, 8
-    //    directions for more hits on each edge (an eighth of the full
+    //    where those matched a guard pattern and symbols are still wanted,
+    //    8 directions for more hits on each edge (an eighth of the full
     //    scan's lines). A polarity without a single match in 4 directions
     //    has none in 8 either: the other 4 directions see the same bars,
     //    only more obliquely.
@@ -334,6 +367,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         engine(lightOnDark, kQuickDirections, kQuickSpacing, &more);
         seen.hits = std::max(seen.hits, more.hits);
         seen.edges = std::max(seen.edges, more.edges);
+        seen.hitPoints = std::move(more.hitPoints);
     }
     // 2. Per polarity, the decoder's stages (they read some damaged upright
     //    symbols the coarse scan misses), then the full scan for fine
@@ -351,6 +385,9 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
         const LocateStats& seen = coarse[lightOnDark ? 1 : 0];
+        // Every match of the coarse scan on a symbol it read (several
+        // symbols, all read): nothing is left for the later stages.
+        if (!results.empty() && !StrayHits(results, seen)) continue;
         if (seen.edges > 0) {
             bzreader::ReadResult read;
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));

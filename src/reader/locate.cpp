@@ -675,6 +675,9 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
     if (stats != nullptr) {
         stats->hits = static_cast<int32_t>(hits.size());
         stats->edges = static_cast<int32_t>(edges.size());
+        stats->hitPoints.clear();
+        stats->hitPoints.reserve(hits.size());
+        for (const Hit& hit : hits) stats->hitPoints.push_back(Point{hit.x, hit.y});
     }
 
     // Candidate pairs: a stop edge ahead of a start edge, reading the same
