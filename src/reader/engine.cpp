@@ -154,15 +154,17 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
 // pixels (rows are 3 modules tall or more, so each row is crossed 4 times
 // or more); where that grid does not pass the correction, every pixel row
 // of the outline. A frame with a mended outline (a corner cut off) tries
-// that at each spacing too, right after the outline as fitted.
+// that first at each spacing: one guard pattern ending well short of the
+// other is rarely anything else, and the outline as fitted then runs
+// slanted through the rows.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                bzreader::ReadResult* result) {
     SymbolFrame mended = frame;
     mended.corners = frame.mended;
     const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
     for (const double spacing : {sparse, 1.0}) {
-        if (ReadFrameWith(picture, binary, frame, spacing, result)) return true;
         if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, result)) return true;
+        if (ReadFrameWith(picture, binary, frame, spacing, result)) return true;
     }
     return false;
 }
