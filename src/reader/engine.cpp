@@ -197,9 +197,9 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
 constexpr int32_t kFirstDirections = 4;
 constexpr int32_t kQuickDirections = 8;
 constexpr int32_t kQuickSpacing = 4;
-// Pictures up to this many pixels (320 x 200) get the full scan even when
-// the coarse one saw nothing: it takes well under a millisecond there.
-constexpr std::size_t kAlwaysFullScanPixels = 64000;
+// Pictures up to this many pixels (320 x 200) get the look at twice the
+// size even when no scan matched a guard pattern.
+constexpr std::size_t kSmallPicturePixels = 64000;
 
 int32_t ScanDirections(bzreader::Effort effort) {
     switch (effort) {
@@ -380,10 +380,8 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    decoder is not tried on that polarity. Nor is the full scan where
     //    the coarse one matched no guard pattern on a single line: a
     //    symbol's patterns are crossed by dozens of its lines unless the
-    //    modules are too fine for them, and such symbols come on small
-    //    pictures, where the full scan costs little and is always run.
+    //    modules are too fine for them (see 3).
     LocateStats full[2];
-    const bool small = picture.size() <= kAlwaysFullScanPixels;
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
         const LocateStats& seen = coarse[lightOnDark ? 1 : 0];
@@ -395,7 +393,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
         }
-        if (seen.hits == 0 && !small) continue;
+        if (seen.hits == 0) continue;
         engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
         if (options.effort == bzreader::Effort::Fast) break;
     }
@@ -403,17 +401,24 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    too fine for one-pixel scan lines (under about 1.6 pixels) blur
     //    into grey there. The picture at twice the size has them two to
     //    four pixels wide; the coarse scan looks at it on the polarities
-    //    that showed an edge.
+    //    that showed an edge. A small picture (such symbols are small)
+    //    gets that look on its likelier polarity even when no scan matched
+    //    anything: there it costs about what the full scan would.
     if (results.empty() && !spent() && options.effort != bzreader::Effort::Fast) {
         bool seen[2];
         for (int p = 0; p < 2; ++p) seen[p] = coarse[p].edges > 0 || full[p].edges > 0;
+        if (picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
         if (seen[0] || seen[1]) {
             const OwnedPicture twice = UpsampleTwice(picture);
             if (twice.width > 0) {
                 Views twiceViews(twice.view());
                 for (const bool lightOnDark : polarities) {
                     if (done() || spent()) break;
-                    if (seen[lightOnDark ? 1 : 0])
+                    if (!seen[lightOnDark ? 1 : 0]) continue;
+                    LocateStats first;
+                    locateAndRead(twice.view(), twiceViews, 2.0, lightOnDark, kFirstDirections,
+                                  kQuickSpacing, &first);
+                    if (first.hits > 0 && !done() && !spent())
                         locateAndRead(twice.view(), twiceViews, 2.0, lightOnDark, kQuickDirections,
                                       kQuickSpacing, nullptr);
                 }
