@@ -46,7 +46,7 @@ const Floor kFloors[] = {
     {SceneCategory::AnyAngle, 20, 2},
     {SceneCategory::Perspective, 20, 0},
     {SceneCategory::ThreeRows, 20, 5},
-    {SceneCategory::SmallModules, 19, 2},
+    {SceneCategory::SmallModules, 20, 2},
     {SceneCategory::LightOnDark, 20, 0},
     {SceneCategory::Several, 58, 12},
     // The photo-like categories: the lower of what seeds 417 and 418 gave
@@ -57,7 +57,7 @@ const Floor kFloors[] = {
     {SceneCategory::Jpeg, 20, 14, kPhotoPictures},
     {SceneCategory::ClutteredGround, 20, 5, kPhotoPictures},
     {SceneCategory::Photo, 20, 0, kPhotoPictures},
-    {SceneCategory::TinyModules, 15, 0, kPhotoPictures},
+    {SceneCategory::TinyModules, 20, 0, kPhotoPictures},
     {SceneCategory::Scratch, 20, 16, kPhotoPictures},
     {SceneCategory::Stain, 20, 14, kPhotoPictures},
     {SceneCategory::CutCorner, 19, 5, kPhotoPictures},
