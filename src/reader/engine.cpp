@@ -200,6 +200,11 @@ constexpr int32_t kQuickSpacing = 4;
 // Pictures up to this many pixels (320 x 200) get the look at twice the
 // size even when no scan matched a guard pattern.
 constexpr std::size_t kSmallPicturePixels = 64000;
+// The full scan runs where the coarse one matched a guard pattern this
+// many times: a lone match is chance (print, clutter), the few lines 4
+// pixels apart that cross even a small symbol's pattern match twice or
+// more.
+constexpr int32_t kFullScanHits = 2;
 
 int32_t ScanDirections(bzreader::Effort effort) {
     switch (effort) {
@@ -393,7 +398,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
         }
-        if (seen.hits == 0) continue;
+        if (seen.hits < kFullScanHits) continue;
         engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
         if (options.effort == bzreader::Effort::Fast) break;
     }
