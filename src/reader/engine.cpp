@@ -402,17 +402,21 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
         if (options.effort == bzreader::Effort::Fast) break;
     }
-    // 3. Nothing read, but a scan fitted a guard pattern's edge: modules
+    // 3. A scan fitted a guard pattern's edge but nothing was read there: modules
     //    too fine for one-pixel scan lines (under about 1.6 pixels) blur
     //    into grey there. The picture at twice the size has them two to
     //    four pixels wide; the coarse scan looks at it on the polarities
     //    that showed an edge. A small picture (such symbols are small)
     //    gets that look on its likelier polarity even when no scan matched
     //    anything: there it costs about what the full scan would.
-    if (results.empty() && !spent() && options.effort != bzreader::Effort::Fast) {
+    //    With symbols read already (ReadAll), only a polarity whose
+    //    matches do not all lie on them gets the look.
+    if (!done() && !spent() && options.effort != bzreader::Effort::Fast) {
         bool seen[2];
-        for (int p = 0; p < 2; ++p) seen[p] = coarse[p].edges > 0 || full[p].edges > 0;
-        if (picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
+        for (int p = 0; p < 2; ++p)
+            seen[p] = (coarse[p].edges > 0 || full[p].edges > 0) &&
+                      (results.empty() || StrayHits(results, coarse[p]) || StrayHits(results, full[p]));
+        if (results.empty() && picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
         if (seen[0] || seen[1]) {
             const OwnedPicture twice = UpsampleTwice(picture);
             if (twice.width > 0) {

@@ -194,6 +194,41 @@ TEST(ReadApi, ReadAllFindsEverySymbol) {
 
 // Calls on different pictures at once: each thread reads its own symbol,
 // turned its own way, several times over.
+// A symbol of fine modules (1.5 to 2 px, seeded scenes) beside one of 3 px
+// modules: the coarse scan reads the large one at once and only sees the
+// fine one, whose guard pattern matches lie off every symbol read, so the
+// later stages still look for it.
+TEST(ReadApi, ReadAllFindsAFineSymbolBesideALargeOne) {
+    const bztest::GreyPicture large = Render("the large one", 6, 0.0);
+    // Scenes the coarse scan alone does not read. Scenes 4 and 23 of this
+    // seed are still missed beside a large symbol: no scan fits an edge to
+    // their patterns, and the look at twice the size is left for pictures
+    // with nothing read.
+    for (const int index : {2, 9, 36}) {
+        const bztest::Scene fine = bztest::MakeScene(
+            bztest::SceneCategory::SmallModules, bztest::SceneSeed(1, bztest::SceneCategory::SmallModules, index));
+        ASSERT_EQ(fine.symbols.size(), 1u);
+        SCOPED_TRACE("scene " + std::to_string(index));
+        bztest::GreyPicture both;
+        both.width = large.width + fine.picture.width;
+        both.height = std::max(large.height, fine.picture.height);
+        both.pixels.assign(static_cast<size_t>(both.width) * both.height, 255);
+        for (int y = 0; y < large.height; ++y)
+            std::memcpy(&both.pixels[static_cast<size_t>(y) * both.width],
+                        &large.pixels[static_cast<size_t>(y) * large.width], static_cast<size_t>(large.width));
+        for (int y = 0; y < fine.picture.height; ++y)
+            std::memcpy(&both.pixels[static_cast<size_t>(y) * both.width + large.width],
+                        &fine.picture.pixels[static_cast<size_t>(y) * fine.picture.width],
+                        static_cast<size_t>(fine.picture.width));
+        std::vector<std::string> payloads;
+        for (const bzreader::ReadResult& r : bzreader::ReadAll(View(both))) payloads.push_back(Bytes(r));
+        std::vector<std::string> expected = {"the large one", fine.symbols[0].payload};
+        std::sort(payloads.begin(), payloads.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(payloads, expected);
+    }
+}
+
 TEST(ReadApi, ReadsOnSeveralThreadsAtOnce) {
     std::vector<bztest::GreyPicture> pictures;
     for (int i = 0; i < 4; ++i)
