@@ -207,7 +207,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     sampling.uTo = 1.0 + kSearchModules / widthModules;
     const double span = sampling.uTo - sampling.uFrom;
     sampling.sampleCount = static_cast<int32_t>(std::min(
-        kMaxSamples, std::ceil(std::max(1.25 * longest * span, 4.0 * widthModules * span)) + 1.0));
+        kMaxSamples, std::ceil(std::max(1.0 * longest * span, 4.0 * widthModules * span)) + 1.0));
     sampling.blockSamples =
         std::max<int32_t>(8, static_cast<int32_t>(8.0 * sampling.sampleCount / (widthModules * span)));
     sampling.darkBars = BarsAreDark(picture, binary, map);
