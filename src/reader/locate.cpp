@@ -23,7 +23,9 @@
 //    overlapping sideways) make a symbol, nearest pairs first. The top and
 //    bottom lines run through the pair's bar ends, and the corners are
 //    where they meet the fitted edges; "top" is on the left of the reading
-//    direction.
+//    direction. Where one edge's end falls well short of the other's (a
+//    corner cut off), the frame also carries a mended outline whose
+//    corners on that side come from the whole edge's end alone.
 #include "reader/locate.h"
 
 #include <algorithm>
