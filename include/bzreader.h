@@ -49,9 +49,13 @@ struct GreyView {
 };
 
 /* How hard a call tries. Every effort starts with a coarse scan of both
-   polarities; then the decoder's own stages and the engine's full scan run,
-   over 18 directions and the picture's likelier polarity only (Fast), 36
-   directions on both polarities (Normal) or 72 (Thorough). */
+   polarities; then, where it saw guard patterns it did not read, the
+   decoder's own stages and the engine's full scan run, over 18 directions
+   and the picture's likelier polarity only (Fast), 36 directions on both
+   polarities (Normal) or 72 (Thorough). Normal and Thorough then look at
+   the picture at twice its size where a scan fitted a guard pattern's edge
+   that no read symbol explains, and on a small picture with nothing read
+   at all (modules under about 1.6 pixels). */
 enum class Effort {
     Fast,
     Normal,

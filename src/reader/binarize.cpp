@@ -34,22 +34,43 @@ BlockThresholds ComputeThresholds(GreyView picture) {
     const std::size_t blocks = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
     std::vector<uint8_t> lo(blocks, 255), hi(blocks, 0);
     std::vector<uint32_t> sum(blocks, 0);
-    for (int32_t y = 0; y < picture.height; ++y) {
-        const uint8_t* row = picture.row(y);
-        const std::size_t base = static_cast<std::size_t>(y >> kBlockShift) * static_cast<std::size_t>(bw);
+    // Per band of 8 rows, each column's darkest, lightest and total over
+    // the band first (loops along whole rows, which the compiler turns
+    // into vector code), then the 8 columns of every block.
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    std::vector<uint8_t> columnLo(width), columnHi(width);
+    std::vector<uint16_t> columnSum(width);
+    for (int32_t by = 0; by < bh; ++by) {
+        const int32_t y0 = by << kBlockShift;
+        const int32_t y1 = std::min(y0 + kBlock, picture.height);
+        const uint8_t* first = picture.row(y0);
+        for (std::size_t x = 0; x < width; ++x) {
+            columnLo[x] = first[x];
+            columnHi[x] = first[x];
+            columnSum[x] = first[x];
+        }
+        for (int32_t y = y0 + 1; y < y1; ++y) {
+            const uint8_t* row = picture.row(y);
+            for (std::size_t x = 0; x < width; ++x) {
+                columnLo[x] = std::min(columnLo[x], row[x]);
+                columnHi[x] = std::max(columnHi[x], row[x]);
+                columnSum[x] = static_cast<uint16_t>(columnSum[x] + row[x]);
+            }
+        }
+        const std::size_t base = static_cast<std::size_t>(by) * static_cast<std::size_t>(bw);
         for (int32_t bx = 0; bx < bw; ++bx) {
-            const int32_t x0 = bx << kBlockShift;
-            const int32_t x1 = std::min(x0 + kBlock, picture.width);
-            uint8_t l = lo[base + bx], h = hi[base + bx];
+            const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
+            const std::size_t x1 = std::min(x0 + kBlock, width);
+            uint8_t l = 255, h = 0;
             uint32_t total = 0;
-            for (int32_t x = x0; x < x1; ++x) {
-                l = std::min(l, row[x]);
-                h = std::max(h, row[x]);
-                total += row[x];
+            for (std::size_t x = x0; x < x1; ++x) {
+                l = std::min(l, columnLo[x]);
+                h = std::max(h, columnHi[x]);
+                total += columnSum[x];
             }
             lo[base + bx] = l;
             hi[base + bx] = h;
-            sum[base + bx] += total;
+            sum[base + bx] = total;
         }
     }
 
@@ -63,6 +84,26 @@ BlockThresholds ComputeThresholds(GreyView picture) {
         }
     }
 
+    // The neighbourhood's extremes in two passes, along the block rows
+    // then down the columns (a 5 x 5 square is a row of 5 then a column of
+    // 5): four values per block from ten looks instead of twenty-five.
+    std::vector<uint8_t> rowLo(blocks), rowHi(blocks), rowMeanLo(blocks), rowMeanHi(blocks);
+    for (int32_t by = 0; by < bh; ++by) {
+        const std::size_t base = static_cast<std::size_t>(by) * bw;
+        for (int32_t bx = 0; bx < bw; ++bx) {
+            uint8_t l = 255, h = 0, meanLo = 255, meanHi = 0;
+            for (int32_t nx = std::max(0, bx - kReach); nx <= std::min(bw - 1, bx + kReach); ++nx) {
+                l = std::min(l, lo[base + nx]);
+                h = std::max(h, hi[base + nx]);
+                meanLo = std::min(meanLo, mean[base + nx]);
+                meanHi = std::max(meanHi, mean[base + nx]);
+            }
+            rowLo[base + bx] = l;
+            rowHi[base + bx] = h;
+            rowMeanLo[base + bx] = meanLo;
+            rowMeanHi[base + bx] = meanHi;
+        }
+    }
     // Twice the threshold (lo + hi of the neighbourhood), -1 where unknown.
     std::vector<int16_t> twice(blocks, -1);
     std::vector<int32_t> queue;
@@ -71,13 +112,11 @@ BlockThresholds ComputeThresholds(GreyView picture) {
         for (int32_t bx = 0; bx < bw; ++bx) {
             int32_t l = 255, h = 0, meanLo = 255, meanHi = 0;
             for (int32_t ny = std::max(0, by - kReach); ny <= std::min(bh - 1, by + kReach); ++ny) {
-                for (int32_t nx = std::max(0, bx - kReach); nx <= std::min(bw - 1, bx + kReach); ++nx) {
-                    const std::size_t i = static_cast<std::size_t>(ny) * bw + nx;
-                    l = std::min<int32_t>(l, lo[i]);
-                    h = std::max<int32_t>(h, hi[i]);
-                    meanLo = std::min<int32_t>(meanLo, mean[i]);
-                    meanHi = std::max<int32_t>(meanHi, mean[i]);
-                }
+                const std::size_t i = static_cast<std::size_t>(ny) * bw + bx;
+                l = std::min<int32_t>(l, rowLo[i]);
+                h = std::max<int32_t>(h, rowHi[i]);
+                meanLo = std::min<int32_t>(meanLo, rowMeanLo[i]);
+                meanHi = std::max<int32_t>(meanHi, rowMeanHi[i]);
             }
             if (meanHi - meanLo >= kMinContrast) {
                 twice[static_cast<std::size_t>(by) * bw + bx] = static_cast<int16_t>(l + h);
@@ -124,14 +163,23 @@ BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds,
     out.bar.assign(picture.size(), 0);
     if (thresholds.twice.empty()) return out;
     const int32_t bw = thresholds.blocksWide;
+    // Each band of 8 rows shares its blocks' thresholds: spread them to
+    // one per pixel once per band, so that the rows are compared pixel
+    // for pixel in loops the compiler turns into vector code.
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    std::vector<int16_t> rowThreshold(width);
     for (int32_t y = 0; y < picture.height; ++y) {
+        if ((y & (kBlock - 1)) == 0) {
+            const int16_t* thr = thresholds.twice.data() + static_cast<std::size_t>(y >> kBlockShift) * bw;
+            for (std::size_t x = 0; x < width; ++x) rowThreshold[x] = thr[x >> kBlockShift];
+        }
         const uint8_t* row = picture.row(y);
-        uint8_t* dst = out.bar.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
-        const int16_t* thr = thresholds.twice.data() + static_cast<std::size_t>(y >> kBlockShift) * bw;
-        for (int32_t x = 0; x < picture.width; ++x) {
-            const int32_t t = thr[x >> kBlockShift];
-            const int32_t v2 = 2 * row[x];
-            dst[x] = lightOnDark ? (v2 > t) : (v2 < t);
+        uint8_t* dst = out.bar.data() + static_cast<std::size_t>(y) * width;
+        const int16_t* t = rowThreshold.data();
+        if (lightOnDark) {
+            for (std::size_t x = 0; x < width; ++x) dst[x] = 2 * row[x] > t[x];
+        } else {
+            for (std::size_t x = 0; x < width; ++x) dst[x] = 2 * row[x] < t[x];
         }
     }
     return out;

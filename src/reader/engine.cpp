@@ -14,6 +14,7 @@
 #include "reader/grid_read.h"
 #include "reader/locate.h"
 #include "reader/payload.h"
+#include "reader/upsample.h"
 #include "sampling/error_correction_level.h"
 #include "sampling/patterns_to_codewords.h"
 
@@ -134,12 +135,23 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
     return true;
 }
 
-// Scan lines 2 pixels apart first (half the work); where that grid does
-// not pass the correction, every pixel row of the outline.
+// Scan lines three quarters of a module apart first, and at least 2
+// pixels (rows are 3 modules tall or more, so each row is crossed 4 times
+// or more); where that grid does not pass the correction, every pixel row
+// of the outline. A frame with a mended outline (a corner cut off) tries
+// that first at each spacing: one guard pattern ending well short of the
+// other is rarely anything else, and the outline as fitted then runs
+// slanted through the rows.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                bzreader::ReadResult* result) {
-    return ReadFrameWith(picture, binary, frame, 2.0, result) ||
-           ReadFrameWith(picture, binary, frame, 1.0, result);
+    SymbolFrame mended = frame;
+    mended.corners = frame.mended;
+    const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
+    for (const double spacing : {sparse, 1.0}) {
+        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, result)) return true;
+        if (ReadFrameWith(picture, binary, frame, spacing, result)) return true;
+    }
+    return false;
 }
 
 bzreader::Point Centre(const bzreader::ReadResult& r) {
@@ -167,8 +179,17 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
     results->push_back(std::move(read));
 }
 
+constexpr int32_t kFirstDirections = 4;
 constexpr int32_t kQuickDirections = 8;
 constexpr int32_t kQuickSpacing = 4;
+// Pictures up to this many pixels (320 x 200) get the look at twice the
+// size even when no scan matched a guard pattern.
+constexpr std::size_t kSmallPicturePixels = 64000;
+// The full scan runs where the coarse one matched a guard pattern this
+// many times: a lone match is chance (print, clutter), the few lines 4
+// pixels apart that cross even a small symbol's pattern match twice or
+// more.
+constexpr int32_t kFullScanHits = 2;
 
 int32_t ScanDirections(bzreader::Effort effort) {
     switch (effort) {
@@ -193,6 +214,39 @@ bool InsideRead(const std::vector<bzreader::ReadResult>& results, Point p) {
         }
         if (positive == 4 || negative == 4) return true;
     }
+    return false;
+}
+
+// Whether p lies inside the outline of a symbol already read or within
+// two of its modules of it: the guard pattern matches of a symbol lie on
+// its outline's left and right sides, give or take a module.
+bool NearRead(const std::vector<bzreader::ReadResult>& results, Point p) {
+    for (const bzreader::ReadResult& r : results) {
+        const bzreader::Point* q = r.corners;
+        const double width = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y);
+        const double module = width / (17.0 * (r.dataColumns + 4) + 1.0);
+        const double margin = 2.0 * module + 1.0;
+        bool inside = true;
+        for (int i = 0; i < 4 && inside; ++i) {
+            const bzreader::Point& a = q[i];
+            const bzreader::Point& b = q[(i + 1) % 4];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            if (!(length > 0)) return false;
+            // Clockwise on screen (y down) the inside is on the right of
+            // each side: the cross product is positive there.
+            const double c = ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
+            inside = c >= -margin;
+        }
+        if (inside) return true;
+    }
+    return false;
+}
+
+// Whether some guard pattern match of a scan lies away from every symbol
+// read: a symbol the scan saw but did not read, or chance matches.
+bool StrayHits(const std::vector<bzreader::ReadResult>& results, const LocateStats& stats) {
+    for (const Point& p : stats.hitPoints)
+        if (!NearRead(results, p)) return true;
     return false;
 }
 
@@ -256,31 +310,57 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         if (budget.Spent()) timedOut = true;
         return timedOut;
     };
-    // Locates on one polarity and reads the frames not inside a symbol
-    // already read.
     LocateStats coarse[2];
-    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
-        const BinaryImage& binary = views.Of(lightOnDark);
+    // Locates on one polarity of `views` (a picture `scale` times the size
+    // of the one given) and reads the frames not inside a symbol already
+    // read; what it reads is put back in the given picture's coordinates.
+    auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
+                             int32_t directions, int32_t spacing, LocateStats* stats) {
+        const BinaryImage& binary = scaledViews.Of(lightOnDark);
         LocateOptions locate;
         locate.scanDirections = directions;
         locate.lineSpacing = spacing;
         locate.budget = &budget;
         for (const SymbolFrame& frame : LocateSymbols(binary, locate, stats)) {
             if (done() || spent()) return;
-            if (InsideRead(results, CentreOf(frame))) continue;
+            const Point centre = CentreOf(frame);
+            if (InsideRead(results, Point{centre.x / scale, centre.y / scale})) continue;
             bzreader::ReadResult fromFrame;
-            if (ReadFrame(picture, binary, frame, &fromFrame)) Add(&results, std::move(fromFrame));
+            if (!ReadFrame(scaled, binary, frame, &fromFrame)) continue;
+            for (bzreader::Point& corner : fromFrame.corners) {
+                corner.x /= scale;
+                corner.y /= scale;
+            }
+            Add(&results, std::move(fromFrame));
         }
     };
+    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
+        locateAndRead(picture, views, 1.0, lightOnDark, directions, spacing, stats);
+    };
     // 1. A coarse look on both polarities (light on dark first on a mostly
-    //    dark picture): 8 directions, lines 4 pixels apart, an eighth of
-    //    the full scan's lines. Most single symbols (any angle, light on
-    //    dark, 3 rows) are read here.
+    //    dark picture), lines 4 pixels apart: 4 directions first, which
+    //    cross any symbol within 22.5 degrees of square to its bars and
+    //    read most single symbols (any angle, light on dark, 3 rows); then,
+    //    where those matched a guard pattern and symbols are still wanted,
+    //    8 directions for more hits on each edge (an eighth of the full
+    //    scan's lines). A polarity without a single match in 4 directions
+    //    has none in 8 either: the other 4 directions see the same bars,
+    //    only more obliquely.
     const bool darkFirst = !MostlyDark(picture);
     const bool polarities[2] = {!darkFirst, darkFirst};
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
-        engine(lightOnDark, kQuickDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
+        engine(lightOnDark, kFirstDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
+    }
+    for (const bool lightOnDark : polarities) {
+        if (done() || spent()) break;
+        LocateStats& seen = coarse[lightOnDark ? 1 : 0];
+        if (seen.hits == 0) continue;
+        LocateStats more;
+        engine(lightOnDark, kQuickDirections, kQuickSpacing, &more);
+        seen.hits = std::max(seen.hits, more.hits);
+        seen.edges = std::max(seen.edges, more.edges);
+        seen.hitPoints = std::move(more.hitPoints);
     }
     // 2. Per polarity, the decoder's stages (they read some damaged upright
     //    symbols the coarse scan misses), then the full scan for fine
@@ -288,16 +368,57 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    of symbols already read are passed over. The decoder reads upright
     //    symbols only, whose guard patterns the coarse scan's level lines
     //    cross many times: where that scan fitted no edge at all, the
-    //    decoder is not tried on that polarity.
+    //    decoder is not tried on that polarity. Nor is the full scan where
+    //    the coarse one matched no guard pattern on a single line: a
+    //    symbol's patterns are crossed by dozens of its lines unless the
+    //    modules are too fine for them (see 3).
+    LocateStats full[2];
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
-        if (coarse[lightOnDark ? 1 : 0].edges > 0) {
+        const LocateStats& seen = coarse[lightOnDark ? 1 : 0];
+        // Every match of the coarse scan on a symbol it read (several
+        // symbols, all read): nothing is left for the later stages.
+        if (!results.empty() && !StrayHits(results, seen)) continue;
+        if (seen.edges > 0) {
             bzreader::ReadResult read;
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
         }
-        engine(lightOnDark, ScanDirections(options.effort), 2, nullptr);
+        if (seen.hits < kFullScanHits) continue;
+        engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
         if (options.effort == bzreader::Effort::Fast) break;
+    }
+    // 3. A scan fitted a guard pattern's edge but nothing was read there: modules
+    //    too fine for one-pixel scan lines (under about 1.6 pixels) blur
+    //    into grey there. The picture at twice the size has them two to
+    //    four pixels wide; the coarse scan looks at it on the polarities
+    //    that showed an edge. A small picture (such symbols are small)
+    //    gets that look on its likelier polarity even when no scan matched
+    //    anything: there it costs about what the full scan would.
+    //    With symbols read already (ReadAll), only a polarity whose
+    //    matches do not all lie on them gets the look.
+    if (!done() && !spent() && options.effort != bzreader::Effort::Fast) {
+        bool seen[2];
+        for (int p = 0; p < 2; ++p)
+            seen[p] = (coarse[p].edges > 0 || full[p].edges > 0) &&
+                      (results.empty() || StrayHits(results, coarse[p]) || StrayHits(results, full[p]));
+        if (results.empty() && picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
+        if (seen[0] || seen[1]) {
+            const OwnedPicture twice = UpsampleTwice(picture);
+            if (twice.width > 0) {
+                Views twiceViews(twice.view());
+                for (const bool lightOnDark : polarities) {
+                    if (done() || spent()) break;
+                    if (!seen[lightOnDark ? 1 : 0]) continue;
+                    LocateStats first;
+                    locateAndRead(twice.view(), twiceViews, 2.0, lightOnDark, kFirstDirections,
+                                  kQuickSpacing, &first);
+                    if (first.hits > 0 && !done() && !spent())
+                        locateAndRead(twice.view(), twiceViews, 2.0, lightOnDark, kQuickDirections,
+                                      kQuickSpacing, nullptr);
+                }
+            }
+        }
     }
     if (outcome != nullptr) outcome->timedOut = timedOut && results.empty();
     return results;

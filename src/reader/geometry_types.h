@@ -24,10 +24,15 @@ struct Quad {
 };
 
 // A located symbol: its outline and the module width along its rows, in
-// pixels, as the guard patterns measured it.
+// pixels, as the guard patterns measured it. When one guard pattern ends
+// well short of the other at the top or the bottom (a corner cut off), a
+// second outline with that corner mended, to try when the first does not
+// read.
 struct SymbolFrame {
     Quad corners;
     double moduleWidth;
+    bool hasMended = false;
+    Quad mended;
 };
 
 }  // namespace engine

@@ -207,7 +207,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     sampling.uTo = 1.0 + kSearchModules / widthModules;
     const double span = sampling.uTo - sampling.uFrom;
     sampling.sampleCount = static_cast<int32_t>(std::min(
-        kMaxSamples, std::ceil(std::max(1.25 * longest * span, 4.0 * widthModules * span)) + 1.0));
+        kMaxSamples, std::ceil(std::max(1.0 * longest * span, 4.0 * widthModules * span)) + 1.0));
     sampling.blockSamples =
         std::max<int32_t>(8, static_cast<int32_t>(8.0 * sampling.sampleCount / (widthModules * span)));
     sampling.darkBars = BarsAreDark(picture, binary, map);
@@ -245,26 +245,29 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
         columnsEstimate = static_cast<int32_t>(std::lround((widths[widths.size() / 2] - 69.0) / 17.0));
     }
+    // The estimate itself first: when half the indicators or more agree on
+    // a layout with that many columns (every line gives two), the
+    // neighbours are not read.
     std::vector<CodewordRead> reads, bestReads;
     Layout layout;
     int32_t bestSupport = 0;
-    for (int32_t reach = 1; reach <= 3 && bestSupport == 0; reach += 2) {
-        for (int32_t offset = -reach; offset <= reach; ++offset) {
-            if (reach > 1 && std::abs(offset) <= 1) continue;
-            const int32_t columns = columnsEstimate + offset;
-            if (columns < 1 || columns > kMaxDataColumns) continue;
-            const int32_t stride = columns + 2;
-            reads.assign(static_cast<std::size_t>(lines * stride), CodewordRead{});
-            for (int32_t l = 0; l < lines; ++l)
-                ReadLine(lineEdges[static_cast<std::size_t>(l)], columns, &modules,
-                         &reads[static_cast<std::size_t>(l * stride)]);
-            Layout candidate;
-            int32_t support = 0;
-            if (VoteLayout(reads, lines, columns, &candidate, &support) && support > bestSupport) {
-                bestSupport = support;
-                layout = candidate;
-                bestReads.swap(reads);
-            }
+    constexpr int32_t kOffsets[] = {0, -1, 1, -3, -2, 2, 3};
+    for (const int32_t offset : kOffsets) {
+        if (std::abs(offset) == 1 && bestSupport >= lines) break;
+        if (std::abs(offset) > 1 && bestSupport > 0) break;
+        const int32_t columns = columnsEstimate + offset;
+        if (columns < 1 || columns > kMaxDataColumns) continue;
+        const int32_t stride = columns + 2;
+        reads.assign(static_cast<std::size_t>(lines * stride), CodewordRead{});
+        for (int32_t l = 0; l < lines; ++l)
+            ReadLine(lineEdges[static_cast<std::size_t>(l)], columns, &modules,
+                     &reads[static_cast<std::size_t>(l * stride)]);
+        Layout candidate;
+        int32_t support = 0;
+        if (VoteLayout(reads, lines, columns, &candidate, &support) && support > bestSupport) {
+            bestSupport = support;
+            layout = candidate;
+            bestReads.swap(reads);
         }
     }
     if (bestSupport == 0) return false;

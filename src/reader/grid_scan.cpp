@@ -52,8 +52,16 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     if (n < 2) return;
     const bool useGrey = picture.data != nullptr && picture.size() > 0;
     if (!useGrey && binary.bar.empty()) return;
-    std::vector<float>& g = *scratch;
-    g.resize(static_cast<std::size_t>(n));
+    // The scratch holds the samples, then each block's darkest and
+    // lightest sample and its threshold: no allocation per line once it
+    // has grown to the longest line.
+    const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
+    const int32_t blocks = (n + block - 1) / block;
+    scratch->resize(static_cast<std::size_t>(n) + 3 * static_cast<std::size_t>(blocks));
+    float* const g = scratch->data();
+    float* const lo = g + n;
+    float* const hi = lo + blocks;
+    float* const threshold = hi + blocks;
     const double du = (sampling.uTo - sampling.uFrom) / (n - 1);
     // Along a line of constant v the map's numerators and denominator are
     // linear in u: step them instead of mapping every sample afresh.
@@ -66,7 +74,8 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
     float lineMin = 255.0f, lineMax = 0.0f;
     for (int32_t i = 0; i < n; ++i, px += dx, py += dy, pw += dw) {
-        const double x = px / pw, y = py / pw;
+        const double inverse = 1.0 / pw;
+        const double x = px * inverse, y = py * inverse;
         float grey;
         if (useGrey && x >= 0.5 && y >= 0.5 && x < xMax && y < yMax) {
             const double fx = x - 0.5, fy = y - 0.5;
@@ -81,7 +90,7 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
             grey = useGrey ? GreyAt(picture, x, y) : BinaryAt(binary, x, y);
         }
         if (useGrey && !sampling.darkBars) grey = 255.0f - grey;
-        g[static_cast<std::size_t>(i)] = grey;
+        g[i] = grey;
         lineMin = std::min(lineMin, grey);
         lineMax = std::max(lineMax, grey);
     }
@@ -91,30 +100,26 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     // Threshold per block: the middle of the grey range over the block and
     // its two neighbours. A block holds about eight modules, so the window
     // of three always spans a bar and a space inside the symbol.
-    const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
-    const int32_t blocks = (n + block - 1) / block;
-    std::vector<float> lo(static_cast<std::size_t>(blocks), 255.0f), hi(static_cast<std::size_t>(blocks), 0.0f);
     for (int32_t b = 0; b < blocks; ++b) {
         float l = 255.0f, h = 0.0f;
         for (int32_t i = b * block, end = std::min(n, i + block); i < end; ++i) {
-            l = std::min(l, g[static_cast<std::size_t>(i)]);
-            h = std::max(h, g[static_cast<std::size_t>(i)]);
+            l = std::min(l, g[i]);
+            h = std::max(h, g[i]);
         }
-        lo[static_cast<std::size_t>(b)] = l;
-        hi[static_cast<std::size_t>(b)] = h;
+        lo[b] = l;
+        hi[b] = h;
     }
-    std::vector<float> threshold(static_cast<std::size_t>(blocks));
     for (int32_t b = 0; b < blocks; ++b) {
-        float l = lo[static_cast<std::size_t>(b)], h = hi[static_cast<std::size_t>(b)];
+        float l = lo[b], h = hi[b];
         if (b > 0) {
-            l = std::min(l, lo[static_cast<std::size_t>(b - 1)]);
-            h = std::max(h, hi[static_cast<std::size_t>(b - 1)]);
+            l = std::min(l, lo[b - 1]);
+            h = std::max(h, hi[b - 1]);
         }
         if (b + 1 < blocks) {
-            l = std::min(l, lo[static_cast<std::size_t>(b + 1)]);
-            h = std::max(h, hi[static_cast<std::size_t>(b + 1)]);
+            l = std::min(l, lo[b + 1]);
+            h = std::max(h, hi[b + 1]);
         }
-        threshold[static_cast<std::size_t>(b)] = h - l < kMinContrast ? lineMid : 0.5f * (l + h);
+        threshold[b] = h - l < kMinContrast ? lineMid : 0.5f * (l + h);
     }
 
     bool started = false;
@@ -124,8 +129,8 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
             ++blockIndex;
             blockEnd += block;
         }
-        const float t = threshold[static_cast<std::size_t>(blockIndex)];
-        const float a = g[static_cast<std::size_t>(i - 1)], b = g[static_cast<std::size_t>(i)];
+        const float t = threshold[blockIndex];
+        const float a = g[i - 1], b = g[i];
         const bool nowBar = b < t;
         if (nowBar == bar) continue;
         bar = nowBar;

@@ -23,12 +23,16 @@
 //    overlapping sideways) make a symbol, nearest pairs first. The top and
 //    bottom lines run through the pair's bar ends, and the corners are
 //    where they meet the fitted edges; "top" is on the left of the reading
-//    direction.
+//    direction. Where one edge's end falls well short of the other's (a
+//    corner cut off), the frame also carries a mended outline whose
+//    corners on that side come from the whole edge's end alone.
 #include "reader/locate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 
 namespace bz {
@@ -108,21 +112,42 @@ public:
 
         // Two passes: gathering the samples has no dependency from one to
         // the next, and finding the changes then reads only nearby memory.
+        // A line along a pixel row needs no gathering: its samples are the
+        // row's pixels.
         const uint8_t* bar = image.bar.data();
-        uint8_t* sample = sample_.data();
         int32_t* change = change_.data();
         const int32_t length = i1 - i0 + 1;
         int64_t fx = fx0 + fdx * i0, fy = fy0 + fdy * i0;
-        for (int32_t j = 0; j < length; ++j) {
-            sample[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
-                            static_cast<std::size_t>(fx >> 16)];
-            fx += fdx;
-            fy += fdy;
+        const uint8_t* sample = bar + static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
+                                static_cast<std::size_t>(fx >> 16);
+        if (fdy != 0 || fdx != (int64_t{1} << 16)) {
+            uint8_t* gathered = sample_.data();
+            for (int32_t j = 0; j < length; ++j) {
+                gathered[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
+                                  static_cast<std::size_t>(fx >> 16)];
+                fx += fdx;
+                fy += fdy;
+            }
+            sample = gathered;
         }
         const uint8_t first = sample[0];
         int32_t n = 0;
         change[n++] = i0;
-        for (int32_t j = 1; j < length; ++j) {
+        // Eight samples at a time where they all equal their predecessors
+        // (paper, the inside of a wide bar): compared as two words, one a
+        // sample behind the other.
+        int32_t j = 1;
+        for (; j + 8 <= length; j += 8) {
+            uint64_t here, before;
+            std::memcpy(&here, sample + j, sizeof here);
+            std::memcpy(&before, sample + j - 1, sizeof before);
+            if (here == before) continue;
+            for (int32_t k = j; k < j + 8; ++k) {
+                change[n] = i0 + k;
+                n += sample[k] != sample[k - 1];
+            }
+        }
+        for (; j < length; ++j) {
             change[n] = i0 + j;
             n += sample[j] != sample[j - 1];
         }
@@ -237,12 +262,22 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
     const double w = binary.width, h = binary.height;
     LineScanner scanner(hits, static_cast<std::size_t>(std::sqrt(w * w + h * h)) + 4);
     // Lines steeper than 45 degrees run over the transposed picture, where
-    // they are shallow: consecutive samples then share cache lines.
+    // they are shallow: consecutive samples then share cache lines. That
+    // pays only when the steep lines sample at least as many points as
+    // the copy moves; a sparse scan's few steep lines (a band of a
+    // column's cache lines stays in cache from one to the next) read the
+    // picture as it is.
+    int32_t steep = 0;
+    for (int32_t k = 0; k < directions; ++k) {
+        const double a = kPi * k / directions;
+        steep += std::fabs(std::sin(a)) > std::fabs(std::cos(a));
+    }
+    const bool transpose = steep >= spacing;
     BinaryImage transposed;
     for (int32_t k = 0; k < directions && !Spent(options.budget); ++k) {
         const double a = kPi * k / directions;
         const double dx = std::cos(a), dy = std::sin(a);
-        if (std::fabs(dy) <= std::fabs(dx)) {
+        if (!transpose || std::fabs(dy) <= std::fabs(dx)) {
             ScanDirection(binary, dx, dy, spacing, options.budget, &scanner);
             continue;
         }
@@ -250,14 +285,20 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
             transposed.width = binary.height;
             transposed.height = binary.width;
             transposed.bar.resize(binary.bar.size());
+            // Tile by tile, so that both pictures are read and written a
+            // few cache lines at a time; the bounds and row starts are
+            // worked out once per tile row, not per pixel.
             constexpr int32_t kTile = 32;
+            const std::size_t from = static_cast<std::size_t>(binary.width);
+            const std::size_t to = static_cast<std::size_t>(transposed.width);
             for (int32_t y0 = 0; y0 < binary.height; y0 += kTile) {
+                const int32_t y1 = std::min(y0 + kTile, binary.height);
                 for (int32_t x0 = 0; x0 < binary.width; x0 += kTile) {
-                    for (int32_t y = y0; y < std::min(y0 + kTile, binary.height); ++y) {
-                        for (int32_t x = x0; x < std::min(x0 + kTile, binary.width); ++x) {
-                            transposed.bar[static_cast<std::size_t>(x) * transposed.width + y] =
-                                binary.bar[static_cast<std::size_t>(y) * binary.width + x];
-                        }
+                    const int32_t x1 = std::min(x0 + kTile, binary.width);
+                    for (int32_t y = y0; y < y1; ++y) {
+                        const uint8_t* src = binary.bar.data() + static_cast<std::size_t>(y) * from;
+                        uint8_t* dst = transposed.bar.data() + static_cast<std::size_t>(y);
+                        for (int32_t x = x0; x < x1; ++x) dst[static_cast<std::size_t>(x) * to] = src[x];
                     }
                 }
             }
@@ -567,6 +608,63 @@ struct Pairing {
     double distance;
 };
 
+// Where the line through p along (dx, dy) meets the edge's fitted line.
+Point MeetEdgeAlong(const Edge& edge, Point p, double dx, double dy) {
+    return MeetEdge(edge, p, Point{p.x + dx, p.y + dy});
+}
+
+// How far one edge's end may fall short of the other's, in modules, before
+// that end is taken for a cut-off corner: a lost corner takes two rows or
+// more (six modules and up, less where the cut crosses the wide bar), a
+// turn or shear moves the two ends alike.
+constexpr double kShortEndModules = 2.0;
+
+// The outline again for a symbol that lost a corner: a corner cut away
+// takes the end of one guard pattern with it, so that edge's bar ends
+// short of the symbol's top (or bottom) and the top line runs slanted into
+// the symbol. The edge whose end reaches further out keeps it, and the
+// other corner on that side is put where the line through it, parallel to
+// the opposite side, meets the short edge. False when neither side or both
+// sides look cut (nothing to mend, or no side left to trust).
+bool MendCutCorner(const Edge& a, const Edge& b, Point aTop, Point aBottom, Point bTop, Point bBottom,
+                   double module, Quad* mended) {
+    // Towards row 0, square to the edges' own reading direction: the line
+    // between the edges' middles leans when one edge is short.
+    double rx = a.nx + b.nx, ry = a.ny + b.ny;
+    const double rl = std::hypot(rx, ry);
+    if (!(rl > 0)) return false;
+    rx /= rl;
+    ry /= rl;
+    const double topX = ry, topY = -rx;
+    const double topShort = (aTop.x - bTop.x) * topX + (aTop.y - bTop.y) * topY;
+    const double bottomShort = (aBottom.x - bBottom.x) * -topX + (aBottom.y - bBottom.y) * -topY;
+    const bool topCut = std::fabs(topShort) > kShortEndModules * module;
+    const bool bottomCut = std::fabs(bottomShort) > kShortEndModules * module;
+    if (topCut == bottomCut) return false;
+    Quad q;
+    q.topLeft = MeetEdge(a, aTop, bTop);
+    q.topRight = MeetEdge(b, aTop, bTop);
+    q.bottomLeft = MeetEdge(a, aBottom, bBottom);
+    q.bottomRight = MeetEdge(b, aBottom, bBottom);
+    // Both corners of the cut side come from the whole edge's end alone:
+    // the line through both ends leans, and so would its meeting with the
+    // whole edge, the ends lying inside the wide bars, not on the edges.
+    if (topCut) {
+        const double dx = q.bottomRight.x - q.bottomLeft.x, dy = q.bottomRight.y - q.bottomLeft.y;
+        const Point whole = topShort > 0 ? aTop : bTop;  // positive: the stop edge is short
+        q.topLeft = MeetEdgeAlong(a, whole, dx, dy);
+        q.topRight = MeetEdgeAlong(b, whole, dx, dy);
+    } else {
+        const double dx = q.topRight.x - q.topLeft.x, dy = q.topRight.y - q.topLeft.y;
+        const Point whole = bottomShort > 0 ? aBottom : bBottom;
+        q.bottomLeft = MeetEdgeAlong(a, whole, dx, dy);
+        q.bottomRight = MeetEdgeAlong(b, whole, dx, dy);
+    }
+    if (!IsConvex(q)) return false;
+    *mended = q;
+    return true;
+}
+
 }  // namespace
 
 std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
@@ -584,6 +682,9 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
     if (stats != nullptr) {
         stats->hits = static_cast<int32_t>(hits.size());
         stats->edges = static_cast<int32_t>(edges.size());
+        stats->hitPoints.clear();
+        stats->hitPoints.reserve(hits.size());
+        for (const Hit& hit : hits) stats->hitPoints.push_back(Point{hit.x, hit.y});
     }
 
     // Candidate pairs: a stop edge ahead of a start edge, reading the same
@@ -655,6 +756,8 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
         frame.moduleWidth = 0.5 * (a.module / std::max(acrossA, 0.5) + b.module / std::max(acrossB, 0.5));
         a.used = true;
         b.used = true;
+        frame.hasMended = MendCutCorner(a, b, aTop, aBottom, bTop, bBottom,
+                                        std::min(a.module, b.module), &frame.mended);
         frames.push_back(frame);
         support.push_back(a.hits + b.hits);
     }

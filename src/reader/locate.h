@@ -26,6 +26,9 @@ struct LocateOptions {
 struct LocateStats {
     int32_t hits = 0;   // guard pattern matches on the scan lines
     int32_t edges = 0;  // start and stop edges fitted through them
+    // Where each match's outer bar begins (on the pattern's outer edge),
+    // in the binary view's pixels.
+    std::vector<Point> hitPoints;
 };
 
 // Every plausible outline, best supported first. An outline needs both

@@ -430,7 +430,9 @@ TEST(GridRead, NoSymbolInTheFrameGivesNoGrid) {
     for (int x = 0; x < 400; x += 7)  // stripes, but no codewords
         for (int y = 0; y < 200; ++y) blank.pixels[static_cast<std::size_t>(y) * 400 + x] = 0;
     const BinaryImage binary = Threshold(blank);
-    const SymbolFrame frame{{{20, 20}, {380, 20}, {380, 180}, {20, 180}}, 3.0};
+    SymbolFrame frame{};
+    frame.corners = bz::engine::Quad{{20, 20}, {380, 20}, {380, 180}, {20, 180}};
+    frame.moduleWidth = 3.0;
     CodewordGrid grid;
     EXPECT_FALSE(bz::engine::ReadCodewordGrid(bz::GreyView{blank.pixels.data(), 400, 200}, binary, frame, &grid));
 }

@@ -175,6 +175,7 @@ TEST_P(LocateAtAngle, CornersWithinAModule) {
     EXPECT_LE(WorstCorner(frames[0].corners, truth), r.module)
         << "found " << Describe(frames[0].corners) << "\ntruth " << Describe(truth);
     EXPECT_NEAR(frames[0].moduleWidth, r.module, 0.3);
+    EXPECT_FALSE(frames[0].hasMended) << "a whole symbol taken for one with a corner cut off";
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, LocateAtAngle,
@@ -254,6 +255,48 @@ TEST(LocateSymbols, SideBySidePairsEachStartWithItsOwnStop) {
     EXPECT_LE(WorstCorner(frames[aFirst ? 0 : 1].corners, ta), 3.0);
     EXPECT_LE(WorstCorner(frames[aFirst ? 1 : 0].corners, tb), 3.0);
 }
+
+struct CutCornerCase {
+    double degrees;
+    int corner;      // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left of the symbol
+    double legX;     // the cut's legs: modules along the rows ...
+    double legY;     // ... and the share of the height
+    uint8_t ground;  // what shows where the corner is gone
+};
+
+class LocateCutCorner : public ::testing::TestWithParam<CutCornerCase> {};
+
+// A corner cut away takes one guard pattern's end with it: the outline as
+// fitted runs slanted, the mended one is within a module of the symbol's
+// true corners (the cut corner's included, where nothing of it is left).
+TEST_P(LocateCutCorner, MendedOutlineWithinAModule) {
+    const CutCornerCase c = GetParam();
+    Rendered r = Render("Cut corner 0123456789 ABCDEFGHIJ", 12, 4);
+    const double left = r.symbol.topLeft.x, right = r.symbol.topRight.x;
+    const double top = r.symbol.topLeft.y, bottom = r.symbol.bottomLeft.y;
+    const double cornerX = c.corner == 1 || c.corner == 2 ? right : left;
+    const double cornerY = c.corner >= 2 ? bottom : top;
+    const double legX = c.legX * r.module, legY = c.legY * (bottom - top);
+    for (int y = 0; y < r.flat.height; ++y)
+        for (int x = 0; x < r.flat.width; ++x)
+            if (std::fabs(x + 0.5 - cornerX) / legX + std::fabs(y + 0.5 - cornerY) / legY <= 1.0)
+                r.flat.pixels[static_cast<size_t>(y) * r.flat.width + x] = c.ground;
+    bztest::GreyPicture canvas = Canvas(700, 700);
+    const Quad truth = Paint(r, Turned(r, c.degrees, 350, 350), &canvas);
+    const auto frames = Locate(canvas);
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_TRUE(frames[0].hasMended) << "found " << Describe(frames[0].corners);
+    EXPECT_GT(WorstCorner(frames[0].corners, truth), 2 * r.module) << "nothing to mend";
+    EXPECT_LE(WorstCorner(frames[0].mended, truth), r.module)
+        << "mended " << Describe(frames[0].mended) << "\ntruth " << Describe(truth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, LocateCutCorner,
+                         ::testing::Values(CutCornerCase{0, 1, 45, 0.3, 255}, CutCornerCase{0, 3, 60, 0.4, 255},
+                                           CutCornerCase{33, 0, 50, 0.25, 255},
+                                           CutCornerCase{160, 2, 45, 0.35, 90},
+                                           CutCornerCase{250, 1, 70, 0.2, 255},
+                                           CutCornerCase{301, 3, 45, 0.3, 120}));
 
 TEST(LocateSymbols, NoSymbolNoFrame) {
     // Blank paper, random noise, and text-like blocks of bars of random

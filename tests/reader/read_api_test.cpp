@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bzreader.h"
+#include "support/scene_render.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -115,6 +116,37 @@ TEST(ReadApi, EngineReadsWhatTheDecoderCannot) {
     }
 }
 
+// Modules of 1.2 to 1.3 pixels: seeded scenes of the read-rate program's
+// finest category (libzint symbols on photo-like paper; scene 15 of that
+// seed, 1.21 px, is one the engine still misses). The one-pixel scan
+// lines see such modules as grey, the picture at twice the size reads
+// them, and the corners come back in the given picture's pixels (within a
+// tenth of the diagonal: a symbol read at twice the size and not scaled
+// back would be off by the whole diagonal).
+TEST(ReadApi, ModulesUnderOnePointThreePixelsAreRead) {
+    for (const int index : {1, 6, 16, 23, 30}) {
+        const bztest::Scene scene = bztest::MakeScene(
+            bztest::SceneCategory::TinyModules, bztest::SceneSeed(1, bztest::SceneCategory::TinyModules, index));
+        ASSERT_EQ(scene.symbols.size(), 1u);
+        const bztest::TrueSymbol& truth = scene.symbols[0];
+        SCOPED_TRACE("scene " + std::to_string(index) + ", modules of " + std::to_string(truth.moduleWidth) +
+                     " px");
+        EXPECT_LT(truth.moduleWidth, 1.3);
+        bzreader::GreyView view;
+        view.data = scene.picture.pixels.data();
+        view.width = scene.picture.width;
+        view.height = scene.picture.height;
+        const bzreader::ReadResult r = bzreader::Read(view);
+        ASSERT_EQ(r.status, bzreader::Status::Ok);
+        EXPECT_EQ(Bytes(r), truth.payload);
+        const bztest::ScenePoint* t = truth.corners.corners;
+        const double diagonal = std::hypot(t[2].x - t[0].x, t[2].y - t[0].y);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LE(std::hypot(r.corners[c].x - t[c].x, r.corners[c].y - t[c].y), 0.1 * diagonal)
+                << "corner " << c;
+    }
+}
+
 TEST(ReadApi, CApiOwnsAndReleasesThePayload) {
     int rows = 0;
     const bztest::GreyPicture picture = Render("through the C API", 5, 0.0, 3, &rows);
@@ -162,6 +194,41 @@ TEST(ReadApi, ReadAllFindsEverySymbol) {
 
 // Calls on different pictures at once: each thread reads its own symbol,
 // turned its own way, several times over.
+// A symbol of fine modules (1.5 to 2 px, seeded scenes) beside one of 3 px
+// modules: the coarse scan reads the large one at once and only sees the
+// fine one, whose guard pattern matches lie off every symbol read, so the
+// later stages still look for it.
+TEST(ReadApi, ReadAllFindsAFineSymbolBesideALargeOne) {
+    const bztest::GreyPicture large = Render("the large one", 6, 0.0);
+    // Scenes the coarse scan alone does not read. Scenes 4 and 23 of this
+    // seed are still missed beside a large symbol: no scan fits an edge to
+    // their patterns, and the look at twice the size is left for pictures
+    // with nothing read.
+    for (const int index : {2, 9, 36}) {
+        const bztest::Scene fine = bztest::MakeScene(
+            bztest::SceneCategory::SmallModules, bztest::SceneSeed(1, bztest::SceneCategory::SmallModules, index));
+        ASSERT_EQ(fine.symbols.size(), 1u);
+        SCOPED_TRACE("scene " + std::to_string(index));
+        bztest::GreyPicture both;
+        both.width = large.width + fine.picture.width;
+        both.height = std::max(large.height, fine.picture.height);
+        both.pixels.assign(static_cast<size_t>(both.width) * both.height, 255);
+        for (int y = 0; y < large.height; ++y)
+            std::memcpy(&both.pixels[static_cast<size_t>(y) * both.width],
+                        &large.pixels[static_cast<size_t>(y) * large.width], static_cast<size_t>(large.width));
+        for (int y = 0; y < fine.picture.height; ++y)
+            std::memcpy(&both.pixels[static_cast<size_t>(y) * both.width + large.width],
+                        &fine.picture.pixels[static_cast<size_t>(y) * fine.picture.width],
+                        static_cast<size_t>(fine.picture.width));
+        std::vector<std::string> payloads;
+        for (const bzreader::ReadResult& r : bzreader::ReadAll(View(both))) payloads.push_back(Bytes(r));
+        std::vector<std::string> expected = {"the large one", fine.symbols[0].payload};
+        std::sort(payloads.begin(), payloads.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(payloads, expected);
+    }
+}
+
 TEST(ReadApi, ReadsOnSeveralThreadsAtOnce) {
     std::vector<bztest::GreyPicture> pictures;
     for (int i = 0; i < 4; ++i)
