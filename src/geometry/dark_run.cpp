@@ -1,8 +1,16 @@
-// The dark-run test in three directions: a run starts at a dark pixel and
-// has at least 7 dark pixels among the ten that begin with it, counting only
-// pixels inside the picture. A start pixel outside the picture is no run.
+// The dark-run test in three directions, and the scans that look for the
+// first run along rows and down or up every column. A run starts at a dark
+// pixel and has at least 7 dark pixels among the ten that begin with it,
+// counting only pixels inside the picture. A start pixel outside the
+// picture is no run.
+//
+// The scans read the picture in row order and skip blocks of pixels with
+// no dark one (the bulk of a picture is light ground): the run test runs
+// only at dark pixels, which are the only places it can hold, so every
+// scan finds exactly the pixel the pixel-by-pixel walk would.
 #include "geometry/dark_run.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace bz {
@@ -11,6 +19,12 @@ namespace {
 
 constexpr int32_t kRunWindow = 10;
 constexpr int32_t kRunMinimum = 7;
+
+// Pixels judged together: a light block costs a few vector instructions.
+constexpr int32_t kBlockPixels = 32;
+// Columns swept together down (or up) the picture; their flags live on the
+// stack, and each row's part of the strip is read as one contiguous piece.
+constexpr int32_t kStripColumns = 4096;
 
 // The run test from `start`, stepping `step` bytes, where `pixelsLeft`
 // pixels (the start one included) lie inside the picture that way.
@@ -23,6 +37,72 @@ bool IsDarkRun(const uint8_t* start, std::ptrdiff_t step, int32_t pixelsLeft) {
     }
     return dark >= kRunMinimum;
 }
+
+// Written without early exit so that the compiler turns it into a few
+// vector comparisons.
+bool HasDarkPixel(const uint8_t* pixels, int32_t count) {
+    uint8_t dark = 0;
+    for (int32_t i = 0; i < count; ++i) dark |= static_cast<uint8_t>(pixels[i] < kDarkLimit);
+    return dark != 0;
+}
+
+// Some pixel is dark where its flag is 1.
+bool HasFlaggedDarkPixel(const uint8_t* pixels, const uint8_t* flags, int32_t count) {
+    uint8_t found = 0;
+    for (int32_t i = 0; i < count; ++i)
+        found |= static_cast<uint8_t>(static_cast<uint8_t>(pixels[i] < kDarkLimit) & flags[i]);
+    return found != 0;
+}
+
+using RunTest = bool (*)(GreyView picture, int32_t x, int32_t y);
+
+// The rows a column walk visits that can start a run, in walk order:
+// `count` rows from `first`, `step` apart.
+struct RowWalk {
+    int32_t first;
+    int32_t step;
+    int32_t count;
+};
+
+// Columns [x0, x0 + columns) of the profile, swept row by row in the walk's
+// order. A column keeps its flag until its first run is found; after that
+// its pixels are no longer looked at, and the strip ends once every column
+// has its run.
+void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, RunTest isRun,
+                int32_t* profile) {
+    uint8_t pending[kStripColumns];
+    std::fill(pending, pending + columns, uint8_t{1});
+    int32_t pendingCount = columns;
+    for (int32_t r = 0; r < walk.count && pendingCount > 0; ++r) {
+        const int32_t y = walk.first + r * walk.step;
+        const uint8_t* line = picture.row(y) + x0;
+        for (int32_t b = 0; b < columns; b += kBlockPixels) {
+            const int32_t n = std::min(kBlockPixels, columns - b);
+            if (!HasFlaggedDarkPixel(line + b, pending + b, n)) continue;
+            for (int32_t i = b; i < b + n; ++i) {
+                if (pending[i] == 0 || line[i] >= kDarkLimit) continue;
+                if (!isRun(picture, x0 + i, y)) continue;
+                profile[x0 + i] = y;
+                pending[i] = 0;
+                --pendingCount;
+            }
+        }
+    }
+}
+
+void FirstRunsPerColumn(GreyView picture, RowWalk walk, RunTest isRun, int32_t* profile) {
+    if (picture.width <= 0) return;
+    std::fill(profile, profile + picture.width, -1);
+    if (walk.count <= 0) return;
+    for (int32_t x0 = 0, columns = 0; x0 < picture.width; x0 += columns) {
+        columns = std::min(kStripColumns, picture.width - x0);
+        SweepStrip(picture, x0, columns, walk, isRun, profile);
+    }
+}
+
+// Positions along a line of `length` pixels where a run can start: those
+// with at least 7 pixels of the line ahead, all but the last 6.
+int32_t RunStartCount(int32_t length) { return std::max(0, length - (kRunMinimum - 1)); }
 
 }  // namespace
 
@@ -39,6 +119,44 @@ bool IsDarkRunUp(GreyView picture, int32_t x, int32_t y) {
 bool IsDarkRunRight(GreyView picture, int32_t x, int32_t y) {
     if (!picture.Contains(x, y)) return false;
     return IsDarkRun(picture.row(y) + x, 1, picture.width - x);
+}
+
+int32_t FirstDarkPixel(const uint8_t* line, int32_t from, int32_t to) {
+    int32_t x = from;
+    while (x <= to - kBlockPixels && !HasDarkPixel(line + x, kBlockPixels)) x += kBlockPixels;
+    for (; x < to; ++x) {
+        if (line[x] < kDarkLimit) return x;
+    }
+    return to;
+}
+
+int32_t LastDarkPixel(const uint8_t* line, int32_t from, int32_t to) {
+    int32_t end = to;
+    while (end - kBlockPixels >= from && !HasDarkPixel(line + end - kBlockPixels, kBlockPixels))
+        end -= kBlockPixels;
+    for (int32_t x = end - 1; x >= from; --x) {
+        if (line[x] < kDarkLimit) return x;
+    }
+    return from - 1;
+}
+
+int32_t FirstRunRightInRow(GreyView picture, int32_t y) {
+    const uint8_t* line = picture.row(y);
+    const int32_t end = RunStartCount(picture.width);
+    for (int32_t x = FirstDarkPixel(line, 0, end); x < end; x = FirstDarkPixel(line, x + 1, end)) {
+        if (IsDarkRunRight(picture, x, y)) return x;
+    }
+    return -1;
+}
+
+void FirstRunsDownPerColumn(GreyView picture, int32_t* profile) {
+    FirstRunsPerColumn(picture, RowWalk{0, 1, RunStartCount(picture.height)}, IsDarkRunDown,
+                       profile);
+}
+
+void FirstRunsUpPerColumn(GreyView picture, int32_t* profile) {
+    FirstRunsPerColumn(picture, RowWalk{picture.height - 1, -1, RunStartCount(picture.height)},
+                       IsDarkRunUp, profile);
 }
 
 }  // namespace bz

@@ -28,15 +28,7 @@ int64_t DistanceCount(int32_t width, int32_t height) {
 }  // namespace
 
 void TopEdgeProfile(GreyView picture, int32_t* profile) {
-    for (int32_t x = 0; x < picture.width; ++x) {
-        profile[x] = -1;
-        for (int32_t y = 0; y < picture.height; ++y) {
-            if (IsDarkRunDown(picture, x, y)) {
-                profile[x] = y;
-                break;
-            }
-        }
-    }
+    FirstRunsDownPerColumn(picture, profile);
 }
 
 int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle,

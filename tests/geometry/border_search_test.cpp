@@ -8,7 +8,9 @@
 #include "core/memory.h"
 #include "geometry/border_search.h"
 #include "geometry/rotation.h"
+#include "geometry/reference_border_search.h"
 #include "geometry/skew_estimate.h"
+#include "support/random_picture.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -182,5 +184,35 @@ TEST_P(LevellingRenderedSymbol, SkewThenRotateThenBorders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tilts, LevellingRenderedSymbol, ::testing::Values(3.0, -4.0, 7.5, 15.0, -22.0));
+
+// The finders against their pixel-by-pixel form on seeded pictures of
+// every kind and edge-case size, and on levelled libzint renders.
+TEST(BorderSearch, SameBordersAsThePixelByPixelWalks) {
+    std::vector<bztest::GreyPicture> pictures;
+    uint32_t seed = 500;
+    for (const bztest::PictureSize& size : bztest::EdgeCaseSizes())
+        for (bztest::PictureKind kind : bztest::kPictureKinds)
+            pictures.push_back(bztest::RandomPicture(seed++, kind, size.width, size.height));
+    for (int px : {2, 3, 5}) {
+        bztest::SymbolRequest request;
+        request.payload = "Border check";
+        request.dataColumns = px + 1;
+        bztest::ZintSymbol symbol;
+        std::string error;
+        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+        bztest::RenderOptions options;
+        options.moduleWidth = px;
+        options.rowHeight = 3 * px;
+        pictures.push_back(bztest::RenderSymbol(symbol, options));
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const bztest::GreyPicture& p = pictures[i];
+        const bztest::ReferenceBorders expected =
+            bztest::ReferenceFindBorders(bz::GreyView{p.pixels.data(), p.width, p.height});
+        EXPECT_EQ(FindBorders(p.pixels.data(), p.width, p.height),
+                  (Borders{expected.left, expected.top, expected.right, expected.bottom}))
+            << "picture " << i << ", " << p.width << "x" << p.height;
+    }
+}
 
 }  // namespace
