@@ -198,18 +198,27 @@ TEST(DarkRunScans, LibzintRendersGiveThePixelByPixelProfiles) {
     }
 }
 
-TEST(DarkRunScans, LineScansReadOnlyTheirRange) {
-    // Dark pixels just outside [from, to) must not be found; the range is
-    // longer than one block so that both the block and the pixel steps run.
-    std::vector<uint8_t> line(100, 255);
-    line[9] = 0;
-    line[80] = 0;
-    EXPECT_EQ(bz::FirstDarkPixel(line.data(), 10, 80), 80);
-    EXPECT_EQ(bz::LastDarkPixel(line.data(), 10, 80), 9);
-    EXPECT_EQ(bz::FirstDarkPixel(line.data(), 9, 81), 9);
-    EXPECT_EQ(bz::LastDarkPixel(line.data(), 9, 81), 80);
-    EXPECT_EQ(bz::FirstDarkPixel(line.data(), 50, 50), 50);
-    EXPECT_EQ(bz::LastDarkPixel(line.data(), 50, 50), 49);
+// One dark pixel anywhere on a white line, for ranges of every alignment
+// to the scans' blocks: it is found exactly when it lies in [from, to).
+// A second dark pixel just outside the range must not be found instead.
+TEST(DarkRunScans, LineScansFindTheirPixelWithinTheRangeOnly) {
+    for (int32_t length : {1, 63, 64, 65, 300, 1000}) {
+        for (int32_t from : {0, 1, 37}) {
+            for (int32_t to : {length, length - 1, length - 40}) {
+                for (int32_t dark = 0; dark < length; ++dark) {
+                    std::vector<uint8_t> line(static_cast<size_t>(length), 255);
+                    line[static_cast<size_t>(dark)] = 154;
+                    if (from > 0) line[static_cast<size_t>(from - 1)] = 0;
+                    if (to >= 0 && to < length) line[static_cast<size_t>(to)] = 0;
+                    const bool inside = dark >= from && dark < to;
+                    EXPECT_EQ(bz::FirstDarkPixel(line.data(), from, to), inside ? dark : to)
+                        << length << " " << from << ".." << to << " dark " << dark;
+                    EXPECT_EQ(bz::LastDarkPixel(line.data(), from, to), inside ? dark : from - 1)
+                        << length << " " << from << ".." << to << " dark " << dark;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ GreyPicture RandomPicture(uint32_t seed, PictureKind kind, int32_t width, int32_
             }
             break;
         }
-        case PictureKind::Blocks: {
-            for (uint8_t& v : p.pixels) v = static_cast<uint8_t>(Between(engine, 150, 255));
+        case PictureKind::Blocks:
+        case PictureKind::CleanBlocks: {
+            if (kind == PictureKind::Blocks)
+                for (uint8_t& v : p.pixels) v = static_cast<uint8_t>(Between(engine, 150, 255));
             const int32_t blocks = Between(engine, 1, 6);
             for (int32_t b = 0; b < blocks; ++b) {
                 const int32_t x0 = Between(engine, -5, width);
@@ -79,9 +81,9 @@ GreyPicture RandomPicture(uint32_t seed, PictureKind kind, int32_t width, int32_
 }
 
 std::vector<PictureSize> EdgeCaseSizes() {
-    return {{1, 1},   {1, 40},  {40, 1},  {2, 7},   {7, 2},   {6, 6},    {7, 7},
-            {31, 9},  {32, 33}, {33, 65}, {63, 17}, {65, 64}, {97, 101}, {200, 150},
-            {4101, 13}};
+    return {{1, 1},   {1, 40},  {40, 1},   {2, 7},     {7, 2},     {6, 6},
+            {7, 7},   {31, 9},  {32, 33},  {33, 65},   {63, 17},   {65, 64},
+            {97, 101}, {200, 150}, {300, 40}, {8197, 11}};
 }
 
 }  // namespace bztest

@@ -15,14 +15,15 @@ enum class PictureKind {
     Noise,         // every grey level equally likely
     SparseDark,    // light ground, a few dark pixels and short strokes
     Blocks,        // dark rectangles (some striped) on light ground, with noise
+    CleanBlocks,   // dark rectangles on white ground: clean edges, as a symbol's
     NearLimit,     // greys 150 ... 159 only, on both sides of the dark limit
     AllBlack,
     AllWhite,
 };
 
-constexpr PictureKind kPictureKinds[] = {PictureKind::Noise,     PictureKind::SparseDark,
-                                         PictureKind::Blocks,    PictureKind::NearLimit,
-                                         PictureKind::AllBlack,  PictureKind::AllWhite};
+constexpr PictureKind kPictureKinds[] = {
+    PictureKind::Noise,     PictureKind::SparseDark, PictureKind::Blocks,  PictureKind::CleanBlocks,
+    PictureKind::NearLimit, PictureKind::AllBlack,   PictureKind::AllWhite};
 
 // The same seed, kind and size give the same picture on every standard
 // library (std::mt19937 draws, no library distributions).
@@ -33,7 +34,8 @@ struct PictureSize {
 };
 // Sizes that reach every edge case of the scans: 1 x 1, single rows and
 // columns, fewer than seven lines, odd sizes around the scans' block
-// lengths, and one wider than a strip of 4096 columns.
+// lengths, and one wider than the 8192 columns the column sweeps take at
+// a time.
 std::vector<PictureSize> EdgeCaseSizes();
 
 }  // namespace bztest
