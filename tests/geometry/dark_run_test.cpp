@@ -208,8 +208,10 @@ TEST(DarkRunScans, LineScansFindTheirPixelWithinTheRangeOnly) {
                 for (int32_t dark = 0; dark < length; ++dark) {
                     std::vector<uint8_t> line(static_cast<size_t>(length), 255);
                     line[static_cast<size_t>(dark)] = 154;
-                    if (from > 0) line[static_cast<size_t>(from - 1)] = 0;
-                    if (to >= 0 && to < length) line[static_cast<size_t>(to)] = 0;
+                    for (int32_t outside : {from - 1, to}) {
+                        if (outside >= 0 && outside < length && outside != dark)
+                            line[static_cast<size_t>(outside)] = 0;
+                    }
                     const bool inside = dark >= from && dark < to;
                     EXPECT_EQ(bz::FirstDarkPixel(line.data(), from, to), inside ? dark : to)
                         << length << " " << from << ".." << to << " dark " << dark;
