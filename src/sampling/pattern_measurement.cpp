@@ -105,6 +105,11 @@ int64_t LargestAtMost(const int64_t* profile, int32_t length, int64_t t) {
     return largest;
 }
 
+// |a - b|, in the form the compiler turns into byte-wide vector code.
+uint8_t ByteDistance(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
+}
+
 // One module count: trunc(distance / moduleWidth + 0.5), held to 32 bits.
 int32_t ModuleCount(float from, float to, float moduleWidth) {
     const double count = (static_cast<double>(to) - static_cast<double>(from)) /
@@ -129,13 +134,12 @@ Status ComputeHorizontalEdges(GreyView source, uint8_t* destination) {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = source.row(y);
         uint8_t* out = destination + static_cast<std::size_t>(y) * width;
-        int32_t before = in[0];
+        uint8_t before = in[0];
         for (int32_t x0 = 0, n = 0; x0 < width; x0 += n) {
             n = std::min(kEdgeChunk, width - x0);
             std::memcpy(chunk, in + x0, static_cast<std::size_t>(n));
-            out[x0] = static_cast<uint8_t>(std::abs(chunk[0] - before));
-            for (int32_t i = 1; i < n; ++i)
-                out[x0 + i] = static_cast<uint8_t>(std::abs(chunk[i] - chunk[i - 1]));
+            out[x0] = ByteDistance(chunk[0], before);
+            for (int32_t i = 1; i < n; ++i) out[x0 + i] = ByteDistance(chunk[i], chunk[i - 1]);
             before = chunk[n - 1];
         }
         out[0] = 0;
