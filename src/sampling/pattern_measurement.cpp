@@ -95,16 +95,6 @@ float EdgePosition(int32_t i, int64_t before, int64_t sample, int64_t after) {
     return static_cast<float>(numerator / denominator);
 }
 
-// The largest of the samples that are at most t; 0 when none is above 0.
-int64_t LargestAtMost(const int64_t* profile, int32_t length, int64_t t) {
-    int64_t largest = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        const int64_t v = profile[i];
-        if (v <= t && v > largest) largest = v;
-    }
-    return largest;
-}
-
 // |a - b|, in the form the compiler turns into byte-wide vector code.
 uint8_t ByteDistance(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
@@ -162,19 +152,27 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
     // profile's ends count as 0 and are not written. Past 100 edges in a
     // pass the list takes no more (the zeroing still goes on).
     //
-    // After a pass every sample above t is one of its edges, with both
-    // neighbours 0, and every other sample is at most t. The passes at
-    // lower thresholds find the same edges again, change nothing and end
-    // the same way, until the threshold falls below the largest of the
-    // other samples: the loop steps straight to that threshold (or ends,
-    // when no other sample is above 0), and its last pass is the one the
-    // pass-by-pass descent would have made last.
+    // Two kinds of pass are left out, as they change nothing and end the
+    // same way. The pass at the maximum itself finds no sample above it.
+    // And after a pass every sample above t is one of its edges, with both
+    // neighbours 0, and every other sample is at most t: the passes at
+    // lower thresholds find the same edges again until the threshold falls
+    // below the largest of the other samples ("standing"), so the loop
+    // steps straight to that threshold, or ends when no other sample is
+    // above 0. Its last pass is the one the pass-by-pass descent makes last.
     float edges[kEdgeListCapacity];
     int32_t edgeCount = 0;
-    for (int64_t t = maximum; t > 0;) {
+    for (int64_t t = maximum - step; t > 0;) {
         edgeCount = 0;
+        int64_t standing = 0;
+        int64_t held = 0;  // the sample before i, unless an edge at i zeroes it
         for (int32_t i = 0; i < length; ++i) {
-            if (profile[i] <= t) continue;
+            if (profile[i] <= t) {
+                standing = std::max(standing, held);
+                held = profile[i];
+                continue;
+            }
+            held = 0;
             const int64_t before = i > 0 ? profile[i - 1] : 0;
             const int64_t after = i + 1 < length ? profile[i + 1] : 0;
             const float position = EdgePosition(i, before, profile[i], after);
@@ -182,9 +180,8 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
             if (i > 0) profile[i - 1] = 0;
             if (i + 1 < length) profile[i + 1] = 0;
         }
-        if (edgeCount > 8) break;
-        const int64_t standing = LargestAtMost(profile, length, t);
-        if (standing <= 0) break;
+        standing = std::max(standing, held);
+        if (edgeCount > 8 || standing <= 0) break;
         t -= step * ((t - standing) / step);  // the lowest threshold of the descent still >= standing
         t -= step;
     }
