@@ -19,12 +19,6 @@
 
 namespace {
 
-struct Render {
-    int dataColumns, moduleWidth;
-    double tilt;
-    uint8_t dark, light;
-};
-
 std::vector<uint32_t> Codewords(const bz::SymbolLayout& layout, const std::vector<int32_t>& matrix) {
     std::vector<uint32_t> codewords(bz::kWorkArrayCapacity, 0);
     int32_t count = 0;
@@ -34,26 +28,18 @@ std::vector<uint32_t> Codewords(const bz::SymbolLayout& layout, const std::vecto
 }
 
 TEST(DecodePipeline, SampleSymbolGivesWhatThePlainStagesGive) {
-    const Render renders[] = {
+    const bztest::TestRender renders[] = {
         {1, 2, 0.0, 0, 255},  {3, 3, 0.0, 0, 255},    {6, 4, 0.0, 40, 210},
         {10, 6, 0.0, 0, 255}, {4, 8, 0.0, 90, 180},   {5, 3, 4.0, 0, 255},
         {7, 4, -9.0, 0, 255}, {2, 5, 17.0, 30, 230},
     };
     int sampled = 0;
-    for (const Render& r : renders) {
-        bztest::SymbolRequest request;
-        request.payload = "Pipeline check: 0123456789 ABCDEFGHIJ abcdefghij";
-        request.dataColumns = r.dataColumns;
-        bztest::ZintSymbol symbol;
+    for (const bztest::TestRender& r : renders) {
+        bztest::GreyPicture p;
         std::string error;
-        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-        bztest::RenderOptions options;
-        options.moduleWidth = r.moduleWidth;
-        options.rowHeight = 3 * r.moduleWidth;
-        options.tiltDegrees = r.tilt;
-        options.dark = r.dark;
-        options.light = r.light;
-        const bztest::GreyPicture p = bztest::RenderSymbol(symbol, options);
+        ASSERT_TRUE(bztest::RenderTestSymbol("Pipeline check: 0123456789 ABCDEFGHIJ abcdefghij", r,
+                                             &p, &error))
+            << error;
         const std::string where = std::to_string(r.dataColumns) + " columns, px " +
                                   std::to_string(r.moduleWidth) + ", tilt " + std::to_string(r.tilt);
 

@@ -185,6 +185,21 @@ TEST_P(LevellingRenderedSymbol, SkewThenRotateThenBorders) {
 
 INSTANTIATE_TEST_SUITE_P(Tilts, LevellingRenderedSymbol, ::testing::Values(3.0, -4.0, 7.5, 15.0, -22.0));
 
+// The four line profiles the finders vote over, on libzint renders upright
+// and tilted (the top-edge profile is taken from tilted pictures).
+TEST(BorderSearch, RendersGiveThePixelByPixelLineProfiles) {
+    const bztest::TestRender renders[] = {
+        {2, 2, 0.0}, {5, 3, 0.0}, {4, 3, 7.5}, {9, 4, -12.0}, {3, 5, 25.0}};
+    for (const bztest::TestRender& r : renders) {
+        bztest::GreyPicture p;
+        std::string error;
+        ASSERT_TRUE(bztest::RenderTestSymbol("Scan check 0123456789", r, &p, &error)) << error;
+        const bz::GreyView view{p.pixels.data(), p.width, p.height};
+        EXPECT_TRUE(bztest::LibraryLineProfiles(view) == bztest::ReferenceLineProfiles(view))
+            << "tilt " << r.tilt;
+    }
+}
+
 // The finders against their pixel-by-pixel form on seeded pictures of
 // every kind and edge-case size, and on levelled libzint renders.
 TEST(BorderSearch, SameBordersAsThePixelByPixelWalks) {
@@ -194,16 +209,10 @@ TEST(BorderSearch, SameBordersAsThePixelByPixelWalks) {
         for (bztest::PictureKind kind : bztest::kPictureKinds)
             pictures.push_back(bztest::RandomPicture(seed++, kind, size.width, size.height));
     for (int px : {2, 3, 5}) {
-        bztest::SymbolRequest request;
-        request.payload = "Border check";
-        request.dataColumns = px + 1;
-        bztest::ZintSymbol symbol;
+        bztest::GreyPicture p;
         std::string error;
-        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-        bztest::RenderOptions options;
-        options.moduleWidth = px;
-        options.rowHeight = 3 * px;
-        pictures.push_back(bztest::RenderSymbol(symbol, options));
+        ASSERT_TRUE(bztest::RenderTestSymbol("Border check", {px + 1, px}, &p, &error)) << error;
+        pictures.push_back(p);
     }
     for (size_t i = 0; i < pictures.size(); ++i) {
         const bztest::GreyPicture& p = pictures[i];

@@ -7,7 +7,6 @@
 #include "geometry/dark_run.h"
 #include "geometry/reference_border_search.h"
 #include "support/random_picture.h"
-#include "support/zint_render.h"
 
 namespace {
 
@@ -134,32 +133,6 @@ TEST(DarkRun, WidthIsTheRowStride) {
 
 // --- the scans against their pixel-by-pixel form ---------------------------
 
-struct ScanProfiles {
-    std::vector<int32_t> down, up, right, lastDark;
-};
-
-ScanProfiles Scans(bz::GreyView picture) {
-    ScanProfiles s;
-    s.down.assign(static_cast<size_t>(picture.width), 12345);
-    s.up.assign(static_cast<size_t>(picture.width), 12345);
-    bz::FirstRunsDownPerColumn(picture, s.down.data());
-    bz::FirstRunsUpPerColumn(picture, s.up.data());
-    for (int32_t y = 0; y < picture.height; ++y) {
-        s.right.push_back(bz::FirstRunRightInRow(picture, y));
-        const int32_t x = bz::LastDarkPixel(picture.row(y), 1, picture.width);
-        s.lastDark.push_back(x >= 1 ? x : -1);
-    }
-    return s;
-}
-
-void ExpectScansAsReference(bz::GreyView picture, const std::string& where) {
-    const ScanProfiles s = Scans(picture);
-    EXPECT_EQ(s.down, bztest::ReferenceFirstRunsDown(picture)) << where;
-    EXPECT_EQ(s.up, bztest::ReferenceFirstRunsUp(picture)) << where;
-    EXPECT_EQ(s.right, bztest::ReferenceFirstRunsRight(picture)) << where;
-    EXPECT_EQ(s.lastDark, bztest::ReferenceLastDarkPixels(picture)) << where;
-}
-
 TEST(DarkRunScans, SeededPicturesGiveThePixelByPixelProfiles) {
     uint32_t seed = 1;
     for (const bztest::PictureSize& size : bztest::EdgeCaseSizes()) {
@@ -167,34 +140,12 @@ TEST(DarkRunScans, SeededPicturesGiveThePixelByPixelProfiles) {
             for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
                 const bztest::GreyPicture p =
                     bztest::RandomPicture(seed, kind, size.width, size.height);
-                ExpectScansAsReference(bz::GreyView{p.pixels.data(), p.width, p.height},
-                                       "seed " + std::to_string(seed) + " size " +
-                                           std::to_string(size.width) + "x" +
-                                           std::to_string(size.height));
+                const bz::GreyView view{p.pixels.data(), p.width, p.height};
+                EXPECT_TRUE(bztest::LibraryLineProfiles(view) ==
+                            bztest::ReferenceLineProfiles(view))
+                    << "seed " << seed << " size " << size.width << "x" << size.height;
             }
         }
-    }
-}
-
-TEST(DarkRunScans, LibzintRendersGiveThePixelByPixelProfiles) {
-    const struct {
-        int dataColumns, moduleWidth;
-        double tilt;
-    } renders[] = {{2, 2, 0.0}, {5, 3, 0.0}, {4, 3, 7.5}, {9, 4, -12.0}, {3, 5, 25.0}};
-    for (const auto& r : renders) {
-        bztest::SymbolRequest request;
-        request.payload = "Scan check 0123456789";
-        request.dataColumns = r.dataColumns;
-        bztest::ZintSymbol symbol;
-        std::string error;
-        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-        bztest::RenderOptions options;
-        options.moduleWidth = r.moduleWidth;
-        options.rowHeight = 3 * r.moduleWidth;
-        options.tiltDegrees = r.tilt;
-        const bztest::GreyPicture p = bztest::RenderSymbol(symbol, options);
-        ExpectScansAsReference(bz::GreyView{p.pixels.data(), p.width, p.height},
-                               "tilt " + std::to_string(r.tilt));
     }
 }
 

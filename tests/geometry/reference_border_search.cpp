@@ -7,56 +7,69 @@
 
 namespace bztest {
 
-std::vector<int32_t> ReferenceFirstRunsDown(bz::GreyView picture) {
-    std::vector<int32_t> profile(static_cast<size_t>(std::max(picture.width, 0)), -1);
-    for (int32_t x = 0; x < picture.width; ++x) {
-        for (int32_t y = 0; y < picture.height; ++y) {
-            if (bz::IsDarkRunDown(picture, x, y)) {
-                profile[static_cast<size_t>(x)] = y;
+namespace {
+
+// One entry per line: the first position along it, from `first` by `step`
+// (+1 or -1) up to `last` included, where hit(line, position) holds; -1
+// when none does.
+template <typename Hit>
+std::vector<int32_t> FirstHits(int32_t lines, int32_t first, int32_t step, int32_t last, Hit hit) {
+    std::vector<int32_t> profile(static_cast<size_t>(std::max(lines, 0)), -1);
+    for (int32_t line = 0; line < lines; ++line) {
+        for (int32_t at = first; step > 0 ? at <= last : at >= last; at += step) {
+            if (hit(line, at)) {
+                profile[static_cast<size_t>(line)] = at;
                 break;
             }
         }
     }
     return profile;
+}
+
+}  // namespace
+
+std::vector<int32_t> ReferenceFirstRunsDown(bz::GreyView picture) {
+    return FirstHits(picture.width, 0, 1, picture.height - 1,
+                     [&](int32_t x, int32_t y) { return bz::IsDarkRunDown(picture, x, y); });
 }
 
 std::vector<int32_t> ReferenceFirstRunsUp(bz::GreyView picture) {
-    std::vector<int32_t> profile(static_cast<size_t>(std::max(picture.width, 0)), -1);
-    for (int32_t x = 0; x < picture.width; ++x) {
-        for (int32_t y = picture.height - 1; y >= 0; --y) {
-            if (bz::IsDarkRunUp(picture, x, y)) {
-                profile[static_cast<size_t>(x)] = y;
-                break;
-            }
-        }
-    }
-    return profile;
+    return FirstHits(picture.width, picture.height - 1, -1, 0,
+                     [&](int32_t x, int32_t y) { return bz::IsDarkRunUp(picture, x, y); });
 }
 
 std::vector<int32_t> ReferenceFirstRunsRight(bz::GreyView picture) {
-    std::vector<int32_t> profile(static_cast<size_t>(std::max(picture.height, 0)), -1);
-    for (int32_t y = 0; y < picture.height; ++y) {
-        for (int32_t x = 0; x < picture.width; ++x) {
-            if (bz::IsDarkRunRight(picture, x, y)) {
-                profile[static_cast<size_t>(y)] = x;
-                break;
-            }
-        }
-    }
-    return profile;
+    return FirstHits(picture.height, 0, 1, picture.width - 1,
+                     [&](int32_t y, int32_t x) { return bz::IsDarkRunRight(picture, x, y); });
 }
 
 std::vector<int32_t> ReferenceLastDarkPixels(bz::GreyView picture) {
-    std::vector<int32_t> profile(static_cast<size_t>(std::max(picture.height, 0)), -1);
+    return FirstHits(picture.height, picture.width - 1, -1, 1, [&](int32_t y, int32_t x) {
+        return picture.at(x, y) < bz::kDarkLimit;
+    });
+}
+
+bool operator==(const LineProfiles& a, const LineProfiles& b) {
+    return a.down == b.down && a.up == b.up && a.right == b.right && a.lastDark == b.lastDark;
+}
+
+LineProfiles ReferenceLineProfiles(bz::GreyView picture) {
+    return {ReferenceFirstRunsDown(picture), ReferenceFirstRunsUp(picture),
+            ReferenceFirstRunsRight(picture), ReferenceLastDarkPixels(picture)};
+}
+
+LineProfiles LibraryLineProfiles(bz::GreyView picture) {
+    LineProfiles s;
+    s.down.assign(static_cast<size_t>(std::max(picture.width, 0)), 12345);
+    s.up.assign(s.down.size(), 12345);
+    bz::FirstRunsDownPerColumn(picture, s.down.data());
+    bz::FirstRunsUpPerColumn(picture, s.up.data());
     for (int32_t y = 0; y < picture.height; ++y) {
-        for (int32_t x = picture.width - 1; x >= 1; --x) {
-            if (picture.at(x, y) < bz::kDarkLimit) {
-                profile[static_cast<size_t>(y)] = x;
-                break;
-            }
-        }
+        s.right.push_back(bz::FirstRunRightInRow(picture, y));
+        const int32_t x = bz::LastDarkPixel(picture.row(y), 1, picture.width);
+        s.lastDark.push_back(x >= 1 ? x : -1);
     }
-    return profile;
+    return s;
 }
 
 int32_t ReferenceMostFrequent(const std::vector<int32_t>& profile, int32_t coordinateCount) {

@@ -21,6 +21,15 @@ std::vector<int32_t> ReferenceFirstRunsRight(bz::GreyView picture);
 // One entry per row: the last dark x from the right, column 0 not looked at.
 std::vector<int32_t> ReferenceLastDarkPixels(bz::GreyView picture);
 
+// The four line profiles above together, and the same four as the
+// library's scans give them, for comparing in one go.
+struct LineProfiles {
+    std::vector<int32_t> down, up, right, lastDark;
+};
+bool operator==(const LineProfiles& a, const LineProfiles& b);
+LineProfiles ReferenceLineProfiles(bz::GreyView picture);
+LineProfiles LibraryLineProfiles(bz::GreyView picture);
+
 // The coordinate most entries name (entries of -1 skipped), the smallest
 // among equals, 0 when none; coordinates lie in [0, coordinateCount).
 int32_t ReferenceMostFrequent(const std::vector<int32_t>& profile, int32_t coordinateCount);

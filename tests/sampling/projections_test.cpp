@@ -37,17 +37,11 @@ TEST(Projections, SeededPicturesGiveThePixelByPixelSums) {
 
 TEST(Projections, LibzintRendersGiveThePixelByPixelSums) {
     for (int px : {2, 3, 6}) {
-        bztest::SymbolRequest request;
-        request.payload = "Projection check 0123456789";
-        request.dataColumns = 2 * px;
-        bztest::ZintSymbol symbol;
+        bztest::GreyPicture p;
         std::string error;
-        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-        bztest::RenderOptions options;
-        options.moduleWidth = px;
-        options.rowHeight = 3 * px;
-        ExpectProjectionsAsReference(bztest::RenderSymbol(symbol, options),
-                                     "px " + std::to_string(px));
+        ASSERT_TRUE(bztest::RenderTestSymbol("Projection check 0123456789", {2 * px, px}, &p, &error))
+            << error;
+        ExpectProjectionsAsReference(p, "px " + std::to_string(px));
     }
 }
 
