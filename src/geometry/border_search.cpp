@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "geometry/dark_run.h"
+#include "geometry/dark_run_scans.h"
 #include "geometry/skew_estimate.h"
 
 namespace bz {

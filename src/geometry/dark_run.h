@@ -8,6 +8,7 @@
 namespace bz {
 
 constexpr uint8_t kDarkLimit = 155;  // a pixel below this is dark
+constexpr int32_t kRunMinimum = 7;   // dark pixels a run needs among its ten
 
 // True when (x, y) is dark and at least 7 of the ten pixels starting there
 // in the test's direction, counting only those inside the picture, are dark.
@@ -15,25 +16,6 @@ constexpr uint8_t kDarkLimit = 155;  // a pixel below this is dark
 bool IsDarkRunDown(GreyView picture, int32_t x, int32_t y);
 bool IsDarkRunUp(GreyView picture, int32_t x, int32_t y);
 bool IsDarkRunRight(GreyView picture, int32_t x, int32_t y);
-
-// First x in [from, to) whose pixel line[x] is dark; `to` when none is (or
-// the range is empty). Reads line[from ... to - 1] only.
-int32_t FirstDarkPixel(const uint8_t* line, int32_t from, int32_t to);
-
-// Last x in [from, to) whose pixel line[x] is dark; from - 1 when none is
-// (or the range is empty). Reads line[from ... to - 1] only.
-int32_t LastDarkPixel(const uint8_t* line, int32_t from, int32_t to);
-
-// First x of row y, left to right, where IsDarkRunRight holds; -1 when
-// none does. y lies inside the picture.
-int32_t FirstRunRightInRow(GreyView picture, int32_t y);
-
-// For every column x (picture.width entries of profile): the first y, top
-// down, where IsDarkRunDown holds, or -1. Any size, 0 x 0 included.
-void FirstRunsDownPerColumn(GreyView picture, int32_t* profile);
-
-// For every column x: the first y, bottom up, where IsDarkRunUp holds, or -1.
-void FirstRunsUpPerColumn(GreyView picture, int32_t* profile);
 
 }  // namespace bz
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/memory.h"
-#include "geometry/dark_run.h"
+#include "geometry/dark_run_scans.h"
 
 namespace bz {
 

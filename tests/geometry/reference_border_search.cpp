@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "geometry/dark_run.h"
+#include "geometry/dark_run_scans.h"
 
 namespace bztest {
 
