@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 
 #include "core/memory.h"
 #include "sampling/peak_search.h"
