@@ -1,7 +1,7 @@
 // The projections behind the row and column counts. Both are integer sums,
 // so they are formed in whatever order reads the picture fastest: row by
-// row, in 32-bit partial sums that cannot overflow, which the compiler
-// turns into vector code, widened into the 64-bit profile.
+// row, in narrow partial sums that cannot overflow and that the compiler
+// turns into vector code, widened into the 64-bit profiles.
 #include "sampling/projections.h"
 
 #include <algorithm>
@@ -11,10 +11,11 @@ namespace bz {
 
 namespace {
 
-// Partial sums of byte-sized terms stay in 32 bits for this many terms.
-constexpr int32_t kTermsPer32Bits = (int32_t{1} << 24);  // 255 x 2^24 < 2^32
+// Partial sums of byte-sized terms stay in 32 (16) bits for this many terms.
+constexpr int32_t kTermsPer32Bits = int32_t{1} << 24;  // 255 x 2^24 < 2^32
+constexpr int32_t kTermsPer16Bits = 257;               // 255 x 257 = 65535
 
-// Columns summed together on the stack by the column profile.
+// Columns summed together on the stack by the column profile (8 KB).
 constexpr int32_t kStripColumns = 4096;
 
 // sum of |a[x] - b[x]| over x in [0, count), count <= kTermsPer32Bits.
@@ -27,17 +28,21 @@ uint32_t SumOfAbsoluteDifferences(const uint8_t* a, const uint8_t* b, int32_t co
     return sum;
 }
 
-// columnSums[i] += sum of I(x0 + i, y) over lines [yFrom, yTo), for i in
-// [0, columns); at most kTermsPer32Bits lines.
-void AddColumnSums(GreyView picture, int32_t x0, int32_t columns, int32_t yFrom, int32_t yTo,
-                   int64_t* columnSums) {
-    uint32_t partial[kStripColumns];
-    std::fill(partial, partial + columns, 0u);
-    for (int32_t y = yFrom; y < yTo; ++y) {
-        const uint8_t* line = picture.row(y) + x0;
-        for (int32_t i = 0; i < columns; ++i) partial[i] += line[i];
+// columnSums[i] += sum of I(x0 + i, y) over all lines, for i in
+// [0, columns): runs of kTermsPer16Bits lines are summed in 16 bits (eight
+// columns per vector add), then widened into the 64-bit sums.
+void AddColumnSums(GreyView picture, int32_t x0, int32_t columns, int64_t* columnSums) {
+    uint16_t run[kStripColumns];
+    for (int32_t y0 = 0, lines = 0; y0 < picture.height; y0 += lines) {
+        lines = std::min(kTermsPer16Bits, picture.height - y0);
+        std::fill(run, run + columns, uint16_t{0});
+        for (int32_t y = y0; y < y0 + lines; ++y) {
+            const uint8_t* line = picture.row(y) + x0;
+            for (int32_t i = 0; i < columns; ++i)
+                run[i] = static_cast<uint16_t>(run[i] + line[i]);
+        }
+        for (int32_t i = 0; i < columns; ++i) columnSums[i] += run[i];
     }
-    for (int32_t i = 0; i < columns; ++i) columnSums[i] += partial[i];
 }
 
 }  // namespace
@@ -61,16 +66,12 @@ void FillRowProfile(GreyView picture, int64_t* profile) {
 
 void FillColumnProfile(GreyView picture, int64_t* profile) {
     const int32_t width = picture.width;
-    const int32_t height = picture.height;
     // First the plain column sums C[x]; the profile is then C[x - 1] - C[x + 1],
     // which is the sum of the differences, exactly.
     std::fill(profile, profile + width, int64_t{0});
     for (int32_t x0 = 0, columns = 0; x0 < width; x0 += columns) {
         columns = std::min(kStripColumns, width - x0);
-        for (int32_t y = 0, lines = 0; y < height; y += lines) {
-            lines = std::min(kTermsPer32Bits, height - y);
-            AddColumnSums(picture, x0, columns, y, y + lines, profile + x0);
-        }
+        AddColumnSums(picture, x0, columns, profile + x0);
     }
     int64_t left = profile[0];  // C[x - 1] as x moves right
     profile[0] = 0;

@@ -83,7 +83,7 @@ GreyPicture RandomPicture(uint32_t seed, PictureKind kind, int32_t width, int32_
 std::vector<PictureSize> EdgeCaseSizes() {
     return {{1, 1},   {1, 40},  {40, 1},   {2, 7},     {7, 2},     {6, 6},
             {7, 7},   {31, 9},  {32, 33},  {33, 65},   {63, 17},   {65, 64},
-            {97, 101}, {200, 150}, {300, 40}, {8197, 11}};
+            {97, 101}, {200, 150}, {300, 40}, {8197, 11}, {5, 600}};
 }
 
 }  // namespace bztest

@@ -34,8 +34,8 @@ struct PictureSize {
 };
 // Sizes that reach every edge case of the scans: 1 x 1, single rows and
 // columns, fewer than seven lines, odd sizes around the scans' block
-// lengths, and one wider than the 8192 columns the column sweeps take at
-// a time.
+// lengths, one wider than the 8192 columns the column sweeps take at a
+// time, and one taller than the 257 lines whose sums 16 bits hold.
 std::vector<PictureSize> EdgeCaseSizes();
 
 }  // namespace bztest
