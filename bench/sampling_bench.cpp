@@ -93,12 +93,14 @@ void BM_MeasurePatterns(benchmark::State& state) {
 // to compare across sizes (items are pixels).
 void BM_SamplingScaled(benchmark::State& state) {
     const double megapixels = static_cast<double>(state.range(0)) / 10.0;
-    const int32_t width = static_cast<int32_t>(std::lround(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)));
+    const int32_t width =
+        static_cast<int32_t>(std::lround(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)));
     const int32_t height = static_cast<int32_t>(std::lround(width * 0.75));
     const int px = static_cast<int>(std::lround(3.0 * std::sqrt(megapixels / 0.3072)));
     const Scene symbol = MakeScene(6, 0, px);
     std::vector<uint8_t> canvas(static_cast<size_t>(width) * height, 255);
-    const int32_t x0 = (width - symbol.picture.width) / 2, y0 = (height - symbol.picture.height) / 2;
+    const int32_t x0 = (width - symbol.picture.width) / 2;
+    const int32_t y0 = (height - symbol.picture.height) / 2;
     for (int32_t y = 0; y < symbol.picture.height; ++y)
         std::copy_n(&symbol.picture.pixels[static_cast<size_t>(y) * symbol.picture.width],
                     symbol.picture.width, &canvas[static_cast<size_t>(y + y0) * width + x0]);

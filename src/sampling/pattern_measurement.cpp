@@ -182,7 +182,9 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
         }
         standing = std::max(standing, held);
         if (edgeCount > 8 || standing <= 0) break;
-        t -= step * ((t - standing) / step);  // the lowest threshold of the descent still >= standing
+        // The lowest threshold of the descent still at least `standing`,
+        // then one step below it.
+        t -= step * ((t - standing) / step);
         t -= step;
     }
     if (edgeCount < 9) return 0;

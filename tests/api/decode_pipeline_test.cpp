@@ -19,7 +19,8 @@
 
 namespace {
 
-std::vector<uint32_t> Codewords(const bz::SymbolLayout& layout, const std::vector<int32_t>& matrix) {
+std::vector<uint32_t> Codewords(const bz::SymbolLayout& layout,
+                                const std::vector<int32_t>& matrix) {
     std::vector<uint32_t> codewords(bz::kWorkArrayCapacity, 0);
     int32_t count = 0;
     bz::PatternsToCodewords(&layout, matrix.data(), codewords.data(), &count);
@@ -41,7 +42,8 @@ TEST(DecodePipeline, SampleSymbolGivesWhatThePlainStagesGive) {
                                              &p, &error))
             << error;
         const std::string where = std::to_string(r.dataColumns) + " columns, px " +
-                                  std::to_string(r.moduleWidth) + ", tilt " + std::to_string(r.tilt);
+                                  std::to_string(r.moduleWidth) + ", tilt " +
+                                  std::to_string(r.tilt);
 
         std::vector<uint8_t> library = p.pixels;
         bz::SymbolLayout layout{};
@@ -76,8 +78,8 @@ TEST(DecodePipeline, SampleSymbolGivesWhatThePlainStagesGive) {
         bz::FindColumnPositions(image.view(), borders, &plainLayout, columns);
         bz::FindRowPositions(image.view(), borders, &plainLayout, rows);
         std::vector<int32_t> plainMatrix(bz::kWorkArrayCapacity, 0);
-        const bz::Status plainStatus =
-            bztest::ReferenceMeasurePatterns(image, rows, columns, &plainLayout, plainMatrix.data());
+        const bz::Status plainStatus = bztest::ReferenceMeasurePatterns(
+            image, rows, columns, &plainLayout, plainMatrix.data());
         ASSERT_EQ(status, plainStatus) << where;
         EXPECT_EQ(matrix, plainMatrix) << where;
         EXPECT_EQ(library, plain) << where << ": the edge images";

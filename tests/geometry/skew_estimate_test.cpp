@@ -44,7 +44,8 @@ TEST(TopEdgeProfile, SameAsTheColumnByColumnWalk) {
     uint32_t seed = 900;
     for (const bztest::PictureSize& size : bztest::EdgeCaseSizes()) {
         for (bztest::PictureKind kind : bztest::kPictureKinds) {
-            const bztest::GreyPicture p = bztest::RandomPicture(seed++, kind, size.width, size.height);
+            const bztest::GreyPicture p =
+                bztest::RandomPicture(seed++, kind, size.width, size.height);
             const bz::GreyView view{p.pixels.data(), p.width, p.height};
             std::vector<int32_t> profile(static_cast<size_t>(p.width), 12345);
             bz::TopEdgeProfile(view, profile.data());

@@ -39,7 +39,8 @@ TEST(Projections, LibzintRendersGiveThePixelByPixelSums) {
     for (int px : {2, 3, 6}) {
         bztest::GreyPicture p;
         std::string error;
-        ASSERT_TRUE(bztest::RenderTestSymbol("Projection check 0123456789", {2 * px, px}, &p, &error))
+        ASSERT_TRUE(
+            bztest::RenderTestSymbol("Projection check 0123456789", {2 * px, px}, &p, &error))
             << error;
         ExpectProjectionsAsReference(p, "px " + std::to_string(px));
     }

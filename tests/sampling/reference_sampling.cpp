@@ -21,7 +21,8 @@ std::vector<int64_t> ReferenceRowProfile(bz::GreyView picture) {
     std::vector<int64_t> profile(static_cast<size_t>(picture.height), 0);
     for (int32_t y = 1; y + 1 < picture.height; ++y)
         for (int32_t x = 0; x < picture.width; ++x)
-            profile[static_cast<size_t>(y)] += std::abs(Pixel(picture, x, y + 1) - Pixel(picture, x, y - 1));
+            profile[static_cast<size_t>(y)] +=
+                std::abs(Pixel(picture, x, y + 1) - Pixel(picture, x, y - 1));
     return profile;
 }
 
@@ -76,9 +77,10 @@ int32_t ReferencePatternFromEdgeProfile(int64_t* profile, int32_t length,
             if (profile[i] <= t) continue;
             const int64_t numerator = (i - 1) * at(i - 1) + i * at(i) + (i + 1) * at(i + 1);
             const int64_t denominator = at(i - 1) + at(i) + at(i + 1);
+            const double centroid =
+                static_cast<double>(numerator) / static_cast<double>(denominator);
             edges.push_back(denominator == 0 ? static_cast<float>(i)
-                                             : static_cast<float>(static_cast<double>(numerator) /
-                                                                  static_cast<double>(denominator)));
+                                             : static_cast<float>(centroid));
             if (i > 0) profile[i - 1] = 0;
             if (i + 1 < length) profile[i + 1] = 0;
         }
@@ -121,7 +123,8 @@ bz::Status ReferenceMeasurePatterns(bz::GreyImage picture, const int32_t* rowPos
             for (int64_t k = 0; k < length; ++k)
                 for (int64_t t = 0; t < lines; ++t) {
                     const int64_t x = x0 + k, y = rowPositions[i] + t;
-                    if (picture.Contains(x, y)) profile[static_cast<size_t>(k)] += Pixel(picture.view(), x, y);
+                    if (picture.Contains(x, y))
+                        profile[static_cast<size_t>(k)] += Pixel(picture.view(), x, y);
                 }
             entry = ReferencePatternFromEdgeProfile(profile.data(), static_cast<int32_t>(length),
                                                     layout);
