@@ -77,10 +77,12 @@ int32_t ReferencePatternFromEdgeProfile(int64_t* profile, int32_t length,
             if (profile[i] <= t) continue;
             const int64_t numerator = (i - 1) * at(i - 1) + i * at(i) + (i + 1) * at(i + 1);
             const int64_t denominator = at(i - 1) + at(i) + at(i + 1);
-            const double centroid =
-                static_cast<double>(numerator) / static_cast<double>(denominator);
-            edges.push_back(denominator == 0 ? static_cast<float>(i)
-                                             : static_cast<float>(centroid));
+            if (denominator == 0) {
+                edges.push_back(static_cast<float>(i));
+            } else {
+                edges.push_back(static_cast<float>(static_cast<double>(numerator) /
+                                                   static_cast<double>(denominator)));
+            }
             if (i > 0) profile[i - 1] = 0;
             if (i + 1 < length) profile[i + 1] = 0;
         }
