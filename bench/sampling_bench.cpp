@@ -3,6 +3,8 @@
 // pattern measurement (edge image plus one profile per codeword).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +85,48 @@ void BM_MeasurePatterns(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * layout.rows * layout.columns);
 }
+
+// The scaling series: one symbol scaled with its picture to about 0.3, 1,
+// 4 and 16 megapixels (range(0) in tenths), drawn upright into the middle
+// of a white 4:3 canvas. All three sampling stages, with the picture
+// copied back before each measurement; time per megapixel is the figure
+// to compare across sizes (items are pixels).
+void BM_SamplingScaled(benchmark::State& state) {
+    const double megapixels = static_cast<double>(state.range(0)) / 10.0;
+    const int32_t width =
+        static_cast<int32_t>(std::lround(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)));
+    const int32_t height = static_cast<int32_t>(std::lround(width * 0.75));
+    const int px = static_cast<int>(std::lround(3.0 * std::sqrt(megapixels / 0.3072)));
+    const Scene symbol = MakeScene(6, 0, px);
+    std::vector<uint8_t> canvas(static_cast<size_t>(width) * height, 255);
+    const int32_t x0 = (width - symbol.picture.width) / 2;
+    const int32_t y0 = (height - symbol.picture.height) / 2;
+    for (int32_t y = 0; y < symbol.picture.height; ++y)
+        std::copy_n(&symbol.picture.pixels[static_cast<size_t>(y) * symbol.picture.width],
+                    symbol.picture.width, &canvas[static_cast<size_t>(y + y0) * width + x0]);
+    const bz::Borders borders{symbol.left + x0, symbol.top + y0, symbol.right + x0,
+                              symbol.bottom + y0};
+    std::vector<int32_t> matrix(bz::kWorkArrayCapacity);
+    std::vector<uint8_t> image(canvas.size());
+    int32_t columns[bz::kPositionCapacity], rows[bz::kPositionCapacity];
+    for (auto _ : state) {
+        state.PauseTiming();
+        image = canvas;
+        state.ResumeTiming();
+        const bz::GreyView view{image.data(), width, height};
+        bz::SymbolLayout layout{};
+        if (bz::SegmentSymbol(view, borders, &layout) != bz::Status::Ok) {
+            state.SkipWithError("not segmented");
+            break;
+        }
+        bz::FindColumnPositions(view, borders, &layout, columns);
+        bz::FindRowPositions(view, borders, &layout, rows);
+        benchmark::DoNotOptimize(bz::MeasurePatterns(bz::GreyImage{image.data(), width, height},
+                                                     rows, columns, &layout, matrix.data()));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(width) * height);
+}
+BENCHMARK(BM_SamplingScaled)->Arg(3)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
 
 // {data columns, rows, pixels per module}
 #define SAMPLING_SIZES ->Args({4, 10, 3})->Args({10, 30, 3})->Args({30, 30, 4})->Args({10, 90, 6})

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "geometry/dark_run.h"
+#include "geometry/dark_run_scans.h"
 #include "geometry/skew_estimate.h"
 
 namespace bz {
@@ -50,19 +50,11 @@ int32_t VoteBorder(int32_t width, int32_t height, int32_t lineCount, int32_t coo
 }  // namespace
 
 int32_t FindLeftBorder(GreyView picture) {
-    const int32_t width = picture.width;
-    const int32_t height = picture.height;
-    return VoteBorder(width, height, height, width, [&](int32_t* profile) {
-        for (int32_t y = 0; y < height; ++y) {
-            profile[y] = -1;
-            for (int32_t x = 0; x < width; ++x) {
-                if (IsDarkRunRight(picture, x, y)) {
-                    profile[y] = x;
-                    break;
-                }
-            }
-        }
-    });
+    return VoteBorder(picture.width, picture.height, picture.height, picture.width,
+                      [&](int32_t* profile) {
+                          for (int32_t y = 0; y < picture.height; ++y)
+                              profile[y] = FirstRunRightInRow(picture, y);
+                      });
 }
 
 int32_t FindTopBorder(GreyView picture) {
@@ -71,38 +63,21 @@ int32_t FindTopBorder(GreyView picture) {
 }
 
 int32_t FindRightBorder(GreyView picture) {
-    const int32_t width = picture.width;
-    const int32_t height = picture.height;
-    return VoteBorder(width, height, height, width, [&](int32_t* profile) {
-        for (int32_t y = 0; y < height; ++y) {
-            profile[y] = -1;
-            // The first dark pixel from the right, no run needed; column 0
-            // is never looked at.
-            const uint8_t* row = picture.row(y);
-            for (int32_t x = width - 1; x >= 1; --x) {
-                if (row[x] < kDarkLimit) {
-                    profile[y] = x;
-                    break;
-                }
-            }
-        }
-    });
+    return VoteBorder(picture.width, picture.height, picture.height, picture.width,
+                      [&](int32_t* profile) {
+                          // The first dark pixel from the right, no run
+                          // needed; column 0 is never looked at (and 0 is
+                          // LastDarkPixel's answer for none from column 1).
+                          for (int32_t y = 0; y < picture.height; ++y) {
+                              const int32_t x = LastDarkPixel(picture.row(y), 1, picture.width);
+                              profile[y] = x >= 1 ? x : -1;
+                          }
+                      });
 }
 
 int32_t FindBottomBorder(GreyView picture) {
-    const int32_t width = picture.width;
-    const int32_t height = picture.height;
-    return VoteBorder(width, height, width, height, [&](int32_t* profile) {
-        for (int32_t x = 0; x < width; ++x) {
-            profile[x] = -1;
-            for (int32_t y = height - 1; y >= 0; --y) {
-                if (IsDarkRunUp(picture, x, y)) {
-                    profile[x] = y;
-                    break;
-                }
-            }
-        }
-    });
+    return VoteBorder(picture.width, picture.height, picture.width, picture.height,
+                      [&](int32_t* profile) { FirstRunsUpPerColumn(picture, profile); });
 }
 
 }  // namespace bz

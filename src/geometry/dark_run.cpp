@@ -10,7 +10,6 @@ namespace bz {
 namespace {
 
 constexpr int32_t kRunWindow = 10;
-constexpr int32_t kRunMinimum = 7;
 
 // The run test from `start`, stepping `step` bytes, where `pixelsLeft`
 // pixels (the start one included) lie inside the picture that way.

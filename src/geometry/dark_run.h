@@ -8,6 +8,7 @@
 namespace bz {
 
 constexpr uint8_t kDarkLimit = 155;  // a pixel below this is dark
+constexpr int32_t kRunMinimum = 7;   // dark pixels a run needs among its ten
 
 // True when (x, y) is dark and at least 7 of the ten pixels starting there
 // in the test's direction, counting only those inside the picture, are dark.

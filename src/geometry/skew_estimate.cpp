@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "core/memory.h"
-#include "geometry/dark_run.h"
+#include "geometry/dark_run_scans.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -172,15 +172,7 @@ int32_t PeakOfAngle(int32_t* counts, std::size_t lane, std::size_t first, std::s
 }  // namespace
 
 void TopEdgeProfile(GreyView picture, int32_t* profile) {
-    for (int32_t x = 0; x < picture.width; ++x) {
-        profile[x] = -1;
-        for (int32_t y = 0; y < picture.height; ++y) {
-            if (IsDarkRunDown(picture, x, y)) {
-                profile[x] = y;
-                break;
-            }
-        }
-    }
+    FirstRunsDownPerColumn(picture, profile);
 }
 
 int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle,

@@ -9,12 +9,18 @@
 #include <cstring>
 #include <limits>
 
-#include "core/memory.h"
 #include "sampling/truncation.h"
 
 namespace bz {
 
 namespace {
+
+// Sums of byte-sized terms stay in 32 bits for this many terms.
+constexpr int64_t kLinesPer32Bits = int64_t{1} << 24;  // 255 x 2^24 < 2^32
+
+// Pixels of a line differenced at a time by the edge image, through a copy
+// on the stack.
+constexpr int32_t kEdgeChunk = 4096;
 
 // Pixels to spare on either side of a codeword's window: a third of a
 // module, by the single-precision value of one third (6.0 gives 2).
@@ -34,15 +40,25 @@ bool LayoutFitsCapacities(const SymbolLayout& layout) {
 }
 
 // profile[k] = sum of E(x0 + k, y) over lines [yFrom, yTo), for k in
-// [0, length); columns outside the picture add nothing.
+// [0, length); columns outside the picture add nothing. The lines are added
+// in 32-bit partial sums, which cannot overflow and which the compiler
+// turns into vector code.
 void SumEdgeWindow(const uint8_t* edges, int32_t width, int64_t x0, int32_t length,
                    int64_t yFrom, int64_t yTo, int64_t* profile) {
     std::fill(profile, profile + length, 0);
     const int64_t kFrom = std::max<int64_t>(0, -x0);
     const int64_t kTo = std::min<int64_t>(length, static_cast<int64_t>(width) - x0);
-    for (int64_t y = yFrom; y < yTo; ++y) {
-        const uint8_t* line = edges + static_cast<std::size_t>(y) * width;
-        for (int64_t k = kFrom; k < kTo; ++k) profile[k] += line[x0 + k];
+    if (kFrom >= kTo) return;
+    const int32_t count = static_cast<int32_t>(kTo - kFrom);
+    uint32_t partial[kEdgeProfileCapacity];
+    for (int64_t y0 = yFrom, lines = 0; y0 < yTo; y0 += lines) {
+        lines = std::min<int64_t>(kLinesPer32Bits, yTo - y0);
+        std::fill(partial, partial + count, 0u);
+        for (int64_t y = y0; y < y0 + lines; ++y) {
+            const uint8_t* line = edges + static_cast<std::size_t>(y) * width + (x0 + kFrom);
+            for (int32_t k = 0; k < count; ++k) partial[k] += line[k];
+        }
+        for (int32_t k = 0; k < count; ++k) profile[kFrom + k] += partial[k];
     }
 }
 
@@ -79,6 +95,11 @@ float EdgePosition(int32_t i, int64_t before, int64_t sample, int64_t after) {
     return static_cast<float>(numerator / denominator);
 }
 
+// |a - b|, in the form the compiler turns into byte-wide vector code.
+uint8_t ByteDistance(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
+}
+
 // One module count: trunc(distance / moduleWidth + 0.5), held to 32 bits.
 int32_t ModuleCount(float from, float to, float moduleWidth) {
     const double count = (static_cast<double>(to) - static_cast<double>(from)) /
@@ -96,19 +117,23 @@ Status ComputeHorizontalEdges(GreyView source, uint8_t* destination) {
     const int32_t width = source.width;
     const int32_t height = source.height;
     if (width <= 0 || height <= 0) return Status::Ok;
-    const std::size_t size = source.size();
-    // The copy lets destination be source itself.
-    uint8_t* copy = static_cast<uint8_t*>(AllocateBytes(size));
-    if (copy == nullptr) return Status::Failed;
-    std::memcpy(copy, source.data, size);
+    // Each chunk of a line is copied to the stack before its edges are
+    // written, and `before` keeps the pixel left of the chunk, so that
+    // destination may be source itself.
+    uint8_t chunk[kEdgeChunk];
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* in = copy + static_cast<std::size_t>(y) * width;
+        const uint8_t* in = source.row(y);
         uint8_t* out = destination + static_cast<std::size_t>(y) * width;
+        uint8_t before = in[0];
+        for (int32_t x0 = 0, n = 0; x0 < width; x0 += n) {
+            n = std::min(kEdgeChunk, width - x0);
+            std::memcpy(chunk, in + x0, static_cast<std::size_t>(n));
+            out[x0] = ByteDistance(chunk[0], before);
+            for (int32_t i = 1; i < n; ++i) out[x0 + i] = ByteDistance(chunk[i], chunk[i - 1]);
+            before = chunk[n - 1];
+        }
         out[0] = 0;
-        for (int32_t x = 1; x < width; ++x)
-            out[x] = static_cast<uint8_t>(std::abs(in[x] - in[x - 1]));
     }
-    ReleaseBytes(copy);
     return Status::Ok;
 }
 
@@ -126,12 +151,28 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
     // last pass keep their three-sample centroid. Samples beyond the
     // profile's ends count as 0 and are not written. Past 100 edges in a
     // pass the list takes no more (the zeroing still goes on).
+    //
+    // Two kinds of pass are left out, as they change nothing and end the
+    // same way. The pass at the maximum itself finds no sample above it.
+    // And after a pass every sample above t is one of its edges, with both
+    // neighbours 0, and every other sample is at most t: the passes at
+    // lower thresholds find the same edges again until the threshold falls
+    // below the largest of the other samples ("standing"), so the loop
+    // steps straight to that threshold, or ends when no other sample is
+    // above 0. Its last pass is the one the pass-by-pass descent makes last.
     float edges[kEdgeListCapacity];
     int32_t edgeCount = 0;
-    for (int64_t t = maximum; t > 0; t -= step) {
+    for (int64_t t = maximum - step; t > 0;) {
         edgeCount = 0;
+        int64_t standing = 0;
+        int64_t held = 0;  // the sample before i, unless an edge at i zeroes it
         for (int32_t i = 0; i < length; ++i) {
-            if (profile[i] <= t) continue;
+            if (profile[i] <= t) {
+                standing = std::max(standing, held);
+                held = profile[i];
+                continue;
+            }
+            held = 0;
             const int64_t before = i > 0 ? profile[i - 1] : 0;
             const int64_t after = i + 1 < length ? profile[i + 1] : 0;
             const float position = EdgePosition(i, before, profile[i], after);
@@ -139,7 +180,12 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
             if (i > 0) profile[i - 1] = 0;
             if (i + 1 < length) profile[i + 1] = 0;
         }
-        if (edgeCount > 8) break;
+        standing = std::max(standing, held);
+        if (edgeCount > 8 || standing <= 0) break;
+        // The lowest threshold of the descent still at least `standing`,
+        // then one step below it.
+        t -= step * ((t - standing) / step);
+        t -= step;
     }
     if (edgeCount < 9) return 0;
 

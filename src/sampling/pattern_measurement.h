@@ -14,16 +14,15 @@ constexpr int32_t kEdgeListCapacity = 100;
 
 // Replaces picture by its horizontal edge image and fills rows x columns
 // entries of patternMatrix. Failed (nothing touched) when 17 x moduleWidth
-// is 1000 or more, when the layout has more rows or columns than the
-// position arrays or more cells than the matrix hold, or when the edge
-// image's scratch cannot be had.
+// is 1000 or more, or when the layout has more rows or columns than the
+// position arrays or more cells than the matrix hold. Allocates nothing.
 Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
                        const int32_t* columnPositions, const SymbolLayout* layout,
                        int32_t* patternMatrix);
 
 // destination(x, y) = |source(x, y) - source(x - 1, y)|, column 0 = 0, for
-// source.size() bytes; destination may be source's own pixels. Failed,
-// with destination untouched, when the scratch copy cannot be had.
+// source.size() bytes; destination may be source's own pixels. Always Ok:
+// it works through a chunk of a line on the stack, no allocation.
 Status ComputeHorizontalEdges(GreyView source, uint8_t* destination);
 
 // Pattern number of one codeword's edge profile (length samples); alters

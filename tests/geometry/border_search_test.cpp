@@ -8,7 +8,9 @@
 #include "core/memory.h"
 #include "geometry/border_search.h"
 #include "geometry/rotation.h"
+#include "geometry/reference_border_search.h"
 #include "geometry/skew_estimate.h"
+#include "support/random_picture.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -182,5 +184,44 @@ TEST_P(LevellingRenderedSymbol, SkewThenRotateThenBorders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tilts, LevellingRenderedSymbol, ::testing::Values(3.0, -4.0, 7.5, 15.0, -22.0));
+
+// The four line profiles the finders vote over, on libzint renders upright
+// and tilted (the top-edge profile is taken from tilted pictures).
+TEST(BorderSearch, RendersGiveThePixelByPixelLineProfiles) {
+    const bztest::TestRender renders[] = {
+        {2, 2, 0.0}, {5, 3, 0.0}, {4, 3, 7.5}, {9, 4, -12.0}, {3, 5, 25.0}};
+    for (const bztest::TestRender& r : renders) {
+        bztest::GreyPicture p;
+        std::string error;
+        ASSERT_TRUE(bztest::RenderTestSymbol("Scan check 0123456789", r, &p, &error)) << error;
+        const bz::GreyView view{p.pixels.data(), p.width, p.height};
+        EXPECT_TRUE(bztest::LibraryLineProfiles(view) == bztest::ReferenceLineProfiles(view))
+            << "tilt " << r.tilt;
+    }
+}
+
+// The finders against their pixel-by-pixel form on seeded pictures of
+// every kind and edge-case size, and on levelled libzint renders.
+TEST(BorderSearch, SameBordersAsThePixelByPixelWalks) {
+    std::vector<bztest::GreyPicture> pictures;
+    uint32_t seed = 500;
+    for (const bztest::PictureSize& size : bztest::EdgeCaseSizes())
+        for (bztest::PictureKind kind : bztest::kPictureKinds)
+            pictures.push_back(bztest::RandomPicture(seed++, kind, size.width, size.height));
+    for (int px : {2, 3, 5}) {
+        bztest::GreyPicture p;
+        std::string error;
+        ASSERT_TRUE(bztest::RenderTestSymbol("Border check", {px + 1, px}, &p, &error)) << error;
+        pictures.push_back(p);
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const bztest::GreyPicture& p = pictures[i];
+        const bztest::ReferenceBorders expected =
+            bztest::ReferenceFindBorders(bz::GreyView{p.pixels.data(), p.width, p.height});
+        EXPECT_EQ(FindBorders(p.pixels.data(), p.width, p.height),
+                  (Borders{expected.left, expected.top, expected.right, expected.bottom}))
+            << "picture " << i << ", " << p.width << "x" << p.height;
+    }
+}
 
 }  // namespace

@@ -129,4 +129,6 @@ TEST(DarkRun, WidthIsTheRowStride) {
     EXPECT_TRUE(bz::IsDarkRunUp(bz::GreyView{pixels.data(), width, height}, 0, 9));
 }
 
+// --- the scans against their pixel-by-pixel form ---------------------------
+
 }  // namespace

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "geometry/reference_border_search.h"
 #include "geometry/reference_geometry.h"
 #include "geometry/skew_estimate.h"
+#include "support/random_picture.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -40,6 +42,20 @@ TEST(TopEdgeProfile, FirstRunOfEachColumn) {
     std::vector<int32_t> profile(width, 12345);
     bz::TopEdgeProfile(bz::GreyView{pixels.data(), width, height}, profile.data());
     EXPECT_EQ(profile, (std::vector<int32_t>{-1, -1, 8, 0, 13}));
+}
+
+TEST(TopEdgeProfile, SameAsTheColumnByColumnWalk) {
+    uint32_t seed = 900;
+    for (const bztest::PictureSize& size : bztest::EdgeCaseSizes()) {
+        for (bztest::PictureKind kind : bztest::kPictureKinds) {
+            const bztest::GreyPicture p =
+                bztest::RandomPicture(seed++, kind, size.width, size.height);
+            const bz::GreyView view{p.pixels.data(), p.width, p.height};
+            std::vector<int32_t> profile(static_cast<size_t>(p.width), 12345);
+            bz::TopEdgeProfile(view, profile.data());
+            EXPECT_EQ(profile, bztest::ReferenceFirstRunsDown(view)) << "seed " << seed - 1;
+        }
+    }
 }
 
 struct LevelEdgeCase {

@@ -7,14 +7,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/memory.h"
 #include "sampling/position_search.h"
+#include "sampling/reference_sampling.h"
 #include "sampling/segmentation.h"
 #include "sampling/symbol_layout.h"
+#include "support/random_picture.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -62,14 +66,45 @@ TEST(PatternMeasurementEdges, HorizontalDifferencesWithColumnZeroCleared) {
     EXPECT_EQ(inPlace, expected);
 }
 
-TEST(PatternMeasurementEdges, NoCopyNoChange) {
-    std::vector<uint8_t> pixels = {10, 200, 50, 50};
-    const long before = bz::testing::OutstandingBlocks();
+// The edge image is made through a chunk of a line on the stack: it needs
+// no allocation, and goes on when none can be had. Lines longer than one
+// chunk are differenced across the chunks' seams.
+TEST(PatternMeasurementEdges, NeedsNoAllocationAndCrossesChunkSeams) {
+    const int32_t width = 9000, height = 2;
+    std::vector<uint8_t> source(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>((i * 37) % 251);
+    std::vector<uint8_t> expected(source.size(), 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 1; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            expected[i] = static_cast<uint8_t>(std::abs(source[i] - source[i - 1]));
+        }
+    std::vector<uint8_t> inPlace = source;
+    bz::testing::ResetAllocationCount();
     bz::testing::FailAllocationsAfter(0);
-    EXPECT_EQ(bz::ComputeHorizontalEdges(bz::GreyView{pixels.data(), 2, 2}, pixels.data()), bz::Status::Failed);
+    const bz::Status result =
+        bz::ComputeHorizontalEdges(bz::GreyView{inPlace.data(), width, height}, inPlace.data());
     bz::testing::FailAllocationsAfter(-1);
-    EXPECT_EQ(pixels, (std::vector<uint8_t>{10, 200, 50, 50}));
-    EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+    EXPECT_EQ(result, bz::Status::Ok);
+    EXPECT_EQ(inPlace, expected);
+    EXPECT_EQ(bz::testing::AllocationCount(), 0);
+}
+
+TEST(PatternMeasurementEdges, SeededPicturesGiveTheEdgesOfAFullCopy) {
+    uint32_t seed = 3100;
+    for (const bztest::PictureSize& size : bztest::EdgeCaseSizes())
+        for (bztest::PictureKind kind : bztest::kPictureKinds) {
+            bztest::GreyPicture p = bztest::RandomPicture(seed++, kind, size.width, size.height);
+            const std::vector<uint8_t> expected =
+                bztest::ReferenceHorizontalEdges(bz::GreyView{p.pixels.data(), p.width, p.height});
+            std::vector<uint8_t> separate(p.pixels.size(), 77);
+            bz::ComputeHorizontalEdges(bz::GreyView{p.pixels.data(), p.width, p.height},
+                                       separate.data());
+            EXPECT_EQ(separate, expected) << "seed " << seed - 1;
+            bz::ComputeHorizontalEdges(bz::GreyView{p.pixels.data(), p.width, p.height},
+                                       p.pixels.data());
+            EXPECT_EQ(p.pixels, expected) << "seed " << seed - 1;
+        }
 }
 
 // --- pattern from an edge profile ----------------------------------------------
@@ -178,6 +213,50 @@ TEST(PatternMeasurementProfile, MoreEdgesThanTheListHolds) {
     EXPECT_EQ(bz::PatternFromEdgeProfile(profile.data(), 1000, &layout), 11111111);
     // Past the hundredth edge the neighbours are still zeroed.
     EXPECT_EQ(profile[999], 0);
+}
+
+// Seeded profiles of the shapes the descent meets: lone spikes, noise of
+// small and large maxima (steps of 1 and of a hundredth), equal plateaus,
+// and bar edges blurred over neighbouring samples. The library's descent
+// skips the passes that would repeat the one before; every number and
+// every altered profile must be what running every pass gives.
+TEST(PatternMeasurementProfile, SameAsRunningEveryPass) {
+    std::mt19937 engine(2718);
+    const int64_t maxima[] = {3, 50, 99, 100, 150, 5000, 1000000};
+    const float moduleWidths[] = {1.0f, 1.5f, 2.0f, 3.7f};
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int32_t length = 1 + static_cast<int32_t>(engine() % 120);
+        const int64_t maximum = maxima[engine() % 7];
+        std::vector<int64_t> profile(static_cast<size_t>(length), 0);
+        switch (trial % 4) {
+            case 0:
+                for (uint32_t k = engine() % 16; k > 0; --k)
+                    profile[engine() % length] = 1 + static_cast<int64_t>(engine() % maximum);
+                break;
+            case 1:
+                for (int64_t& v : profile) v = static_cast<int64_t>(engine() % (maximum + 1));
+                break;
+            case 2: {
+                const int64_t level = 1 + static_cast<int64_t>(engine() % maximum);
+                for (int64_t& v : profile) v = engine() % 3 == 0 ? level : 0;
+                break;
+            }
+            default:
+                for (int32_t at = static_cast<int32_t>(engine() % 4); at < length;
+                     at += 2 + static_cast<int32_t>(engine() % 7)) {
+                    const int64_t peak = 1 + static_cast<int64_t>(engine() % maximum);
+                    profile[static_cast<size_t>(at)] += peak;
+                    if (at > 0) profile[static_cast<size_t>(at - 1)] += peak / 3;
+                    if (at + 1 < length) profile[static_cast<size_t>(at + 1)] += peak / 2;
+                }
+        }
+        const SymbolLayout layout = Layout(1, 3, moduleWidths[trial % 4], 1.0f);
+        std::vector<int64_t> expected = profile;
+        const int32_t number = bz::PatternFromEdgeProfile(profile.data(), length, &layout);
+        EXPECT_EQ(number, bztest::ReferencePatternFromEdgeProfile(expected.data(), length, &layout))
+            << trial;
+        EXPECT_EQ(profile, expected) << trial;
+    }
 }
 
 // --- MeasurePatterns on drawn rows ------------------------------------------
@@ -382,18 +461,19 @@ TEST(PatternMeasurementMeasure, LayoutsBeyondTheArraysAreRefused) {
     }
 }
 
-TEST(PatternMeasurementMeasure, NoScratchNoChange) {
-    Picture picture(40, 8);
-    Draw(&picture, {31111136}, 1, 2, 0, 8);
-    const Picture before = picture;
-    const long blocks = bz::testing::OutstandingBlocks();
+// The measurement allocates nothing: with no memory to be had it reads the
+// codeword all the same.
+TEST(PatternMeasurementMeasure, NeedsNoAllocation) {
+    Picture picture(120, 5);
+    const std::vector<int32_t> starts =
+        Draw(&picture, {bz::kStartPattern, 31111136, bz::kStopPattern}, 2, 4, 0, 5);
+    bz::testing::ResetAllocationCount();
     bz::testing::FailAllocationsAfter(0);
-    const Measured m = Measure(&picture, {0}, {0, 2, 20}, Layout(1, 3, 1.0f, 3.0f));
+    const Measured m = Measure(&picture, {0}, starts, Layout(1, 3, 2.0f, 5.0f));
     bz::testing::FailAllocationsAfter(-1);
-    EXPECT_EQ(m.result, bz::Status::Failed);
-    EXPECT_EQ(picture.pixels, before.pixels);
-    EXPECT_EQ(m.matrix, std::vector<int32_t>(bz::kWorkArrayCapacity, kUntouched));
-    EXPECT_EQ(bz::testing::OutstandingBlocks(), blocks);
+    EXPECT_EQ(m.result, bz::Status::Ok);
+    EXPECT_EQ(m.matrix[1], 31111136);
+    EXPECT_EQ(bz::testing::AllocationCount(), 0);
 }
 
 TEST(PatternMeasurementMeasure, WindowsAndRowsOutsideThePictureReadNothingOutside) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "sampling/reference_sampling.h"
 #include "sampling/symbol_layout.h"
 #include "support/zint_render.h"
 
@@ -612,8 +613,14 @@ TEST(SegmentationPositions, ArbitraryLayoutsGivePositionsInsideThePicture) {
                 }
 }
 
+bool SameLayout(const SymbolLayout& a, const SymbolLayout& b) {
+    return a.rows == b.rows && a.columns == b.columns && a.ecCount == b.ecCount &&
+           a.moduleWidth == b.moduleWidth && a.rowHeight == b.rowHeight;
+}
+
 // Random pictures and borders: SegmentSymbol either refuses or yields a
-// legal grid with positive sizes.
+// legal grid with positive sizes, and both ways gives what the
+// pixel-by-pixel projections give.
 TEST(SegmentationSymbol, RandomPicturesAndBorders) {
     std::mt19937 random(4171);
     for (int trial = 0; trial < 300; ++trial) {
@@ -629,8 +636,13 @@ TEST(SegmentationSymbol, RandomPicturesAndBorders) {
             return static_cast<int32_t>(random() % static_cast<uint32_t>(size + 20)) - 10;
         };
         SymbolLayout layout = UnsetLayout();
-        const bz::Status result = bz::SegmentSymbol(bz::GreyView{picture.pixels.data(), width, height}, bz::Borders{border(width), border(height), border(width), border(height)}, &layout);
+        const bz::GreyView view{picture.pixels.data(), width, height};
+        const bz::Borders borders{border(width), border(height), border(width), border(height)};
+        const bz::Status result = bz::SegmentSymbol(view, borders, &layout);
         ASSERT_TRUE(result == bz::Status::Ok || result == bz::Status::Failed);
+        SymbolLayout reference = UnsetLayout();
+        EXPECT_EQ(bztest::ReferenceSegmentSymbol(view, borders, &reference), result);
+        EXPECT_TRUE(SameLayout(layout, reference)) << trial;
         if (result == bz::Status::Ok) {
             EXPECT_GE(layout.rows, 4);
             EXPECT_LE(layout.rows, bz::kMaxSymbolRows);

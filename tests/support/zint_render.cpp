@@ -122,4 +122,21 @@ GreyPicture RenderSymbol(const ZintSymbol& symbol, const RenderOptions& options)
     return out;
 }
 
+bool RenderTestSymbol(const std::string& payload, const TestRender& render, GreyPicture* picture,
+                      std::string* error) {
+    SymbolRequest request;
+    request.payload = payload;
+    request.dataColumns = render.dataColumns;
+    ZintSymbol symbol;
+    if (!EncodePdf417(request, &symbol, error)) return false;
+    RenderOptions options;
+    options.moduleWidth = render.moduleWidth;
+    options.rowHeight = 3 * render.moduleWidth;
+    options.tiltDegrees = render.tilt;
+    options.dark = render.dark;
+    options.light = render.light;
+    *picture = RenderSymbol(symbol, options);
+    return true;
+}
+
 }  // namespace bztest

@@ -47,6 +47,21 @@ struct RenderOptions {
 // whole turned symbol and its quiet zone fit.
 GreyPicture RenderSymbol(const ZintSymbol& symbol, const RenderOptions& options);
 
+// One row of a test's table of renders: a symbol of dataColumns drawn at
+// moduleWidth pixels per module, rows three modules tall.
+struct TestRender {
+    int dataColumns;
+    int moduleWidth;
+    double tilt = 0.0;  // degrees, as RenderOptions::tiltDegrees
+    uint8_t dark = 0;
+    uint8_t light = 255;
+};
+
+// Encodes payload and draws it as render asks. False, with *error set, when
+// libzint refuses the payload.
+bool RenderTestSymbol(const std::string& payload, const TestRender& render, GreyPicture* picture,
+                      std::string* error);
+
 }  // namespace bztest
 
 #endif

@@ -1,0 +1,31 @@
+#ifndef BZDECODE_GEOMETRY_DARK_RUN_SCANS_H
+#define BZDECODE_GEOMETRY_DARK_RUN_SCANS_H
+
+#include <cstdint>
+
+#include "core/grey_view.h"
+
+namespace bz {
+
+// First x in [from, to) whose pixel line[x] is dark; `to` when none is (or
+// the range is empty). Reads line[from ... to - 1] only.
+int32_t FirstDarkPixel(const uint8_t* line, int32_t from, int32_t to);
+
+// Last x in [from, to) whose pixel line[x] is dark; from - 1 when none is
+// (or the range is empty). Reads line[from ... to - 1] only.
+int32_t LastDarkPixel(const uint8_t* line, int32_t from, int32_t to);
+
+// First x of row y, left to right, where IsDarkRunRight holds; -1 when
+// none does. y lies inside the picture.
+int32_t FirstRunRightInRow(GreyView picture, int32_t y);
+
+// For every column x (picture.width entries of profile): the first y, top
+// down, where IsDarkRunDown holds, or -1. Any size, 0 x 0 included.
+void FirstRunsDownPerColumn(GreyView picture, int32_t* profile);
+
+// For every column x: the first y, bottom up, where IsDarkRunUp holds, or -1.
+void FirstRunsUpPerColumn(GreyView picture, int32_t* profile);
+
+}  // namespace bz
+
+#endif
