@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -330,22 +329,17 @@ TEST(ErasureCorrection, ZeroSequenceWithOneError) {
     EXPECT_EQ(out.errors, 1);
 }
 
-// Level 8 in a full-size sequence with 200 erasures and 150 errors stays
-// quick; the bound is loose enough for instrumented builds.
-TEST(ErasureCorrection, LevelEightWithManyErasuresIsQuick) {
+// Level 8 in a full-size sequence with 200 erasures and 150 errors: within
+// the margin, so every codeword comes back (its time is the benchmark's).
+TEST(ErasureCorrection, LevelEightWithManyErasuresAndErrors) {
     std::mt19937 rng(88);
     const std::vector<uint32_t> sent = MakeSequence(928, 512, &rng);
     Damage d = Damaged(sent, 150, 200, &rng);
-    const auto start = std::chrono::steady_clock::now();
     const CorrectionOutcome out = CorrectWithErasures(&d.received, 512, d.erasures);
-    const double ms = std::chrono::duration<double, std::milli>(
-                          std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(out.accepted);
     EXPECT_EQ(d.received, sent);
     EXPECT_EQ(out.errors, 150);
     EXPECT_EQ(out.erasures, 200);
-    EXPECT_LT(ms, 500.0);
-    RecordProperty("milliseconds", static_cast<int>(ms));
 }
 
 }  // namespace

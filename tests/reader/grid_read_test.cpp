@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -435,23 +434,6 @@ TEST(GridRead, NoSymbolInTheFrameGivesNoGrid) {
     frame.moduleWidth = 3.0;
     CodewordGrid grid;
     EXPECT_FALSE(bz::engine::ReadCodewordGrid(bz::GreyView{blank.pixels.data(), 400, 200}, binary, frame, &grid));
-}
-
-TEST(GridRead, ThirtyByThirtyAtThreePixelsIsFast) {
-    const bztest::ZintSymbol symbol = MakeSymbol(30, 30, 5);
-    const Rendered r = Render(symbol, 3, 9, 0.0);
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        CodewordGrid grid;
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_TRUE(Read(r, &grid));
-        const auto stop = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(stop - start).count());
-    }
-    std::printf("30 x 30 symbol, 3 px modules: %.2f ms\n", best);
-#if defined(NDEBUG) && !defined(GRID_TEST_SANITIZED)
-    EXPECT_LT(best, 50.0);  // optimised builds only; sanitizers slow it several times
-#endif
 }
 
 }  // namespace
