@@ -82,6 +82,7 @@ enum class Status {
 enum class ReadPath {
     Decoder,  /* the five-function decoder's stages read it */
     Engine,   /* the engine's locator and grid sampler read it */
+    Mirrored, /* the engine read it as a symbol flipped left-right (seen from behind) */
 };
 
 struct Point {
@@ -156,7 +157,7 @@ typedef struct BzrResult {
     int32_t ecLevel;
     int32_t codewordsCorrected;
     int32_t erasures;
-    int32_t path;               /* 0 decoder, 1 engine */
+    int32_t path;               /* 0 decoder, 1 engine, 2 engine (mirrored) */
     int32_t macroSegmentIndex;  /* -1 when the symbol has no macro control block */
     int32_t macroLastSegment;
 } BzrResult;

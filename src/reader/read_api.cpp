@@ -115,7 +115,7 @@ BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32
     result->ecLevel = read.ecLevel;
     result->codewordsCorrected = read.codewordsCorrected;
     result->erasures = read.erasures;
-    result->path = read.path == bzreader::ReadPath::Decoder ? 0 : 1;
+    result->path = static_cast<int32_t>(read.path);  // the C codes follow the enum's order
     result->macroSegmentIndex = read.macro.present ? read.macro.segmentIndex : -1;
     result->macroLastSegment = read.macro.lastSegment ? 1 : 0;
     return result->status;
