@@ -191,6 +191,19 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
     results->push_back(std::move(read));
 }
 
+// What the stages that never look at the budget cost, in milliseconds per
+// megapixel of the picture they work on: about twice what they took on a
+// picture of 20000 x 20000 (the decoder's stages with their copy about 2,
+// a polarity's block thresholds and binary view 2 to 3.5), for a slower
+// or busier machine. A stage the budget's rest cannot afford is passed
+// over, and the read ends as timed out, instead of running on for seconds
+// past the budget: on such a picture the decoder's stages alone take most
+// of a second and the look at twice the size would take many.
+constexpr double kDecoderMsPerMegapixel = 4.0;
+constexpr double kBinaryViewMsPerMegapixel = 6.0;
+
+double Megapixels(GreyView picture) { return static_cast<double>(picture.size()) / 1e6; }
+
 constexpr int32_t kFirstDirections = 4;
 constexpr int32_t kQuickDirections = 8;
 constexpr int32_t kQuickSpacing = 4;
@@ -312,6 +325,7 @@ SymbolFrame Mirrored(const SymbolFrame& frame) {
 class Views {
 public:
     explicit Views(GreyView picture) : picture_(picture) {}
+    bool Made(bool lightOnDark) const { return made_[lightOnDark ? 1 : 0]; }
     const BinaryImage& Of(bool lightOnDark) {
         BinaryImage& view = views_[lightOnDark ? 1 : 0];
         if (!made_[lightOnDark ? 1 : 0]) {
@@ -355,6 +369,10 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     const Budget budget(options.timeBudgetMs);
     const size_t wanted = static_cast<size_t>(std::max<int32_t>(options.maxSymbols, 1));
     bool timedOut = false;
+    // A stage passed over because the budget's rest could not afford it:
+    // nothing read then is a time-out too, though the cheaper, stoppable
+    // stages still use what is left.
+    bool passedOver = false;
     Views views(picture);
     auto done = [&]() { return results.size() >= wanted; };
     auto spent = [&]() {
@@ -368,6 +386,11 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     // read; what it reads is put back in the given picture's coordinates.
     auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
                              int32_t directions, int32_t spacing, LocateStats* stats) {
+        if (!scaledViews.Made(lightOnDark) &&
+            !budget.Affords(kBinaryViewMsPerMegapixel * Megapixels(scaled))) {
+            passedOver = true;
+            return;
+        }
         const BinaryImage& binary = scaledViews.Of(lightOnDark);
         LocateOptions locate;
         locate.scanDirections = directions;
@@ -456,7 +479,9 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         // Every match of the coarse scan on a symbol it read (several
         // symbols, all read): nothing is left for the later stages.
         if (!results.empty() && !StrayHits(results, seen)) continue;
-        if (seen.edges > 0) {
+        if (seen.edges > 0 && !budget.Affords(kDecoderMsPerMegapixel * Megapixels(picture))) {
+            passedOver = true;
+        } else if (seen.edges > 0) {
             bzreader::ReadResult read;
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
@@ -482,7 +507,11 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             seen[p] = (coarse[p].edges > 0 || full[p].edges > 0) &&
                       (results.empty() || StrayHits(results, coarse[p]) || StrayHits(results, full[p]));
         if (results.empty() && picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
-        if (seen[0] || seen[1]) {
+        // The picture at twice the size has four times the pixels.
+        if ((seen[0] || seen[1]) &&
+            !budget.Affords(4.0 * (kBinaryViewMsPerMegapixel + 1.0) * Megapixels(picture))) {
+            passedOver = true;
+        } else if (seen[0] || seen[1]) {
             const OwnedPicture twice = UpsampleTwice(picture);
             if (twice.width > 0) {
                 Views twiceViews(twice.view());
@@ -499,7 +528,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             }
         }
     }
-    if (outcome != nullptr) outcome->timedOut = timedOut && results.empty();
+    if (outcome != nullptr) outcome->timedOut = (timedOut || passedOver) && results.empty();
     return results;
 }
 
