@@ -384,19 +384,30 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     // Locates on one polarity of `views` (a picture `scale` times the size
     // of the one given) and reads the frames not inside a symbol already
     // read; what it reads is put back in the given picture's coordinates.
-    auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
-                             int32_t directions, int32_t spacing, LocateStats* stats) {
-        if (!scaledViews.Made(lightOnDark) &&
-            !budget.Affords(kBinaryViewMsPerMegapixel * Megapixels(scaled))) {
-            passedOver = true;
-            return;
-        }
-        const BinaryImage& binary = scaledViews.Of(lightOnDark);
+    // Whether scaledViews holds the polarity's binary view or the budget's
+    // rest affords making it.
+    auto viewAfforded = [&](GreyView scaled, Views& scaledViews, bool lightOnDark) {
+        if (scaledViews.Made(lightOnDark) || budget.Affords(kBinaryViewMsPerMegapixel * Megapixels(scaled)))
+            return true;
+        passedOver = true;
+        return false;
+    };
+    auto locateOptions = [&](int32_t directions, int32_t spacing) {
         LocateOptions locate;
         locate.scanDirections = directions;
         locate.lineSpacing = spacing;
         locate.budget = &budget;
-        for (const SymbolFrame& frame : LocateSymbols(binary, locate, stats)) {
+        return locate;
+    };
+    // Reads the frames located on one polarity of `scaledViews` (a picture
+    // `scale` times the size of the one given) that are not inside a
+    // symbol already read; what it reads is put back in the given
+    // picture's coordinates.
+    auto readFrames = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
+                          const std::vector<SymbolFrame>& frames) {
+        if (frames.empty() || !viewAfforded(scaled, scaledViews, lightOnDark)) return;
+        const BinaryImage& binary = scaledViews.Of(lightOnDark);
+        for (const SymbolFrame& frame : frames) {
             if (done() || spent()) return;
             const Point centre = CentreOf(frame);
             if (InsideRead(results, Point{centre.x / scale, centre.y / scale})) continue;
@@ -413,6 +424,13 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             Add(&results, std::move(fromFrame));
         }
     };
+    // Locates on one polarity of `scaledViews` and reads what it finds.
+    auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
+                             int32_t directions, int32_t spacing, LocateStats* stats) {
+        if (!viewAfforded(scaled, scaledViews, lightOnDark)) return;
+        readFrames(scaled, scaledViews, scale, lightOnDark,
+                   LocateSymbols(scaledViews.Of(lightOnDark), locateOptions(directions, spacing), stats));
+    };
     auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
         locateAndRead(picture, views, 1.0, lightOnDark, directions, spacing, stats);
     };
@@ -427,9 +445,17 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    only more obliquely.
     const bool darkFirst = !MostlyDark(picture);
     const bool polarities[2] = {!darkFirst, darkFirst};
-    for (const bool lightOnDark : polarities) {
-        if (done() || spent()) break;
-        engine(lightOnDark, kFirstDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
+    //    Both polarities come from one scan of the dark-bars view: the
+    //    light-bars view is made only where that scan found frames light
+    //    on dark, and a picture without a symbol is scanned once.
+    if (viewAfforded(picture, views, false)) {
+        std::vector<SymbolFrame> found[2];
+        LocateBothPolarities(views.Of(false), locateOptions(kFirstDirections, kQuickSpacing), found,
+                             coarse);
+        for (const bool lightOnDark : polarities) {
+            if (done() || spent()) break;
+            readFrames(picture, views, 1.0, lightOnDark, found[lightOnDark ? 1 : 0]);
+        }
     }
     // 1a. Nothing read, but the coarse scan fitted frames whose row
     //    indicators count the rows from the bottom: each such frame is
