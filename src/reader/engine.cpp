@@ -472,7 +472,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             bool backward = false;
             if (!ReadFrame(picture, views.Of(kept.lightOnDark), Mirrored(kept.frame), &read, &backward))
                 continue;
-            read.path = bzreader::ReadPath::Mirrored;
+            read.mirrored = true;
             Add(&results, std::move(read));
         }
     };

@@ -117,7 +117,7 @@ BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32
     result->ecLevel = read.ecLevel;
     result->codewordsCorrected = read.codewordsCorrected;
     result->erasures = read.erasures;
-    result->path = static_cast<int32_t>(read.path);  // the C codes follow the enum's order
+    result->path = read.path == bzreader::ReadPath::Decoder ? 0 : read.mirrored ? 2 : 1;
     result->macroSegmentIndex = read.macro.present ? read.macro.segmentIndex : -1;
     result->macroLastSegment = read.macro.lastSegment ? 1 : 0;
     return result->status;

@@ -39,8 +39,8 @@ bztest::GreyPicture Inverted(bztest::GreyPicture p) {
 }
 
 // Seeded scenes of the mirrored category: every one read exactly, by the
-// mirrored path, its corners where the scene put the symbol's (start
-// pattern's edge first, row 0 on top) within two modules.
+// engine and marked mirrored, its corners where the scene put the
+// symbol's (start pattern's edge first, row 0 on top) within two modules.
 TEST(MirroredSymbols, SeededScenesAreReadWithTheirCornersInReadingOrder) {
     for (uint32_t index = 0; index < 6; ++index) {
         const uint32_t seed = bztest::SceneSeed(23, bztest::SceneCategory::Mirrored, static_cast<int>(index));
@@ -50,7 +50,8 @@ TEST(MirroredSymbols, SeededScenesAreReadWithTheirCornersInReadingOrder) {
         const bzreader::ReadResult r = bzreader::Read(View(scene.picture));
         ASSERT_EQ(r.status, bzreader::Status::Ok) << index;
         EXPECT_EQ(Bytes(r), truth.payload) << index;
-        EXPECT_EQ(r.path, bzreader::ReadPath::Mirrored) << index;
+        EXPECT_EQ(r.path, bzreader::ReadPath::Engine) << index;
+        EXPECT_TRUE(r.mirrored) << index;
         EXPECT_EQ(r.rows, truth.rows) << index;
         EXPECT_EQ(r.dataColumns, truth.dataColumns) << index;
         for (int i = 0; i < 4; ++i) {
@@ -62,8 +63,8 @@ TEST(MirroredSymbols, SeededScenesAreReadWithTheirCornersInReadingOrder) {
 }
 
 // One libzint symbol, turned and on either polarity: as rendered it is read
-// by the ordinary path, flipped left-right by the mirrored one, with the
-// same bytes and layout both ways.
+// as it is, flipped left-right as mirrored, with the same bytes and layout
+// both ways.
 TEST(MirroredSymbols, FlippedRenderReadsLikeTheOriginal) {
     struct Case {
         const char* payload;
@@ -95,13 +96,14 @@ TEST(MirroredSymbols, FlippedRenderReadsLikeTheOriginal) {
 
         const bzreader::ReadResult plain = bzreader::Read(View(picture));
         ASSERT_EQ(plain.status, bzreader::Status::Ok) << c.payload;
-        EXPECT_NE(plain.path, bzreader::ReadPath::Mirrored) << c.payload;
+        EXPECT_FALSE(plain.mirrored) << c.payload;
 
         const bztest::GreyPicture flipped = FlippedLeftRight(picture);
         const bzreader::ReadResult mirrored = bzreader::Read(View(flipped));
         ASSERT_EQ(mirrored.status, bzreader::Status::Ok) << c.payload;
         EXPECT_EQ(Bytes(mirrored), c.payload);
-        EXPECT_EQ(mirrored.path, bzreader::ReadPath::Mirrored) << c.payload;
+        EXPECT_EQ(mirrored.path, bzreader::ReadPath::Engine) << c.payload;
+        EXPECT_TRUE(mirrored.mirrored) << c.payload;
         EXPECT_EQ(mirrored.rows, plain.rows) << c.payload;
         EXPECT_EQ(mirrored.dataColumns, plain.dataColumns) << c.payload;
         EXPECT_EQ(mirrored.ecLevel, plain.ecLevel) << c.payload;
@@ -114,7 +116,7 @@ TEST(MirroredSymbols, FlippedRenderReadsLikeTheOriginal) {
     }
 }
 
-// The C API names the mirrored path with its own code.
+// The C API names the mirrored read with a path code of its own.
 TEST(MirroredSymbols, TheCApiReportsTheMirroredPath) {
     const bztest::Scene scene =
         bztest::MakeScene(bztest::SceneCategory::Mirrored,
