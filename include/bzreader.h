@@ -119,6 +119,9 @@ struct ReadResult {
     ReadPath path = ReadPath::Engine;
     std::vector<Eci> eci;
     Macro macro;
+    /* The engine read it as a symbol flipped left-right (seen from behind,
+       or through the glass); the corners are still in reading order. */
+    bool mirrored = false;
 };
 
 /* Reads one symbol (the first found). */
@@ -156,7 +159,7 @@ typedef struct BzrResult {
     int32_t ecLevel;
     int32_t codewordsCorrected;
     int32_t erasures;
-    int32_t path;               /* 0 decoder, 1 engine */
+    int32_t path;               /* 0 decoder, 1 engine, 2 engine, mirrored */
     int32_t macroSegmentIndex;  /* -1 when the symbol has no macro control block */
     int32_t macroLastSegment;
 } BzrResult;

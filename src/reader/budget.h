@@ -21,6 +21,13 @@ public:
           end_(Clock::now() + std::chrono::microseconds(
                                   static_cast<int64_t>(std::min(milliseconds, 3.6e9) * 1000.0))) {}
     bool Spent() const { return limited_ && Clock::now() >= end_; }
+    // Whether a stage that cannot stop half-way, expected to take about
+    // `milliseconds`, still ends within the budget if begun now.
+    bool Affords(double milliseconds) const {
+        return !limited_ ||
+               Clock::now() + std::chrono::microseconds(static_cast<int64_t>(
+                                  std::min(std::max(milliseconds, 0.0), 3.6e9) * 1000.0)) <= end_;
+    }
 
 private:
     bool limited_;

@@ -94,10 +94,17 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
     return true;
 }
 
+// Sets *backward (and reads nothing) where the row indicators count the
+// rows from the outline's bottom: a symbol seen from behind, whose frame
+// needs top and bottom swapped (see Mirrored).
 bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                   double lineSpacing, bzreader::ReadResult* result) {
+                   double lineSpacing, bzreader::ReadResult* result, bool* backward) {
     CodewordGrid grid;
     if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing)) return false;
+    if (grid.backwardLines >= 2 && grid.backwardLines > 2 * grid.forwardLines) {
+        *backward = true;
+        return false;
+    }
     if (grid.rows <= 0 || grid.dataColumns <= 0 || grid.ecLevel < 0 || grid.ecLevel > 8)
         return false;
     const int32_t count = grid.rows * grid.dataColumns;
@@ -141,15 +148,20 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
 // of the outline. A frame with a mended outline (a corner cut off) tries
 // that first at each spacing: one guard pattern ending well short of the
 // other is rarely anything else, and the outline as fitted then runs
-// slanted through the rows.
+// slanted through the rows. A grid whose rows run backwards is not read
+// again: *backward tells the caller so.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-               bzreader::ReadResult* result) {
+               bzreader::ReadResult* result, bool* backward) {
     SymbolFrame mended = frame;
     mended.corners = frame.mended;
     const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
+    *backward = false;
     for (const double spacing : {sparse, 1.0}) {
-        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, result)) return true;
-        if (ReadFrameWith(picture, binary, frame, spacing, result)) return true;
+        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, result, backward))
+            return true;
+        if (*backward) return false;
+        if (ReadFrameWith(picture, binary, frame, spacing, result, backward)) return true;
+        if (*backward) return false;
     }
     return false;
 }
@@ -178,6 +190,19 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
         if (SameSymbol(known, read)) return;
     results->push_back(std::move(read));
 }
+
+// What the stages that never look at the budget cost, in milliseconds per
+// megapixel of the picture they work on: about twice what they took on a
+// picture of 20000 x 20000 (the decoder's stages with their copy about 2,
+// a polarity's block thresholds and binary view 2 to 3.5), for a slower
+// or busier machine. A stage the budget's rest cannot afford is passed
+// over, and the read ends as timed out, instead of running on for seconds
+// past the budget: on such a picture the decoder's stages alone take most
+// of a second and the look at twice the size would take many.
+constexpr double kDecoderMsPerMegapixel = 4.0;
+constexpr double kBinaryViewMsPerMegapixel = 6.0;
+
+double Megapixels(GreyView picture) { return static_cast<double>(picture.size()) / 1e6; }
 
 constexpr int32_t kFirstDirections = 4;
 constexpr int32_t kQuickDirections = 8;
@@ -256,11 +281,51 @@ Point CentreOf(const SymbolFrame& frame) {
                  (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y) / 4};
 }
 
+// A frame the locator fitted whose grid read found its rows running
+// backwards, kept for the read as a mirrored symbol.
+struct UnreadFrame {
+    bool lightOnDark;
+    SymbolFrame frame;
+};
+
+// Frames kept for that read: a picture with a mirrored symbol has one or
+// two (a few more from the later scans of the same edges).
+constexpr std::size_t kMirrorFrames = 6;
+
+// Keeps frame unless one of the same polarity with nearly the same centre
+// is kept already (the coarse and full scans fit the same edges again).
+void KeepUnread(std::vector<UnreadFrame>* kept, bool lightOnDark, const SymbolFrame& frame) {
+    if (kept->size() >= kMirrorFrames) return;
+    const Point c = CentreOf(frame);
+    const double near = 4.0 * frame.moduleWidth;
+    for (const UnreadFrame& k : *kept) {
+        const Point d = CentreOf(k.frame);
+        if (k.lightOnDark == lightOnDark && std::hypot(c.x - d.x, c.y - d.y) < near) return;
+    }
+    kept->push_back(UnreadFrame{lightOnDark, frame});
+}
+
+// A symbol seen from behind reads, along the locator's reading direction
+// (start pattern to stop pattern), exactly as it was printed: flipping it
+// left-right reverses both the bars of every codeword and their order in
+// the row. What the flip does change is the hand of the outline: the
+// locator puts "top" on the left of the reading direction, which for a
+// mirrored symbol is its last row. The frame with top and bottom swapped
+// is the mirrored symbol's true frame.
+SymbolFrame Mirrored(const SymbolFrame& frame) {
+    SymbolFrame out = frame;
+    auto flip = [](const Quad& q) { return Quad{q.bottomLeft, q.bottomRight, q.topRight, q.topLeft}; };
+    out.corners = flip(frame.corners);
+    out.mended = flip(frame.mended);
+    return out;
+}
+
 // One polarity's binary view, made when first needed; both share the
 // block thresholds.
 class Views {
 public:
     explicit Views(GreyView picture) : picture_(picture) {}
+    bool Made(bool lightOnDark) const { return made_[lightOnDark ? 1 : 0]; }
     const BinaryImage& Of(bool lightOnDark) {
         BinaryImage& view = views_[lightOnDark ? 1 : 0];
         if (!made_[lightOnDark ? 1 : 0]) {
@@ -304,6 +369,10 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     const Budget budget(options.timeBudgetMs);
     const size_t wanted = static_cast<size_t>(std::max<int32_t>(options.maxSymbols, 1));
     bool timedOut = false;
+    // A stage passed over because the budget's rest could not afford it:
+    // nothing read then is a time-out too, though the cheaper, stoppable
+    // stages still use what is left.
+    bool passedOver = false;
     Views views(picture);
     auto done = [&]() { return results.size() >= wanted; };
     auto spent = [&]() {
@@ -311,28 +380,56 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         return timedOut;
     };
     LocateStats coarse[2];
+    std::vector<UnreadFrame> unread;
     // Locates on one polarity of `views` (a picture `scale` times the size
     // of the one given) and reads the frames not inside a symbol already
     // read; what it reads is put back in the given picture's coordinates.
-    auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
-                             int32_t directions, int32_t spacing, LocateStats* stats) {
-        const BinaryImage& binary = scaledViews.Of(lightOnDark);
+    // Whether scaledViews holds the polarity's binary view or the budget's
+    // rest affords making it.
+    auto viewAfforded = [&](GreyView scaled, Views& scaledViews, bool lightOnDark) {
+        if (scaledViews.Made(lightOnDark) || budget.Affords(kBinaryViewMsPerMegapixel * Megapixels(scaled)))
+            return true;
+        passedOver = true;
+        return false;
+    };
+    auto locateOptions = [&](int32_t directions, int32_t spacing) {
         LocateOptions locate;
         locate.scanDirections = directions;
         locate.lineSpacing = spacing;
         locate.budget = &budget;
-        for (const SymbolFrame& frame : LocateSymbols(binary, locate, stats)) {
+        return locate;
+    };
+    // Reads the frames located on one polarity of `scaledViews` (a picture
+    // `scale` times the size of the one given) that are not inside a
+    // symbol already read; what it reads is put back in the given
+    // picture's coordinates.
+    auto readFrames = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
+                          const std::vector<SymbolFrame>& frames) {
+        if (frames.empty() || !viewAfforded(scaled, scaledViews, lightOnDark)) return;
+        const BinaryImage& binary = scaledViews.Of(lightOnDark);
+        for (const SymbolFrame& frame : frames) {
             if (done() || spent()) return;
             const Point centre = CentreOf(frame);
             if (InsideRead(results, Point{centre.x / scale, centre.y / scale})) continue;
             bzreader::ReadResult fromFrame;
-            if (!ReadFrame(scaled, binary, frame, &fromFrame)) continue;
+            bool backward = false;
+            if (!ReadFrame(scaled, binary, frame, &fromFrame, &backward)) {
+                if (backward && scale == 1.0) KeepUnread(&unread, lightOnDark, frame);
+                continue;
+            }
             for (bzreader::Point& corner : fromFrame.corners) {
                 corner.x /= scale;
                 corner.y /= scale;
             }
             Add(&results, std::move(fromFrame));
         }
+    };
+    // Locates on one polarity of `scaledViews` and reads what it finds.
+    auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
+                             int32_t directions, int32_t spacing, LocateStats* stats) {
+        if (!viewAfforded(scaled, scaledViews, lightOnDark)) return;
+        readFrames(scaled, scaledViews, scale, lightOnDark,
+                   LocateSymbols(scaledViews.Of(lightOnDark), locateOptions(directions, spacing), stats));
     };
     auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
         locateAndRead(picture, views, 1.0, lightOnDark, directions, spacing, stats);
@@ -348,10 +445,38 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    only more obliquely.
     const bool darkFirst = !MostlyDark(picture);
     const bool polarities[2] = {!darkFirst, darkFirst};
-    for (const bool lightOnDark : polarities) {
-        if (done() || spent()) break;
-        engine(lightOnDark, kFirstDirections, kQuickSpacing, &coarse[lightOnDark ? 1 : 0]);
+    //    Both polarities come from one scan of the dark-bars view: the
+    //    light-bars view is made only where that scan found frames light
+    //    on dark, and a picture without a symbol is scanned once.
+    if (viewAfforded(picture, views, false)) {
+        std::vector<SymbolFrame> found[2];
+        LocateBothPolarities(views.Of(false), locateOptions(kFirstDirections, kQuickSpacing), found,
+                             coarse);
+        for (const bool lightOnDark : polarities) {
+            if (done() || spent()) break;
+            readFrames(picture, views, 1.0, lightOnDark, found[lightOnDark ? 1 : 0]);
+        }
     }
+    // 1a. Nothing read, but the coarse scan fitted frames whose row
+    //    indicators count the rows from the bottom: each such frame is
+    //    read once more as a mirrored symbol's, before the dearer scans.
+    //    Symbols the right way round never get there, so the read costs
+    //    nothing where it is not wanted; the correction vouches for a
+    //    mirrored read as for any other.
+    std::size_t mirrorTried = 0;
+    auto readMirrored = [&]() {
+        for (; results.empty() && mirrorTried < unread.size(); ++mirrorTried) {
+            if (done() || spent()) return;
+            const UnreadFrame& kept = unread[mirrorTried];
+            bzreader::ReadResult read;
+            bool backward = false;
+            if (!ReadFrame(picture, views.Of(kept.lightOnDark), Mirrored(kept.frame), &read, &backward))
+                continue;
+            read.mirrored = true;
+            Add(&results, std::move(read));
+        }
+    };
+    readMirrored();
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
         LocateStats& seen = coarse[lightOnDark ? 1 : 0];
@@ -362,6 +487,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         seen.edges = std::max(seen.edges, more.edges);
         seen.hitPoints = std::move(more.hitPoints);
     }
+    readMirrored();  // frames the 8 directions fitted anew
     // 2. Per polarity, the decoder's stages (they read some damaged upright
     //    symbols the coarse scan misses), then the full scan for fine
     //    modules, perspective and every symbol of a busy picture; frames
@@ -371,7 +497,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    decoder is not tried on that polarity. Nor is the full scan where
     //    the coarse one matched no guard pattern on a single line: a
     //    symbol's patterns are crossed by dozens of its lines unless the
-    //    modules are too fine for them (see 3).
+    //    modules are too fine for them (see 4).
     LocateStats full[2];
     for (const bool lightOnDark : polarities) {
         if (done() || spent()) break;
@@ -379,7 +505,9 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         // Every match of the coarse scan on a symbol it read (several
         // symbols, all read): nothing is left for the later stages.
         if (!results.empty() && !StrayHits(results, seen)) continue;
-        if (seen.edges > 0) {
+        if (seen.edges > 0 && !budget.Affords(kDecoderMsPerMegapixel * Megapixels(picture))) {
+            passedOver = true;
+        } else if (seen.edges > 0) {
             bzreader::ReadResult read;
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
@@ -388,7 +516,9 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
         if (options.effort == bzreader::Effort::Fast) break;
     }
-    // 3. A scan fitted a guard pattern's edge but nothing was read there: modules
+    // 3. Frames of the later scans whose rows ran backwards (see 1a).
+    readMirrored();
+    // 4. A scan fitted a guard pattern's edge but nothing was read there: modules
     //    too fine for one-pixel scan lines (under about 1.6 pixels) blur
     //    into grey there. The picture at twice the size has them two to
     //    four pixels wide; the coarse scan looks at it on the polarities
@@ -403,7 +533,11 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             seen[p] = (coarse[p].edges > 0 || full[p].edges > 0) &&
                       (results.empty() || StrayHits(results, coarse[p]) || StrayHits(results, full[p]));
         if (results.empty() && picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
-        if (seen[0] || seen[1]) {
+        // The picture at twice the size has four times the pixels.
+        if ((seen[0] || seen[1]) &&
+            !budget.Affords(4.0 * (kBinaryViewMsPerMegapixel + 1.0) * Megapixels(picture))) {
+            passedOver = true;
+        } else if (seen[0] || seen[1]) {
             const OwnedPicture twice = UpsampleTwice(picture);
             if (twice.width > 0) {
                 Views twiceViews(twice.view());
@@ -420,7 +554,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             }
         }
     }
-    if (outcome != nullptr) outcome->timedOut = timedOut && results.empty();
+    if (outcome != nullptr) outcome->timedOut = (timedOut || passedOver) && results.empty();
     return results;
 }
 

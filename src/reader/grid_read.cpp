@@ -187,6 +187,7 @@ struct CellVotes {
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                       CodewordGrid* grid, double lineSpacing) {
     if (grid == nullptr || !(frame.moduleWidth > 0.0) || !(lineSpacing >= 1.0)) return false;
+    grid->forwardLines = grid->backwardLines = 0;
     Homography map{};
     if (!HomographyFromUnitSquare(frame.corners, &map)) return false;
     const Quad& q = frame.corners;
@@ -285,6 +286,15 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         const double nominal = lineV[static_cast<std::size_t>(l)] * rows - 0.5;
         int32_t leftRow = IndicatorRow(line[0], true, layout);
         int32_t rightRow = IndicatorRow(line[stride - 1], false, layout);
+        if (leftRow >= 0) {
+            // Lines near the middle row fit both ways and count for neither.
+            const double forward = std::fabs(leftRow - nominal);
+            const double backward = std::fabs(leftRow - (rows - 1 - nominal));
+            if (std::min(forward, backward) <= 2.5) {
+                grid->forwardLines += forward + 1.0 < backward;
+                grid->backwardLines += backward + 1.0 < forward;
+            }
+        }
         if (leftRow >= 0 && std::fabs(leftRow - nominal) > 2.5) leftRow = -1;
         if (rightRow >= 0 && std::fabs(rightRow - nominal) > 2.5) rightRow = -1;
         for (int32_t k = 1; k <= columns; ++k) {

@@ -20,6 +20,13 @@ struct CodewordGrid {
     int32_t dataColumns = 0;
     int32_t ecLevel = -1;
     std::vector<int32_t> codewords;
+    // Scan lines whose left row indicator names a row clearly nearer where
+    // the line runs (forward), or where it would run with the rows counted
+    // from the other side (backward).
+    // Mostly backward: the outline's top is the symbol's last row, as it
+    // is for a symbol seen from behind (flipped left-right).
+    int32_t forwardLines = 0;
+    int32_t backwardLines = 0;
 };
 
 // Reads rows, data columns and the error-correction level from the left

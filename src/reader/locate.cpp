@@ -88,8 +88,11 @@ bool WideElementFits(int32_t width, int ratio, int modules, int32_t total) {
 // between them are matched.
 class LineScanner {
 public:
-    LineScanner(std::vector<Hit>* hits, std::size_t longestLine)
-        : hits_(hits), sample_(longestLine + 2), change_(longestLine + 2) {}
+    // hits[0] takes the matches whose wide bar is a run of 1s; hits[1],
+    // when given, those whose wide bar is a run of 0s (the view with bars
+    // and spaces swapped: one scan then serves both polarities).
+    LineScanner(std::vector<Hit>* const hits[2], std::size_t longestLine)
+        : hits_{hits[0], hits[1]}, sample_(longestLine + 2), change_(longestLine + 2) {}
 
     void Scan(const BinaryImage& image, double ox, double oy, double dx, double dy, int32_t i0, int32_t i1) {
         ox_ = ox;
@@ -158,7 +161,9 @@ public:
         const int32_t complete = n - 1;
         for (int32_t k = 0; k < complete; ++k) {
             if (change[k + 1] - change[k] < kMinWideBar) continue;
-            if (((first != 0) ^ (k & 1)) == 0) continue;  // a space
+            const int polarity = ((first != 0) ^ (k & 1)) == 0;  // 1: a run of 0s
+            if (hits_[polarity] == nullptr) continue;
+            target_ = hits_[polarity];
             MatchAround(change, k, complete);
         }
     }
@@ -214,10 +219,11 @@ private:
     }
 
     void Add(double t, int sense, double module, Kind kind) {
-        hits_->push_back(Hit{ox_ + t * dx_, oy_ + t * dy_, sense * dx_, sense * dy_, module, kind});
+        target_->push_back(Hit{ox_ + t * dx_, oy_ + t * dy_, sense * dx_, sense * dy_, module, kind});
     }
 
-    std::vector<Hit>* hits_;
+    std::vector<Hit>* hits_[2];
+    std::vector<Hit>* target_ = nullptr;  // where the run being matched puts its hits
     std::vector<uint8_t> sample_;
     std::vector<int32_t> change_;
     double ox_ = 0, oy_ = 0, dx_ = 0, dy_ = 0;
@@ -256,7 +262,7 @@ void ScanDirection(const BinaryImage& image, double dx, double dy, double spacin
     }
 }
 
-void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* hits) {
+void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* const hits[2]) {
     const int32_t directions = std::max<int32_t>(1, options.scanDirections);
     const double spacing = std::max<int32_t>(1, options.lineSpacing);
     const double w = binary.width, h = binary.height;
@@ -303,12 +309,16 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
                 }
             }
         }
-        const std::size_t first = hits->size();
+        std::size_t first[2];
+        for (int p = 0; p < 2; ++p) first[p] = hits[p] != nullptr ? hits[p]->size() : 0;
         ScanDirection(transposed, dy, dx, spacing, options.budget, &scanner);
-        for (std::size_t i = first; i < hits->size(); ++i) {
-            Hit& hit = (*hits)[i];
-            std::swap(hit.x, hit.y);
-            std::swap(hit.dx, hit.dy);
+        for (int p = 0; p < 2; ++p) {
+            if (hits[p] == nullptr) continue;
+            for (std::size_t i = first[p]; i < hits[p]->size(); ++i) {
+                Hit& hit = (*hits[p])[i];
+                std::swap(hit.x, hit.y);
+                std::swap(hit.dx, hit.dy);
+            }
         }
     }
 }
@@ -410,9 +420,17 @@ double Median(std::vector<double>* values) {
     return *mid;
 }
 
-bool IsBarAt(const BinaryImage& binary, double x, double y) {
+// A binary view as one polarity sees it: its bars are the view's 1s, or
+// its 0s when inverted.
+struct BarView {
+    const BinaryImage& binary;
+    bool inverted;
+};
+
+bool IsBarAt(const BarView& view, double x, double y) {
+    const BinaryImage& binary = view.binary;
     if (!(x >= 0 && y >= 0 && x < binary.width && y < binary.height)) return false;
-    return binary.IsBar(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    return binary.IsBar(static_cast<int32_t>(x), static_cast<int32_t>(y)) != view.inverted;
 }
 
 // Walks from the middle of the edge outwards (sense +1 or -1 along the
@@ -422,7 +440,7 @@ bool IsBarAt(const BinaryImage& binary, double x, double y) {
 // top or bottom may cut across the probe line before it reaches the outer
 // edge. When the bar is not found, or stops well short of the outermost
 // hit (`extreme`, damage or a hole), that hit on the edge line stands in.
-Point FindEnd(const BinaryImage& binary, const Edge& edge, double extreme, int sense, double inset) {
+Point FindEnd(const BarView& binary, const Edge& edge, double extreme, int sense, double inset) {
     const Point fallback{edge.px + extreme * edge.ex, edge.py + extreme * edge.ey};
     const double inward = edge.kind == kStart ? 1.0 : -1.0;
     const double middle = (edge.tMin + edge.tMax) / 2;
@@ -451,7 +469,7 @@ Point FindEnd(const BinaryImage& binary, const Edge& edge, double extreme, int s
 
 // Fits an edge through one group of hits; false when the group is too
 // small or not a straight edge read across.
-bool FitEdge(const BinaryImage& binary, const std::vector<Hit>& hits, std::vector<int32_t> members,
+bool FitEdge(const BarView& binary, const std::vector<Hit>& hits, std::vector<int32_t> members,
              Edge* out) {
     std::vector<double> scratch;
     if (members.size() < 4) return false;
@@ -533,8 +551,8 @@ bool SameEdge(const Edge& a, const Edge& b) {
     return gap <= 2 * module;
 }
 
-std::vector<Edge> BuildEdges(const BinaryImage& binary, const std::vector<Hit>& hits, double link) {
-    std::vector<std::vector<int32_t>> groups = GroupHits(hits, binary.width, binary.height, link);
+std::vector<Edge> BuildEdges(const BarView& binary, const std::vector<Hit>& hits, double link) {
+    std::vector<std::vector<int32_t>> groups = GroupHits(hits, binary.binary.width, binary.binary.height, link);
     std::vector<Edge> pieces;
     std::vector<std::vector<int32_t>> pieceMembers;
     for (std::vector<int32_t>& members : groups) {
@@ -665,20 +683,12 @@ bool MendCutCorner(const Edge& a, const Edge& b, Point aTop, Point aBottom, Poin
     return true;
 }
 
-}  // namespace
-
-std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
-                                       LocateStats* stats) {
+// The outlines the hits of one polarity make in `view`.
+std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<Hit>& hits,
+                                        const LocateOptions& options, LocateStats* stats) {
     std::vector<SymbolFrame> frames;
-    if (binary.width <= 0 || binary.height <= 0 ||
-        binary.bar.size() < static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height))
-        return frames;
-
-    std::vector<Hit> hits;
-    hits.reserve(4096);
-    ScanAllLines(binary, options, &hits);
     const double link = 3.0 * std::max<int32_t>(1, options.lineSpacing) + 2.0;
-    std::vector<Edge> edges = BuildEdges(binary, hits, link);
+    std::vector<Edge> edges = BuildEdges(view, hits, link);
     if (stats != nullptr) {
         stats->hits = static_cast<int32_t>(hits.size());
         stats->edges = static_cast<int32_t>(edges.size());
@@ -770,6 +780,37 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
     sorted.reserve(frames.size());
     for (std::size_t i : order) sorted.push_back(frames[i]);
     return sorted;
+}
+
+bool Usable(const BinaryImage& binary) {
+    return binary.width > 0 && binary.height > 0 &&
+           binary.bar.size() >= static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height);
+}
+
+}  // namespace
+
+std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
+                                       LocateStats* stats) {
+    if (!Usable(binary)) return {};
+    std::vector<Hit> hits;
+    hits.reserve(4096);
+    std::vector<Hit>* const targets[2] = {&hits, nullptr};
+    ScanAllLines(binary, options, targets);
+    return FramesFromHits(BarView{binary, false}, hits, options, stats);
+}
+
+void LocateBothPolarities(const BinaryImage& binary, const LocateOptions& options,
+                          std::vector<SymbolFrame> frames[2], LocateStats stats[2]) {
+    frames[0].clear();
+    frames[1].clear();
+    stats[0] = LocateStats();
+    stats[1] = LocateStats();
+    if (!Usable(binary)) return;
+    std::vector<Hit> hits[2];
+    hits[0].reserve(4096);
+    std::vector<Hit>* const targets[2] = {&hits[0], &hits[1]};
+    ScanAllLines(binary, options, targets);
+    for (int p = 0; p < 2; ++p) frames[p] = FramesFromHits(BarView{binary, p == 1}, hits[p], options, &stats[p]);
 }
 
 }  // namespace engine

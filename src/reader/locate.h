@@ -37,6 +37,14 @@ struct LocateStats {
 std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
                                        LocateStats* stats = nullptr);
 
+// Both polarities in one scan: frames[0] and stats[0] are what
+// LocateSymbols gives for binary, frames[1] and stats[1] what it would give
+// for the view with bars and spaces swapped. The runs along a line are the
+// same for both, so reading them once and matching either colour as the
+// wide bar costs little more than one polarity.
+void LocateBothPolarities(const BinaryImage& binary, const LocateOptions& options,
+                          std::vector<SymbolFrame> frames[2], LocateStats stats[2]);
+
 }  // namespace engine
 }  // namespace bz
 

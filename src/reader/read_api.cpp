@@ -27,17 +27,20 @@ ReadResult Failure(Status status) {
     return result;
 }
 
-// The engine works on a packed copy: hosts may hand in rows with padding,
-// and the decoder's stages overwrite their picture.
-std::vector<uint8_t> PackedCopy(const GreyView& picture) {
+// The engine works on packed rows; hosts may hand in rows with padding,
+// which are copied without it. Packed rows are read in place: the engine
+// never writes to its picture (the decoder's stages, which do, work on a
+// copy of their own), and a copy of 20000 x 20000 pixels would take half
+// a second before the time budget could start.
+bz::GreyView PackedView(const GreyView& picture, std::vector<uint8_t>* storage) {
     const int32_t stride = picture.stride == 0 ? picture.width : picture.stride;
-    std::vector<uint8_t> packed(static_cast<size_t>(picture.width) *
-                                static_cast<size_t>(picture.height));
+    if (stride == picture.width) return bz::GreyView{picture.data, picture.width, picture.height};
+    storage->resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
     for (int32_t y = 0; y < picture.height; ++y)
-        std::memcpy(packed.data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width),
+        std::memcpy(storage->data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width),
                     picture.data + static_cast<size_t>(y) * static_cast<size_t>(stride),
                     static_cast<size_t>(picture.width));
-    return packed;
+    return bz::GreyView{storage->data(), picture.width, picture.height};
 }
 
 }  // namespace
@@ -46,9 +49,8 @@ std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& opti
     std::vector<ReadResult> results;
     if (!ValidPicture(picture)) return results;
     try {
-        const std::vector<uint8_t> packed = PackedCopy(picture);
-        results = bz::engine::ReadSymbols(
-            bz::GreyView{packed.data(), picture.width, picture.height}, options);
+        std::vector<uint8_t> packed;
+        results = bz::engine::ReadSymbols(PackedView(picture, &packed), options);
     } catch (const std::bad_alloc&) {
         results.clear();
     }
@@ -60,10 +62,10 @@ ReadResult Read(const GreyView& picture, const ReadOptions& options) {
     try {
         ReadOptions one = options;
         one.maxSymbols = 1;
-        const std::vector<uint8_t> packed = PackedCopy(picture);
+        std::vector<uint8_t> packed;
         bz::engine::ReadOutcome outcome;
-        std::vector<ReadResult> found = bz::engine::ReadSymbols(
-            bz::GreyView{packed.data(), picture.width, picture.height}, one, &outcome);
+        std::vector<ReadResult> found =
+            bz::engine::ReadSymbols(PackedView(picture, &packed), one, &outcome);
         if (!found.empty()) return found.front();
         return Failure(outcome.timedOut ? Status::TimedOut : Status::NotFound);
     } catch (const std::bad_alloc&) {
@@ -115,7 +117,7 @@ BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32
     result->ecLevel = read.ecLevel;
     result->codewordsCorrected = read.codewordsCorrected;
     result->erasures = read.erasures;
-    result->path = read.path == bzreader::ReadPath::Decoder ? 0 : 1;
+    result->path = read.path == bzreader::ReadPath::Decoder ? 0 : read.mirrored ? 2 : 1;
     result->macroSegmentIndex = read.macro.present ? read.macro.segmentIndex : -1;
     result->macroLastSegment = read.macro.lastSegment ? 1 : 0;
     return result->status;

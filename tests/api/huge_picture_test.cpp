@@ -123,7 +123,8 @@ TEST(HugePicture, ReaderEngineReadsItAndKeepsItsBudget) {
     EXPECT_EQ(Checksum(pixels), checksum) << "pixels changed";
 
     // Without the symbol the whole scan of 400 million pixels takes far
-    // longer than half a second: the budget ends it, as TimedOut.
+    // longer than half a second; even its binary view would take longer
+    // than that: the engine ends at once, as TimedOut.
     const bztest::GreyPicture& symbol = picture.symbol;
     for (int32_t y = 0; y < symbol.height; ++y)
         std::memset(&pixels[static_cast<size_t>(y + kSymbolAt) * kSide + kSymbolAt], 255,
@@ -134,6 +135,35 @@ TEST(HugePicture, ReaderEngineReadsItAndKeepsItsBudget) {
     EXPECT_EQ(bzreader::Read(view, options).status, bzreader::Status::TimedOut);
     std::printf("engine read of blank %d x %d with a budget of %.0f ms: %.0f ms\n", kSide, kSide,
                 options.timeBudgetMs, MillisecondsSince(start));
+}
+
+// The same symbol with every data column wiped to paper: the scans match
+// its guard patterns and fit its outline, but nothing there can be read.
+// The later scans stop at the budget; the decoder's stages and the look at
+// twice the size cannot be stopped once begun, and are begun only where
+// the budget's rest affords what they cost on 400 million pixels: the
+// read ends near the budget, as TimedOut (the time is printed, not
+// checked: the machine may be shared).
+TEST(HugePicture, ReaderEngineKeepsItsBudgetWhereItSeesGuardPatternsItCannotRead) {
+    HugePicture picture = MakePicture();
+    std::vector<uint8_t>& pixels = picture.pixels;
+    const bztest::GreyPicture& symbol = picture.symbol;
+    // Quiet zone 4, start pattern and left row indicator 34 modules, 4
+    // data columns of 17, 4 pixels a module.
+    const int32_t dataFrom = (4 + 34) * 4, dataTo = (4 + 34 + 4 * 17) * 4;
+    for (int32_t y = 0; y < symbol.height; ++y)
+        std::memset(&pixels[static_cast<size_t>(y + kSymbolAt) * kSide + kSymbolAt + dataFrom], 255,
+                    static_cast<size_t>(dataTo - dataFrom));
+    bzreader::GreyView view;
+    view.data = pixels.data();
+    view.width = kSide;
+    view.height = kSide;
+    bzreader::ReadOptions options;
+    options.timeBudgetMs = 8000.0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(bzreader::Read(view, options).status, bzreader::Status::TimedOut);
+    std::printf("engine read of %d x %d with unreadable guard patterns, budget %.0f ms: %.0f ms\n",
+                kSide, kSide, options.timeBudgetMs, MillisecondsSince(start));
 }
 
 }  // namespace

@@ -337,6 +337,33 @@ TEST(LocateSymbols, LightOnDark) {
     EXPECT_TRUE(Locate(canvas, false).empty());
 }
 
+// One scan for both polarities: a dark symbol's frame on the first, a light
+// one's on the second, each where the one-polarity scan of its own view
+// puts it, and nothing on the other polarity.
+TEST(LocateSymbols, BothPolaritiesFromOneScan) {
+    const Rendered r = Render("Either way round", 6, 3);
+    for (const bool lightOnDark : {false, true}) {
+        for (const double degrees : {0.0, 38.0, 200.0}) {
+            bztest::GreyPicture canvas = Canvas(400, 400);
+            const Quad truth = Paint(r, Turned(r, degrees, 200, 200), &canvas);
+            if (lightOnDark)
+                for (uint8_t& v : canvas.pixels) v = static_cast<uint8_t>(255 - v);
+            const GreyView view{canvas.pixels.data(), canvas.width, canvas.height};
+            std::vector<SymbolFrame> frames[2];
+            bz::engine::LocateStats stats[2];
+            bz::engine::LocateBothPolarities(Binarize(view, false), LocateOptions{}, frames, stats);
+            const int p = lightOnDark ? 1 : 0;
+            ASSERT_EQ(frames[p].size(), 1u) << lightOnDark << " " << degrees;
+            EXPECT_TRUE(frames[1 - p].empty()) << lightOnDark << " " << degrees;
+            EXPECT_GT(stats[p].hits, stats[1 - p].hits) << lightOnDark << " " << degrees;
+            EXPECT_LE(WorstCorner(frames[p][0].corners, truth), r.module) << Describe(frames[p][0].corners);
+            const std::vector<SymbolFrame> alone = Locate(canvas, lightOnDark);
+            ASSERT_EQ(alone.size(), 1u);
+            EXPECT_LE(WorstCorner(frames[p][0].corners, alone[0].corners), 0.5) << lightOnDark << " " << degrees;
+        }
+    }
+}
+
 TEST(LocateSymbols, UnevenLight) {
     const Rendered r = Render("Uneven light 0123456789", 9, 4);
     bztest::GreyPicture canvas = Canvas(600, 600);

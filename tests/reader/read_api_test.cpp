@@ -248,4 +248,31 @@ TEST(ReadApi, ReadsOnSeveralThreadsAtOnce) {
     EXPECT_EQ(correct, std::vector<int>(pictures.size(), 3));
 }
 
+// Rows with padding are read as the packed rows they hold, whatever the
+// padding holds (here bars' ink): the same bytes at the same corners.
+TEST(ReadApi, PaddedRowsReadLikePackedOnes) {
+    const bztest::GreyPicture picture = Render("rows with padding", 5, 12.0);
+    for (const int32_t padding : {1, 13, 64}) {
+        const int32_t stride = picture.width + padding;
+        std::vector<uint8_t> padded(static_cast<size_t>(stride) * picture.height, 0);
+        for (int32_t y = 0; y < picture.height; ++y)
+            std::memcpy(&padded[static_cast<size_t>(y) * stride],
+                        &picture.pixels[static_cast<size_t>(y) * picture.width],
+                        static_cast<size_t>(picture.width));
+        bzreader::GreyView view;
+        view.data = padded.data();
+        view.width = picture.width;
+        view.height = picture.height;
+        view.stride = stride;
+        const bzreader::ReadResult fromPadded = bzreader::Read(view);
+        const bzreader::ReadResult fromPacked = bzreader::Read(View(picture));
+        ASSERT_EQ(fromPadded.status, bzreader::Status::Ok) << padding;
+        EXPECT_EQ(Bytes(fromPadded), "rows with padding") << padding;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_DOUBLE_EQ(fromPadded.corners[i].x, fromPacked.corners[i].x) << padding;
+            EXPECT_DOUBLE_EQ(fromPadded.corners[i].y, fromPacked.corners[i].y) << padding;
+        }
+    }
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ const Floor kFloors[] = {
     {SceneCategory::Scratch, 20, 16, kPhotoPictures},
     {SceneCategory::Stain, 20, 14, kPhotoPictures},
     {SceneCategory::CutCorner, 19, 5, kPhotoPictures},
+    {SceneCategory::Mirrored, 20, 0},
     {SceneCategory::NoSymbolText, 0, 0},
     {SceneCategory::NoSymbolLinear, 0, 0},
     {SceneCategory::NoSymbolQr, 0, 0},

@@ -160,7 +160,19 @@ struct SingleSymbolStyle {
     double minAngle = 0.0, maxAngle = 0.0;
     double perspective = 0.0;
     bool lightOnDark = false;
+    bool mirrored = false;  // flipped left-right, as seen from behind
 };
+
+// The grid flipped left-right: every row read backwards, the stop pattern
+// first.
+ModuleGrid Mirror(const ModuleGrid& grid) {
+    ModuleGrid out = grid;
+    for (int row = 0; row < grid.rows; ++row)
+        for (int column = 0; column < grid.columns; ++column)
+            out.modules[static_cast<size_t>(row) * grid.columns + column] =
+                grid.At(row, grid.columns - 1 - column);
+    return out;
+}
 
 Scene SingleSymbolScene(SceneRandom& random, const SingleSymbolStyle& style) {
     Scene scene;
@@ -169,7 +181,8 @@ Scene SingleSymbolScene(SceneRandom& random, const SingleSymbolStyle& style) {
     ZintSymbol symbol;
     std::string error;
     if (!RandomPdf417(random, style.choice, &request, &symbol, &error)) return scene;
-    const ModuleGrid grid = GridOf(symbol, random.Uniform(3.0, 4.0));
+    const ModuleGrid upright = GridOf(symbol, random.Uniform(3.0, 4.0));
+    const ModuleGrid grid = style.mirrored ? Mirror(upright) : upright;
 
     Placement placement;
     placement.moduleWidth = random.Uniform(style.minModule, style.maxModule);
@@ -195,7 +208,18 @@ Scene SingleSymbolScene(SceneRandom& random, const SingleSymbolStyle& style) {
     canvas.DrawAt(grid, quad, placement.quietZone, tones.ink, tones.paper);
     canvas.AddNoise(random.Uniform(0.0, 8.0), random);
     scene.picture = std::move(canvas.picture());
-    scene.symbols.push_back(TruthOf(request, symbol, quad, placement));
+    if (style.mirrored) {
+        // The start pattern's edge is the grid's right side now; row 0
+        // stays on top.
+        Quad reading;
+        reading.corners[0] = quad.corners[1];
+        reading.corners[1] = quad.corners[0];
+        reading.corners[2] = quad.corners[3];
+        reading.corners[3] = quad.corners[2];
+        scene.symbols.push_back(TruthOf(request, symbol, reading, placement));
+    } else {
+        scene.symbols.push_back(TruthOf(request, symbol, quad, placement));
+    }
     return scene;
 }
 
@@ -1135,6 +1159,7 @@ std::vector<SceneCategory> AllSceneCategories() {
             SceneCategory::ClutteredGround,   SceneCategory::Photo,
             SceneCategory::TinyModules,       SceneCategory::Scratch,
             SceneCategory::Stain,             SceneCategory::CutCorner,
+            SceneCategory::Mirrored,
             SceneCategory::NoSymbolText,      SceneCategory::NoSymbolLinear,
             SceneCategory::NoSymbolQr,        SceneCategory::NoSymbolDataMatrix,
             SceneCategory::NoSymbolAztec,     SceneCategory::NoSymbolMicroPdf417,
@@ -1168,6 +1193,7 @@ const char* SceneCategoryName(SceneCategory category) {
     case SceneCategory::Scratch: return "scratch";
     case SceneCategory::Stain: return "stain";
     case SceneCategory::CutCorner: return "cut-corner";
+    case SceneCategory::Mirrored: return "mirrored";
     }
     return "?";
 }
@@ -1192,6 +1218,7 @@ bool SceneCategoryHasSymbols(SceneCategory category) {
     case SceneCategory::Scratch:
     case SceneCategory::Stain:
     case SceneCategory::CutCorner:
+    case SceneCategory::Mirrored:
         return true;
     default:
         return false;
@@ -1276,6 +1303,11 @@ Scene MakeScene(SceneCategory category, uint32_t seed) {
         return SingleSymbolScene(random, style);
     case SceneCategory::Several:
         return SeveralSymbolsScene(random);
+    case SceneCategory::Mirrored:
+        style.mirrored = true;
+        style.minAngle = -30.0;
+        style.maxAngle = 30.0;
+        return SingleSymbolScene(random, style);
     case SceneCategory::NoSymbolText:
         return TextScene(random);
     case SceneCategory::NoSymbolClutter:

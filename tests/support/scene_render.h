@@ -148,6 +148,7 @@ enum class SceneCategory {
     Scratch,          // a scratch across every row
     Stain,            // a stain over about 10 % of the codewords
     CutCorner,        // a corner of the symbol cut away
+    Mirrored,         // flipped left-right (seen from behind), turned by up to 30 degrees
 };
 
 std::vector<SceneCategory> AllSceneCategories();
