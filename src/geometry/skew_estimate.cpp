@@ -2,6 +2,7 @@
 // (tenths of a degree) for the straight line through most of its points.
 #include "geometry/skew_estimate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -169,6 +170,64 @@ int32_t PeakOfAngle(int32_t* counts, std::size_t lane, std::size_t first, std::s
     return peak;
 }
 
+// How many points share each row, sorted ascending, with running sums:
+// prefix[g] = sizes[0] + ... + sizes[g - 1].
+struct RowGroups {
+    int32_t* sizes;
+    int32_t* prefix;
+    int32_t count;
+};
+
+// Counts the points of each row in scratch (scratchSize counters, left
+// non-zero) and fills groups; groups->count is 0 when the rows do not fit.
+void GroupByRow(const Points& points, int32_t* scratch, std::size_t scratchSize,
+                RowGroups* groups) {
+    const std::size_t rows = static_cast<std::size_t>(points.yMax - points.yMin) + 1;
+    // Rows beyond the picture's height (a profile not made by
+    // TopEdgeProfile) would not fit: no groups, and every bound is the
+    // number of points.
+    if (rows > scratchSize) {
+        groups->count = 0;
+        return;
+    }
+    std::memset(scratch, 0, rows * sizeof(int32_t));
+    for (int32_t i = 0; i < points.count; ++i)
+        ++scratch[static_cast<std::size_t>(points.y[i] - points.yMin)];
+    int32_t g = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        if (scratch[r] != 0) groups->sizes[g++] = scratch[r];
+    std::sort(groups->sizes, groups->sizes + g);
+    groups->prefix[0] = 0;
+    for (int32_t k = 0; k < g; ++k) groups->prefix[k + 1] = groups->prefix[k] + groups->sizes[k];
+    groups->count = g;
+}
+
+// An upper bound on any cell's count at one line angle. Points of one row
+// share y sin; their sums y sin + x cos + 0.5 differ by (x - x') cos plus
+// rounding far below 0.001 for 32-bit coordinates. A cell spans sums
+// [d, d + 1), cell 0 the sums (-1, 1), so two points of a row in one cell
+// have |x - x'| < extent / |cos|, and a row's distinct columns put at most
+// k = trunc(extent / |cos|) + 1 of its points into that cell.
+int32_t PeakBound(const RowGroups& groups, int32_t pointCount, double cosine,
+                  bool reachesCellZero) {
+    const double extent = reachesCellZero ? 2.001 : 1.001;
+    const double c = std::fabs(cosine);
+    if (groups.count == 0 || c * pointCount <= extent) return pointCount;
+    const int32_t k = static_cast<int32_t>(extent / c) + 1;  // at most pointCount
+    const int32_t below =
+        static_cast<int32_t>(std::upper_bound(groups.sizes, groups.sizes + groups.count, k) -
+                             groups.sizes);
+    // Rows of at most k points give all of them, the others k each.
+    return groups.prefix[below] + k * (groups.count - below);
+}
+
+// A voted angle in the order of trial: the largest bound first.
+struct AngleTrial {
+    int32_t bound;
+    int32_t angleIndex;
+    int64_t first, last;
+};
+
 }  // namespace
 
 void TopEdgeProfile(GreyView picture, int32_t* profile) {
@@ -190,8 +249,8 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
     const std::size_t lane = static_cast<std::size_t>(distanceCount) + 1;
     const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
     const std::size_t limit = std::numeric_limits<std::size_t>::max();
-    if (lane > limit / kLanes || columns > (limit - lane * kLanes) / 2) return -1;
-    ScratchArray<int32_t> block(lane * kLanes + 2 * columns);
+    if (lane > limit / kLanes || columns > (limit - lane * kLanes - 1) / 4) return -1;
+    ScratchArray<int32_t> block(lane * kLanes + 4 * columns + 1);
     if (!block) return -1;
     int32_t* counts = block.get();
 
@@ -202,8 +261,8 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         if (angleIndex != nullptr) *angleIndex = 0;
         return 0;
     }
-    std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
-    Points points{counts + lane * kLanes, counts + lane * kLanes + columns, 0, 0, 0, 0, 0};
+    int32_t* const afterCounts = counts + lane * kLanes;
+    Points points{afterCounts, afterCounts + columns, 0, 0, 0, 0, 0};
     GatherPoints(profile, width, &points);
 
     // Among equal peaks the smallest distance wins, then the smallest angle
@@ -213,19 +272,48 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
     int32_t best = 0;
     int64_t bestDistance = 0;
     int32_t bestAngleIndex = 0;
-    for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle && points.count > 0; ++j) {
-        const SineCosine& line = VoteAngle(j);
-        int64_t first = 0, last = 0;
-        if (!ReachedDistances(points, line, distanceCount, &first, &last)) continue;
-        VoteOneAngle(points, line, distanceCount, counts, lane);
-        int64_t peakDistance = 0;
-        const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(first),
-                                         static_cast<std::size_t>(last),
-                                         static_cast<std::size_t>(distanceCount), &peakDistance);
-        if (peak > best || (peak == best && peak > 0 && peakDistance < bestDistance)) {
-            best = peak;
-            bestDistance = peakDistance;
-            bestAngleIndex = j;
+    if (points.count > 0) {
+        // The rows' point counts bound each angle's peak. Trying the angles
+        // from the largest bound down, an angle whose bound is below the
+        // best peak so far can neither beat it nor tie it, and neither can
+        // any angle after it; the winner is then chosen by the same order
+        // (count, then distance, then angle index) whatever the order of
+        // trial. The counters hold the rows' tallies first (there are more
+        // of them than rows) and are cleared for the vote.
+        RowGroups groups{afterCounts + 2 * columns, afterCounts + 3 * columns, 0};
+        GroupByRow(points, counts, lane * kLanes, &groups);
+        std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
+        AngleTrial trials[kVotedAngleCount];
+        int32_t trialCount = 0;
+        for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle; ++j) {
+            const SineCosine& line = VoteAngle(j);
+            AngleTrial& trial = trials[trialCount];
+            if (!ReachedDistances(points, line, distanceCount, &trial.first, &trial.last))
+                continue;
+            trial.angleIndex = j;
+            trial.bound = PeakBound(groups, points.count, line.cosine, trial.first == 0);
+            ++trialCount;
+        }
+        std::sort(trials, trials + trialCount, [](const AngleTrial& a, const AngleTrial& b) {
+            return a.bound != b.bound ? a.bound > b.bound : a.angleIndex < b.angleIndex;
+        });
+        for (int32_t t = 0; t < trialCount && trials[t].bound >= best; ++t) {
+            const AngleTrial& trial = trials[t];
+            const int32_t j = trial.angleIndex;
+            VoteOneAngle(points, VoteAngle(j), distanceCount, counts, lane);
+            int64_t peakDistance = 0;
+            const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(trial.first),
+                                             static_cast<std::size_t>(trial.last),
+                                             static_cast<std::size_t>(distanceCount),
+                                             &peakDistance);
+            if (peak == 0) continue;
+            if (peak > best ||
+                (peak == best && (peakDistance < bestDistance ||
+                                  (peakDistance == bestDistance && j < bestAngleIndex)))) {
+                best = peak;
+                bestDistance = peakDistance;
+                bestAngleIndex = j;
+            }
         }
     }
 
