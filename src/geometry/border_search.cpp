@@ -62,6 +62,13 @@ int32_t FindTopBorder(GreyView picture) {
                       [&](int32_t* profile) { TopEdgeProfile(picture, profile); });
 }
 
+int32_t FindTopBorderOfWhitenedEdges(GreyView picture, const int32_t* unturnedProfile) {
+    return VoteBorder(picture.width, picture.height, picture.width, picture.height,
+                      [&](int32_t* profile) {
+                          FirstRunsDownOfWhitenedEdges(picture, unturnedProfile, profile);
+                      });
+}
+
 int32_t FindRightBorder(GreyView picture) {
     return VoteBorder(picture.width, picture.height, picture.height, picture.width,
                       [&](int32_t* profile) {

@@ -14,6 +14,12 @@ int32_t FindTopBorder(GreyView picture);
 int32_t FindRightBorder(GreyView picture);
 int32_t FindBottomBorder(GreyView picture);
 
+// FindTopBorder of `picture` when it is an unturned picture with its last
+// row and column made white but for the bottom-right pixel (a turn by
+// exactly 0), given TopEdgeProfile of the unturned picture (picture.width
+// entries): the same result without walking the columns again.
+int32_t FindTopBorderOfWhitenedEdges(GreyView picture, const int32_t* unturnedProfile);
+
 }  // namespace bz
 
 #endif

@@ -196,4 +196,32 @@ void FirstRunsUpPerColumn(GreyView picture, int32_t* profile) {
                        IsDarkRunUp, profile);
 }
 
+void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
+                                  int32_t* profile) {
+    const int32_t width = picture.width, height = picture.height;
+    // A run test from row y reads rows y ... y + 9: below the last ten rows
+    // it never reaches the whitened last row, so on every column but the
+    // last it answers as on the unturned picture. A column's first run
+    // above those rows therefore stays; any other column has failed every
+    // test above them and is tested on in the bottom rows alone. The last
+    // column has no run: one dark pixel at most, where a run needs 7.
+    const int32_t bottomRows = std::max(0, height - 10);
+    const int32_t lastStart = RunStartCount(height);  // rows 0 ... lastStart - 1 can start one
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t unturned = unturnedRuns[x];
+        profile[x] = -1;
+        if (x == width - 1) break;
+        if (unturned >= 0 && unturned < bottomRows) {
+            profile[x] = unturned;
+            continue;
+        }
+        for (int32_t y = bottomRows; y < lastStart; ++y) {
+            if (IsDarkRunDown(picture, x, y)) {
+                profile[x] = y;
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace bz
