@@ -30,6 +30,7 @@ int64_t DistanceCount(int32_t width, int32_t height) {
 }
 
 constexpr std::size_t kLanes = 4;  // copies of the histogram
+constexpr int32_t kLevelAngle = 900;  // a level line, in tenths of a degree
 
 // The profile's points, the columns with an entry of 0 or more, in column
 // order, and the box around them.
@@ -221,11 +222,24 @@ int32_t PeakBound(const RowGroups& groups, int32_t pointCount, double cosine,
     return groups.prefix[below] + k * (groups.count - below);
 }
 
-// A voted angle in the order of trial: the largest bound first.
-struct AngleTrial {
-    int32_t bound;
-    int32_t angleIndex;
-    int64_t first, last;
+// The best vote so far: by count, then the smaller distance, then the
+// smaller angle index, as in a scan of every cell with the distance outer,
+// the angle inner and only a strictly greater count replacing. Cell (0, 0)
+// is never voted, so an empty vote keeps 0 votes at angle index 0.
+struct Winner {
+    int32_t votes = 0;
+    int64_t distance = 0;
+    int32_t angleIndex = 0;
+
+    void Offer(int32_t peak, int64_t peakDistance, int32_t j) {
+        if (peak == 0) return;
+        if (peak > votes || (peak == votes && (peakDistance < distance ||
+                                               (peakDistance == distance && j < angleIndex)))) {
+            votes = peak;
+            distance = peakDistance;
+            angleIndex = j;
+        }
+    }
 };
 
 }  // namespace
@@ -265,57 +279,45 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
     Points points{afterCounts, afterCounts + columns, 0, 0, 0, 0, 0};
     GatherPoints(profile, width, &points);
 
-    // Among equal peaks the smallest distance wins, then the smallest angle
-    // index: as in a scan of every cell with the distance outer, the angle
-    // inner and only a strictly greater count replacing. Cell (0, 0) is
-    // never voted, so an empty vote keeps 0 votes at angle index 0.
-    int32_t best = 0;
-    int64_t bestDistance = 0;
-    int32_t bestAngleIndex = 0;
+    Winner winner;
     if (points.count > 0) {
-        // The rows' point counts bound each angle's peak. Trying the angles
-        // from the largest bound down, an angle whose bound is below the
-        // best peak so far can neither beat it nor tie it, and neither can
-        // any angle after it; the winner is then chosen by the same order
-        // (count, then distance, then angle index) whatever the order of
-        // trial. The counters hold the rows' tallies first (there are more
-        // of them than rows) and are cleared for the vote.
+        // The rows' point counts bound each angle's peak, the more tightly
+        // the further the angle is from level. Trying the angles outwards
+        // from 90 degrees, an angle whose bound is below the best peak so
+        // far can neither beat it nor tie it, and once the bound of the
+        // wider cell 0 at the nearer angle of a step is below it, no angle
+        // further out can (|cos| only grows outwards, and the bound only
+        // falls with it). The winner is chosen by its own order whatever
+        // the order of trial. The counters hold the rows' tallies first
+        // (there are more of them than rows) and are cleared for the vote.
         RowGroups groups{afterCounts + 2 * columns, afterCounts + 3 * columns, 0};
         GroupByRow(points, counts, lane * kLanes, &groups);
         std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
-        AngleTrial trials[kVotedAngleCount];
-        int32_t trialCount = 0;
-        for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle; ++j) {
+        const auto tryAngle = [&](int32_t j) {
             const SineCosine& line = VoteAngle(j);
-            AngleTrial& trial = trials[trialCount];
-            if (!ReachedDistances(points, line, distanceCount, &trial.first, &trial.last))
-                continue;
-            trial.angleIndex = j;
-            trial.bound = PeakBound(groups, points.count, line.cosine, trial.first == 0);
-            ++trialCount;
-        }
-        std::sort(trials, trials + trialCount, [](const AngleTrial& a, const AngleTrial& b) {
-            return a.bound != b.bound ? a.bound > b.bound : a.angleIndex < b.angleIndex;
-        });
-        for (int32_t t = 0; t < trialCount && trials[t].bound >= best; ++t) {
-            const AngleTrial& trial = trials[t];
-            const int32_t j = trial.angleIndex;
-            VoteOneAngle(points, VoteAngle(j), distanceCount, counts, lane);
+            int64_t first = 0, last = 0;
+            if (!ReachedDistances(points, line, distanceCount, &first, &last)) return;
+            if (PeakBound(groups, points.count, line.cosine, first == 0) < winner.votes) return;
+            VoteOneAngle(points, line, distanceCount, counts, lane);
             int64_t peakDistance = 0;
-            const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(trial.first),
-                                             static_cast<std::size_t>(trial.last),
+            const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(first),
+                                             static_cast<std::size_t>(last),
                                              static_cast<std::size_t>(distanceCount),
                                              &peakDistance);
-            if (peak == 0) continue;
-            if (peak > best ||
-                (peak == best && (peakDistance < bestDistance ||
-                                  (peakDistance == bestDistance && j < bestAngleIndex)))) {
-                best = peak;
-                bestDistance = peakDistance;
-                bestAngleIndex = j;
-            }
+            winner.Offer(peak, peakDistance, j);
+        };
+        for (int32_t step = 0; kLevelAngle - step >= kFirstVotedAngle; ++step) {
+            const int32_t below = kLevelAngle - step, above = kLevelAngle + step;
+            const bool twoAngles = step > 0 && above <= kLastVotedAngle;
+            double nearer = std::fabs(VoteAngle(below).cosine);
+            if (twoAngles) nearer = std::min(nearer, std::fabs(VoteAngle(above).cosine));
+            if (PeakBound(groups, points.count, nearer, true) < winner.votes) break;
+            tryAngle(below);
+            if (twoAngles) tryAngle(above);
         }
     }
+    const int32_t best = winner.votes;
+    const int32_t bestAngleIndex = winner.angleIndex;
 
     *angle = bestAngleIndex * kTenthDegreeToRadian * kRadianToDegree;
     if (angleIndex != nullptr) *angleIndex = bestAngleIndex;
