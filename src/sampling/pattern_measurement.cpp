@@ -75,6 +75,12 @@ int64_t Magnitude(int64_t v) {
 // stay clear of overflow. A denominator of 0 (possible only with negative
 // samples) leaves the edge on its sample.
 float EdgePosition(int32_t i, int64_t before, int64_t sample, int64_t after) {
+    // Both neighbours 0, as around every edge found again in a later pass:
+    // i x sample over sample, with i x sample below 2^53 and so exact in
+    // double, divides to exactly i.
+    if (before == 0 && after == 0 && sample > 0 && sample < (int64_t{1} << 43) &&
+        i >= 0 && i < (int32_t{1} << 10))
+        return static_cast<float>(i);
     constexpr int64_t kExactLimit = int64_t{1} << 50;
     const int64_t largest = std::max({Magnitude(before), Magnitude(sample), Magnitude(after)});
     if (i < (int32_t{1} << 10) && largest < kExactLimit) {
