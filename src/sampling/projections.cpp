@@ -17,8 +17,8 @@ constexpr int32_t kTermsPer16Bits = 257;  // 255 x 257 = 65535
 // Columns summed together on the stack (8 KB of column sums).
 constexpr int32_t kStripColumns = 4096;
 
-// sum of |a[x] - b[x]| over x in [0, count), count <= 2^24 (so that 255
-// x count fits 32 bits).
+}  // namespace
+
 uint32_t SumOfAbsoluteDifferences(const uint8_t* a, const uint8_t* b, int32_t count) {
     uint32_t sum = 0;
     for (int32_t x = 0; x < count; ++x) {
@@ -27,8 +27,6 @@ uint32_t SumOfAbsoluteDifferences(const uint8_t* a, const uint8_t* b, int32_t co
     }
     return sum;
 }
-
-}  // namespace
 
 void FillProjections(GreyView picture, int64_t* rowProfile, int64_t* columnProfile) {
     const int32_t width = picture.width;

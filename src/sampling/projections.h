@@ -20,6 +20,12 @@ namespace bz {
 // many lines turn from light to dark at x.
 void FillProjections(GreyView picture, int64_t* rowProfile, int64_t* columnProfile);
 
+// Sum of |a[x] - b[x]| over x in [0, count), for count <= kSadTermLimit
+// (so that 255 x count fits 32 bits); written so that the compiler turns it
+// into vector code.
+constexpr int32_t kSadTermLimit = int32_t{1} << 24;
+uint32_t SumOfAbsoluteDifferences(const uint8_t* a, const uint8_t* b, int32_t count);
+
 }  // namespace bz
 
 #endif
