@@ -40,14 +40,13 @@ Status LevelSymbol(GreyView source, GreyImage levelled, Borders* borders,
     if (turnOut != nullptr) *turnOut = turn;
 
     const GreyView view = levelled.view();
-    borders->left = FindLeftBorder(view);
+    FindLeftAndRightBorders(view, &borders->left, &borders->right);
     // A turn by sine 0 and cosine 1 about the centre (whole or half
     // pixels) leaves the picture as it was but for its last row and column,
     // made white except the bottom-right pixel.
     const bool unturned = turn.sine == 0.0 && turn.cosine == 1.0;
     borders->top = unturned ? FindTopBorderOfWhitenedEdges(view, profile.get())
                             : FindTopBorder(view);
-    borders->right = FindRightBorder(view);
     borders->bottom = FindBottomBorder(view);
     return Status::Ok;
 }
