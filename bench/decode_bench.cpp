@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,24 @@ void BM_Decode640x480(benchmark::State& state) { DecodePicture(state, 640, 480, 
 void BM_Decode640x480Tilted(benchmark::State& state) { DecodePicture(state, 640, 480, 3, 6, 8.0); }
 void BM_Decode2000x2000(benchmark::State& state) { DecodePicture(state, 2000, 2000, 8, 10, 5.0); }
 
+// One upright symbol scaled with a 4:3 picture of state.range(0) tenths of
+// a megapixel, a little over half its width: the time per megapixel, the
+// figure the upright decode should hold flat, is a counter.
+void BM_DecodeUprightScaled(benchmark::State& state) {
+    const double megapixels = static_cast<double>(state.range(0)) / 10.0;
+    const int width = static_cast<int>(std::lround(std::sqrt(megapixels * 1e6 * 4.0 / 3.0)));
+    const int height = static_cast<int>(std::lround(width * 3.0 / 4.0));
+    // 6 data columns: 10 codeword columns of 17 modules and the stop bar.
+    const int moduleWidth = std::max(1, static_cast<int>(std::lround(0.6 * width / 171.0)));
+    DecodePicture(state, width, height, moduleWidth, 6, 0.0);
+    // Seconds per megapixel (printed with an SI prefix: 1.2m is 1.2 ms).
+    state.counters["s_per_MP"] = benchmark::Counter(
+        static_cast<double>(width) * height / 1e6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_Decode640x480)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUprightScaled)->Arg(3)->Arg(10)->Arg(40)->Arg(160)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode640x480Tilted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode2000x2000)->Unit(benchmark::kMillisecond);
 

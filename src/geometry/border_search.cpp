@@ -47,6 +47,14 @@ int32_t VoteBorder(int32_t width, int32_t height, int32_t lineCount, int32_t coo
     return MostFrequentCoordinate(profile.get(), lineCount, histogram.get(), coordinateCount);
 }
 
+// The right border's entry for row y: the first dark pixel from the right,
+// no run needed; column 0 is never looked at (and 0 is LastDarkPixel's
+// answer for none from column 1).
+int32_t RightHit(GreyView picture, int32_t y) {
+    const int32_t x = LastDarkPixel(picture.row(y), 1, picture.width);
+    return x >= 1 ? x : -1;
+}
+
 }  // namespace
 
 int32_t FindLeftBorder(GreyView picture) {
@@ -62,17 +70,50 @@ int32_t FindTopBorder(GreyView picture) {
                       [&](int32_t* profile) { TopEdgeProfile(picture, profile); });
 }
 
+int32_t FindTopBorderOfWhitenedEdges(GreyView picture, const int32_t* unturnedProfile) {
+    return VoteBorder(picture.width, picture.height, picture.width, picture.height,
+                      [&](int32_t* profile) {
+                          FirstRunsDownOfWhitenedEdges(picture, unturnedProfile, profile);
+                      });
+}
+
 int32_t FindRightBorder(GreyView picture) {
     return VoteBorder(picture.width, picture.height, picture.height, picture.width,
                       [&](int32_t* profile) {
-                          // The first dark pixel from the right, no run
-                          // needed; column 0 is never looked at (and 0 is
-                          // LastDarkPixel's answer for none from column 1).
-                          for (int32_t y = 0; y < picture.height; ++y) {
-                              const int32_t x = LastDarkPixel(picture.row(y), 1, picture.width);
-                              profile[y] = x >= 1 ? x : -1;
-                          }
+                          for (int32_t y = 0; y < picture.height; ++y)
+                              profile[y] = RightHit(picture, y);
                       });
+}
+
+void FindLeftAndRightBorders(GreyView picture, int32_t* left, int32_t* right) {
+    if (picture.width <= 0 || picture.height <= 0) {
+        *left = *right = 0;
+        return;
+    }
+    const std::size_t rows = static_cast<std::size_t>(picture.height);
+    // Without scratch, as the finders one after the other, each giving 0
+    // without its own.
+    ScratchArray<int32_t> profiles(2 * rows);
+    if (!profiles) {
+        *left = FindLeftBorder(picture);
+        *right = FindRightBorder(picture);
+        return;
+    }
+    ScratchArray<int32_t> histogram(static_cast<std::size_t>(picture.width));
+    if (!histogram) {
+        *left = 0;
+        *right = FindRightBorder(picture);
+        return;
+    }
+    // Both finders' entry for a row while the row is in the cache.
+    int32_t* const leftProfile = profiles.get();
+    int32_t* const rightProfile = profiles.get() + rows;
+    for (int32_t y = 0; y < picture.height; ++y) {
+        leftProfile[y] = FirstRunRightInRow(picture, y);
+        rightProfile[y] = RightHit(picture, y);
+    }
+    *left = MostFrequentCoordinate(leftProfile, picture.height, histogram.get(), picture.width);
+    *right = MostFrequentCoordinate(rightProfile, picture.height, histogram.get(), picture.width);
 }
 
 int32_t FindBottomBorder(GreyView picture) {

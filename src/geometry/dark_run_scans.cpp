@@ -11,6 +11,11 @@
 
 #include "geometry/dark_run.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_SCAN_SSE2 1
+#endif
+
 namespace bz {
 
 namespace {
@@ -40,6 +45,60 @@ bool HasFlaggedDarkPixel(const uint8_t* pixels, const uint8_t* flags, int32_t co
     for (int32_t i = 0; i < count; ++i)
         found |= static_cast<uint8_t>(static_cast<uint8_t>(pixels[i] < kDarkLimit) & flags[i]);
     return found != 0;
+}
+
+#ifdef BZDECODE_SCAN_SSE2
+// Bit i set where pixels[i] (of 16) is dark: v < 155 exactly when
+// min(v, 154) == v, as bytes compare unsigned only through the minimum.
+int DarkMask16(const uint8_t* pixels) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(kDarkLimit - 1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
+}
+
+// Lowest and highest set bit of a non-zero 16-bit mask; once per scan, so
+// a plain walk serves every compiler.
+int32_t LowestBit(int mask) {
+    int32_t i = 0;
+    while (((mask >> i) & 1) == 0) ++i;
+    return i;
+}
+int32_t HighestBit(int mask) {
+    int32_t i = 15;
+    while (((mask >> i) & 1) == 0) --i;
+    return i;
+}
+#endif
+
+// First dark x in [from, to), or to; sixteen pixels a step where they fit.
+int32_t FirstDarkInRange(const uint8_t* line, int32_t from, int32_t to) {
+    int32_t x = from;
+#ifdef BZDECODE_SCAN_SSE2
+    for (; to - x >= 16; x += 16) {
+        const int mask = DarkMask16(line + x);
+        if (mask != 0) return x + LowestBit(mask);
+    }
+#endif
+    for (; x < to; ++x) {
+        if (line[x] < kDarkLimit) return x;
+    }
+    return to;
+}
+
+// Last dark x in [from, to), or from - 1; sixteen pixels a step where they
+// fit, from the end.
+int32_t LastDarkInRange(const uint8_t* line, int32_t from, int32_t to) {
+    int32_t x = to;
+#ifdef BZDECODE_SCAN_SSE2
+    for (; x - from >= 16; x -= 16) {
+        const int mask = DarkMask16(line + x - 16);
+        if (mask != 0) return x - 16 + HighestBit(mask);
+    }
+#endif
+    for (--x; x >= from; --x) {
+        if (line[x] < kDarkLimit) return x;
+    }
+    return from - 1;
 }
 
 using RunTest = bool (*)(GreyView picture, int32_t x, int32_t y);
@@ -145,10 +204,7 @@ int32_t RunStartCount(int32_t length) { return std::max(0, length - (kRunMinimum
 int32_t FirstDarkPixel(const uint8_t* line, int32_t from, int32_t to) {
     int32_t x = from;
     while (x <= to - kBlockPixels && !HasDarkPixel(line + x, kBlockPixels)) x += kBlockPixels;
-    for (; x < to; ++x) {
-        if (line[x] < kDarkLimit) return x;
-    }
-    return to;
+    return FirstDarkInRange(line, x, to);
 }
 
 int32_t LastDarkPixel(const uint8_t* line, int32_t from, int32_t to) {
@@ -171,10 +227,7 @@ int32_t LastDarkPixel(const uint8_t* line, int32_t from, int32_t to) {
         }
         end = dirtyEnd;
     }
-    for (int32_t x = end - 1; x >= from; --x) {
-        if (line[x] < kDarkLimit) return x;
-    }
-    return from - 1;
+    return LastDarkInRange(line, from, end);
 }
 
 int32_t FirstRunRightInRow(GreyView picture, int32_t y) {
@@ -194,6 +247,34 @@ void FirstRunsDownPerColumn(GreyView picture, int32_t* profile) {
 void FirstRunsUpPerColumn(GreyView picture, int32_t* profile) {
     FirstRunsPerColumn(picture, RowWalk{picture.height - 1, -1, RunStartCount(picture.height)},
                        IsDarkRunUp, profile);
+}
+
+void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
+                                  int32_t* profile) {
+    const int32_t width = picture.width, height = picture.height;
+    // A run test from row y reads rows y ... y + 9: below the last ten rows
+    // it never reaches the whitened last row, so on every column but the
+    // last it answers as on the unturned picture. A column's first run
+    // above those rows therefore stays; any other column has failed every
+    // test above them and is tested on in the bottom rows alone. The last
+    // column has no run: one dark pixel at most, where a run needs 7.
+    const int32_t bottomRows = std::max(0, height - 10);
+    const int32_t lastStart = RunStartCount(height);  // rows 0 ... lastStart - 1 can start one
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t unturned = unturnedRuns[x];
+        profile[x] = -1;
+        if (x == width - 1) break;
+        if (unturned >= 0 && unturned < bottomRows) {
+            profile[x] = unturned;
+            continue;
+        }
+        for (int32_t y = bottomRows; y < lastStart; ++y) {
+            if (IsDarkRunDown(picture, x, y)) {
+                profile[x] = y;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace bz

@@ -26,6 +26,14 @@ void FirstRunsDownPerColumn(GreyView picture, int32_t* profile);
 // For every column x: the first y, bottom up, where IsDarkRunUp holds, or -1.
 void FirstRunsUpPerColumn(GreyView picture, int32_t* profile);
 
+// FirstRunsDownPerColumn of `unturned` with its last row and last column
+// made white but for the bottom-right pixel (what a turn by exactly 0
+// leaves), found from unturnedRuns, FirstRunsDownPerColumn of `unturned`
+// itself (picture.width entries), and reading only the bottom rows and
+// the last column of picture, that whitened form.
+void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
+                                  int32_t* profile);
+
 }  // namespace bz
 
 #endif

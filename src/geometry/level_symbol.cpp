@@ -12,24 +12,18 @@
 
 namespace bz {
 
-namespace {
-
-// Skew angle of the unturned picture as the vote's angle index, or -1
-// when the vote could not run. The profile lives only for this step.
-int32_t MeasureSkew(GreyView picture, int32_t* angleIndex) {
-    ScratchArray<int32_t> profile(static_cast<std::size_t>(picture.width));
-    if (!profile) return -1;
-    TopEdgeProfile(picture, profile.get());
-    double degrees = 0.0;
-    return EstimateSkew(profile.get(), picture.width, picture.height, &degrees, angleIndex);
-}
-
-}  // namespace
-
 Status LevelSymbol(GreyView source, GreyImage levelled, Borders* borders,
                    SineCosine* turnOut) {
+    // The top-edge profile of the unturned picture. It is kept past the
+    // vote: after a turn by exactly 0 it gives the top border's profile of
+    // the levelled picture but for a few bottom rows.
+    ScratchArray<int32_t> profile(static_cast<std::size_t>(source.width));
+    if (!profile) return Status::Failed;
+    TopEdgeProfile(source, profile.get());
     int32_t angleIndex = 0;
-    if (MeasureSkew(source, &angleIndex) < 0) return Status::Failed;
+    double degrees = 0.0;
+    if (EstimateSkew(profile.get(), source.width, source.height, &degrees, &angleIndex) < 0)
+        return Status::Failed;
 
     // A level top edge reads 90 degrees; turning by the difference levels
     // it. The turn's sine and cosine come from the table, computed from the
@@ -46,9 +40,13 @@ Status LevelSymbol(GreyView source, GreyImage levelled, Borders* borders,
     if (turnOut != nullptr) *turnOut = turn;
 
     const GreyView view = levelled.view();
-    borders->left = FindLeftBorder(view);
-    borders->top = FindTopBorder(view);
-    borders->right = FindRightBorder(view);
+    FindLeftAndRightBorders(view, &borders->left, &borders->right);
+    // A turn by sine 0 and cosine 1 about the centre (whole or half
+    // pixels) leaves the picture as it was but for its last row and column,
+    // made white except the bottom-right pixel.
+    const bool unturned = turn.sine == 0.0 && turn.cosine == 1.0;
+    borders->top = unturned ? FindTopBorderOfWhitenedEdges(view, profile.get())
+                            : FindTopBorder(view);
     borders->bottom = FindBottomBorder(view);
     return Status::Ok;
 }

@@ -2,6 +2,7 @@
 // (tenths of a degree) for the straight line through most of its points.
 #include "geometry/skew_estimate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -29,6 +30,7 @@ int64_t DistanceCount(int32_t width, int32_t height) {
 }
 
 constexpr std::size_t kLanes = 4;  // copies of the histogram
+constexpr int32_t kLevelAngle = 900;  // a level line, in tenths of a degree
 
 // The profile's points, the columns with an entry of 0 or more, in column
 // order, and the box around them.
@@ -169,6 +171,77 @@ int32_t PeakOfAngle(int32_t* counts, std::size_t lane, std::size_t first, std::s
     return peak;
 }
 
+// How many points share each row, sorted ascending, with running sums:
+// prefix[g] = sizes[0] + ... + sizes[g - 1].
+struct RowGroups {
+    int32_t* sizes;
+    int32_t* prefix;
+    int32_t count;
+};
+
+// Counts the points of each row in scratch (scratchSize counters, left
+// non-zero) and fills groups; groups->count is 0 when the rows do not fit.
+void GroupByRow(const Points& points, int32_t* scratch, std::size_t scratchSize,
+                RowGroups* groups) {
+    const std::size_t rows = static_cast<std::size_t>(points.yMax - points.yMin) + 1;
+    // Rows beyond the picture's height (a profile not made by
+    // TopEdgeProfile) would not fit: no groups, and every bound is the
+    // number of points.
+    if (rows > scratchSize) {
+        groups->count = 0;
+        return;
+    }
+    std::memset(scratch, 0, rows * sizeof(int32_t));
+    for (int32_t i = 0; i < points.count; ++i)
+        ++scratch[static_cast<std::size_t>(points.y[i] - points.yMin)];
+    int32_t g = 0;
+    for (std::size_t r = 0; r < rows; ++r)
+        if (scratch[r] != 0) groups->sizes[g++] = scratch[r];
+    std::sort(groups->sizes, groups->sizes + g);
+    groups->prefix[0] = 0;
+    for (int32_t k = 0; k < g; ++k) groups->prefix[k + 1] = groups->prefix[k] + groups->sizes[k];
+    groups->count = g;
+}
+
+// An upper bound on any cell's count at one line angle. Points of one row
+// share y sin; their sums y sin + x cos + 0.5 differ by (x - x') cos plus
+// rounding far below 0.001 for 32-bit coordinates. A cell spans sums
+// [d, d + 1), cell 0 the sums (-1, 1), so two points of a row in one cell
+// have |x - x'| < extent / |cos|, and a row's distinct columns put at most
+// k = trunc(extent / |cos|) + 1 of its points into that cell.
+int32_t PeakBound(const RowGroups& groups, int32_t pointCount, double cosine,
+                  bool reachesCellZero) {
+    const double extent = reachesCellZero ? 2.001 : 1.001;
+    const double c = std::fabs(cosine);
+    if (groups.count == 0 || c * pointCount <= extent) return pointCount;
+    const int32_t k = static_cast<int32_t>(extent / c) + 1;  // at most pointCount
+    const int32_t below =
+        static_cast<int32_t>(std::upper_bound(groups.sizes, groups.sizes + groups.count, k) -
+                             groups.sizes);
+    // Rows of at most k points give all of them, the others k each.
+    return groups.prefix[below] + k * (groups.count - below);
+}
+
+// The best vote so far: by count, then the smaller distance, then the
+// smaller angle index, as in a scan of every cell with the distance outer,
+// the angle inner and only a strictly greater count replacing. Cell (0, 0)
+// is never voted, so an empty vote keeps 0 votes at angle index 0.
+struct Winner {
+    int32_t votes = 0;
+    int64_t distance = 0;
+    int32_t angleIndex = 0;
+
+    void Offer(int32_t peak, int64_t peakDistance, int32_t j) {
+        if (peak == 0) return;
+        if (peak > votes || (peak == votes && (peakDistance < distance ||
+                                               (peakDistance == distance && j < angleIndex)))) {
+            votes = peak;
+            distance = peakDistance;
+            angleIndex = j;
+        }
+    }
+};
+
 }  // namespace
 
 void TopEdgeProfile(GreyView picture, int32_t* profile) {
@@ -190,8 +263,8 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
     const std::size_t lane = static_cast<std::size_t>(distanceCount) + 1;
     const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
     const std::size_t limit = std::numeric_limits<std::size_t>::max();
-    if (lane > limit / kLanes || columns > (limit - lane * kLanes) / 2) return -1;
-    ScratchArray<int32_t> block(lane * kLanes + 2 * columns);
+    if (lane > limit / kLanes || columns > (limit - lane * kLanes - 1) / 4) return -1;
+    ScratchArray<int32_t> block(lane * kLanes + 4 * columns + 1);
     if (!block) return -1;
     int32_t* counts = block.get();
 
@@ -202,32 +275,49 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         if (angleIndex != nullptr) *angleIndex = 0;
         return 0;
     }
-    std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
-    Points points{counts + lane * kLanes, counts + lane * kLanes + columns, 0, 0, 0, 0, 0};
+    int32_t* const afterCounts = counts + lane * kLanes;
+    Points points{afterCounts, afterCounts + columns, 0, 0, 0, 0, 0};
     GatherPoints(profile, width, &points);
 
-    // Among equal peaks the smallest distance wins, then the smallest angle
-    // index: as in a scan of every cell with the distance outer, the angle
-    // inner and only a strictly greater count replacing. Cell (0, 0) is
-    // never voted, so an empty vote keeps 0 votes at angle index 0.
-    int32_t best = 0;
-    int64_t bestDistance = 0;
-    int32_t bestAngleIndex = 0;
-    for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle && points.count > 0; ++j) {
-        const SineCosine& line = VoteAngle(j);
-        int64_t first = 0, last = 0;
-        if (!ReachedDistances(points, line, distanceCount, &first, &last)) continue;
-        VoteOneAngle(points, line, distanceCount, counts, lane);
-        int64_t peakDistance = 0;
-        const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(first),
-                                         static_cast<std::size_t>(last),
-                                         static_cast<std::size_t>(distanceCount), &peakDistance);
-        if (peak > best || (peak == best && peak > 0 && peakDistance < bestDistance)) {
-            best = peak;
-            bestDistance = peakDistance;
-            bestAngleIndex = j;
+    Winner winner;
+    if (points.count > 0) {
+        // The rows' point counts bound each angle's peak, the more tightly
+        // the further the angle is from level. Trying the angles outwards
+        // from 90 degrees, an angle whose bound is below the best peak so
+        // far can neither beat it nor tie it, and once the bound of the
+        // wider cell 0 at the nearer angle of a step is below it, no angle
+        // further out can (|cos| only grows outwards, and the bound only
+        // falls with it). The winner is chosen by its own order whatever
+        // the order of trial. The counters hold the rows' tallies first
+        // (there are more of them than rows) and are cleared for the vote.
+        RowGroups groups{afterCounts + 2 * columns, afterCounts + 3 * columns, 0};
+        GroupByRow(points, counts, lane * kLanes, &groups);
+        std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
+        const auto tryAngle = [&](int32_t j) {
+            const SineCosine& line = VoteAngle(j);
+            int64_t first = 0, last = 0;
+            if (!ReachedDistances(points, line, distanceCount, &first, &last)) return;
+            if (PeakBound(groups, points.count, line.cosine, first == 0) < winner.votes) return;
+            VoteOneAngle(points, line, distanceCount, counts, lane);
+            int64_t peakDistance = 0;
+            const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(first),
+                                             static_cast<std::size_t>(last),
+                                             static_cast<std::size_t>(distanceCount),
+                                             &peakDistance);
+            winner.Offer(peak, peakDistance, j);
+        };
+        for (int32_t step = 0; kLevelAngle - step >= kFirstVotedAngle; ++step) {
+            const int32_t below = kLevelAngle - step, above = kLevelAngle + step;
+            const bool twoAngles = step > 0 && above <= kLastVotedAngle;
+            double nearer = std::fabs(VoteAngle(below).cosine);
+            if (twoAngles) nearer = std::min(nearer, std::fabs(VoteAngle(above).cosine));
+            if (PeakBound(groups, points.count, nearer, true) < winner.votes) break;
+            tryAngle(below);
+            if (twoAngles) tryAngle(above);
         }
     }
+    const int32_t best = winner.votes;
+    const int32_t bestAngleIndex = winner.angleIndex;
 
     *angle = bestAngleIndex * kTenthDegreeToRadian * kRadianToDegree;
     if (angleIndex != nullptr) *angleIndex = bestAngleIndex;

@@ -11,16 +11,17 @@
 
 #include "sampling/truncation.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_EDGES_SSE2 1
+#endif
+
 namespace bz {
 
 namespace {
 
 // Sums of byte-sized terms stay in 32 bits for this many terms.
 constexpr int64_t kLinesPer32Bits = int64_t{1} << 24;  // 255 x 2^24 < 2^32
-
-// Pixels of a line differenced at a time by the edge image, through a copy
-// on the stack.
-constexpr int32_t kEdgeChunk = 4096;
 
 // Pixels to spare on either side of a codeword's window: a third of a
 // module, by the single-precision value of one third (6.0 gives 2).
@@ -75,6 +76,12 @@ int64_t Magnitude(int64_t v) {
 // stay clear of overflow. A denominator of 0 (possible only with negative
 // samples) leaves the edge on its sample.
 float EdgePosition(int32_t i, int64_t before, int64_t sample, int64_t after) {
+    // Both neighbours 0, as around every edge found again in a later pass:
+    // i x sample over sample, with i x sample below 2^53 and so exact in
+    // double, divides to exactly i.
+    if (before == 0 && after == 0 && sample > 0 && sample < (int64_t{1} << 43) &&
+        i >= 0 && i < (int32_t{1} << 10))
+        return static_cast<float>(i);
     constexpr int64_t kExactLimit = int64_t{1} << 50;
     const int64_t largest = std::max({Magnitude(before), Magnitude(sample), Magnitude(after)});
     if (i < (int32_t{1} << 10) && largest < kExactLimit) {
@@ -117,20 +124,35 @@ Status ComputeHorizontalEdges(GreyView source, uint8_t* destination) {
     const int32_t width = source.width;
     const int32_t height = source.height;
     if (width <= 0 || height <= 0) return Status::Ok;
-    // Each chunk of a line is copied to the stack before its edges are
-    // written, and `before` keeps the pixel left of the chunk, so that
-    // destination may be source itself.
-    uint8_t chunk[kEdgeChunk];
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = source.row(y);
         uint8_t* out = destination + static_cast<std::size_t>(y) * width;
+        // Left to right, each step reading its pixels before writing over
+        // them and keeping the last pixel it read as the next one's left
+        // neighbour, so that destination may be source itself.
         uint8_t before = in[0];
-        for (int32_t x0 = 0, n = 0; x0 < width; x0 += n) {
-            n = std::min(kEdgeChunk, width - x0);
-            std::memcpy(chunk, in + x0, static_cast<std::size_t>(n));
-            out[x0] = ByteDistance(chunk[0], before);
-            for (int32_t i = 1; i < n; ++i) out[x0 + i] = ByteDistance(chunk[i], chunk[i - 1]);
-            before = chunk[n - 1];
+        int32_t x = 0;
+#ifdef BZDECODE_EDGES_SSE2
+        if (width >= 16) {
+            __m128i previous = _mm_set1_epi8(static_cast<char>(before));
+            for (; width - x >= 16; x += 16) {
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+                // The sixteen left neighbours: the last pixel of the step
+                // before, then the first fifteen of this one.
+                const __m128i left =
+                    _mm_or_si128(_mm_slli_si128(here, 1), _mm_srli_si128(previous, 15));
+                const __m128i distance =
+                    _mm_or_si128(_mm_subs_epu8(here, left), _mm_subs_epu8(left, here));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), distance);
+                previous = here;
+            }
+            before = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(previous, 15)));
+        }
+#endif
+        for (; x < width; ++x) {
+            const uint8_t here = in[x];
+            out[x] = ByteDistance(here, before);
+            before = here;
         }
         out[0] = 0;
     }

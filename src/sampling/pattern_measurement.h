@@ -22,7 +22,7 @@ Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
 
 // destination(x, y) = |source(x, y) - source(x - 1, y)|, column 0 = 0, for
 // source.size() bytes; destination may be source's own pixels. Always Ok:
-// it works through a chunk of a line on the stack, no allocation.
+// each pixel is read before it is written over, no allocation.
 Status ComputeHorizontalEdges(GreyView source, uint8_t* destination);
 
 // Pattern number of one codeword's edge profile (length samples); alters

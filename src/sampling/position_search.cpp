@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "sampling/position_search.h"
+#include "sampling/projections.h"
 #include "sampling/truncation.h"
 
 namespace bz {
@@ -48,8 +49,12 @@ int64_t LineChangeSum(const uint8_t* image, int32_t width, int64_t y, int64_t xF
     if (y < 1) return 0;
     const uint8_t* above = image + static_cast<std::size_t>(y - 1) * width;
     const uint8_t* line = above + width;
+    // In 32-bit pieces of vector-friendly sums; integers, so the same total.
     int64_t sum = 0;
-    for (int64_t x = xFrom; x <= xTo; ++x) sum += std::abs(line[x] - above[x]);
+    for (int64_t x = xFrom; x <= xTo; x += kSadTermLimit) {
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(kSadTermLimit, xTo - x + 1));
+        sum += SumOfAbsoluteDifferences(line + x, above + x, count);
+    }
     return sum;
 }
 

@@ -32,15 +32,18 @@ Status SegmentSymbol(GreyView picture, Borders borders, SymbolLayout* layout) {
     const int32_t bottom = borders.bottom;
     if (image == nullptr || layout == nullptr || width <= 0 || height <= 0) return Status::Failed;
 
-    // One scratch array serves both profiles in turn. Without it no count
-    // can be made: Failed, with the layout untouched.
-    ScratchArray<int64_t> profile(static_cast<std::size_t>(std::max(width, height)));
-    if (!profile) return Status::Failed;
+    // One scratch array holds both profiles, filled in one read of the
+    // picture. Without it no count can be made: Failed, with the layout
+    // untouched.
+    const std::size_t rowCount = static_cast<std::size_t>(height);
+    ScratchArray<int64_t> profiles(rowCount + static_cast<std::size_t>(width));
+    if (!profiles) return Status::Failed;
+    int64_t* const rowProfile = profiles.get();
+    int64_t* const columnProfile = profiles.get() + rowCount;
 
-    FillRowProfile(picture, profile.get());
-    EstimateRowCount(profile.get(), height, top, bottom, layout);
-    FillColumnProfile(picture, profile.get());
-    EstimateColumnCount(profile.get(), width, left, right, layout);
+    FillProjections(picture, rowProfile, columnProfile);
+    EstimateRowCount(rowProfile, height, top, bottom, layout);
+    EstimateColumnCount(columnProfile, width, left, right, layout);
 
     if (layout->columns <= 0 || layout->rows <= 0) return Status::Failed;
     if (!IsLegalGrid(layout->rows, layout->columns)) return Status::Failed;

@@ -224,4 +224,55 @@ TEST(BorderSearch, SameBordersAsThePixelByPixelWalks) {
     }
 }
 
+// The left and right borders from one walk over the rows against the
+// pixel-by-pixel walks, on the same seeded pictures and renders.
+TEST(BorderSearch, LeftAndRightTogetherAsThePixelByPixelWalks) {
+    uint32_t seed = 900;
+    std::vector<bztest::GreyPicture> pictures;
+    for (const bztest::PictureSize& size : bztest::EdgeCaseSizes())
+        for (bztest::PictureKind kind : bztest::kPictureKinds)
+            pictures.push_back(bztest::RandomPicture(seed++, kind, size.width, size.height));
+    for (int px : {2, 4}) {
+        bztest::GreyPicture p;
+        std::string error;
+        ASSERT_TRUE(bztest::RenderTestSymbol("Left and right", {px + 2, px}, &p, &error)) << error;
+        pictures.push_back(p);
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const bztest::GreyPicture& p = pictures[i];
+        const bz::GreyView view{p.pixels.data(), p.width, p.height};
+        const bztest::ReferenceBorders expected = bztest::ReferenceFindBorders(view);
+        int32_t left = -5, right = -5;
+        bz::FindLeftAndRightBorders(view, &left, &right);
+        EXPECT_EQ(left, expected.left) << "picture " << i;
+        EXPECT_EQ(right, expected.right) << "picture " << i;
+    }
+}
+
+// Without the shared profiles, or without the histogram, each border is
+// what its own finder gives without scratch (0) and nothing stays held;
+// with memory, two blocks serve both.
+TEST(BorderSearch, LeftAndRightTogetherWithoutScratch) {
+    const BorderCase c{"block", 80, 60, {kSymbol}, {20, 15, 59, 44}};
+    const std::vector<uint8_t> pixels = Paint(c);
+    const bz::GreyView view{pixels.data(), c.width, c.height};
+    const long before = bz::testing::OutstandingBlocks();
+    for (int successes : {0, 1}) {
+        int32_t left = -5, right = -5;
+        bz::testing::FailAllocationsAfter(successes);
+        bz::FindLeftAndRightBorders(view, &left, &right);
+        bz::testing::FailAllocationsAfter(-1);
+        EXPECT_EQ(left, 0) << successes;
+        EXPECT_EQ(right, 0) << successes;
+        EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+    }
+    bz::testing::ResetAllocationCount();
+    int32_t left = -5, right = -5;
+    bz::FindLeftAndRightBorders(view, &left, &right);
+    EXPECT_EQ(left, c.expected.left);
+    EXPECT_EQ(right, c.expected.right);
+    EXPECT_EQ(bz::testing::AllocationCount(), 2);
+    EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+}
+
 }  // namespace

@@ -194,6 +194,46 @@ TEST(SkewEstimate, SameVoteAsFullAccumulatorOnSeededProfiles) {
     }
 }
 
+// Profiles of an upright symbol's kind, where most points share a few rows
+// and the angles far from level are never voted: the top row's bars at a
+// few densities, the rest on two to five rows below or empty, across
+// sizes and edge rows (one past the last distance cell among them).
+TEST(SkewEstimate, SameVoteAsFullAccumulatorOnProfilesOfFewRows) {
+    struct Case {
+        int32_t width, height, edgeRow, otherRows;
+        double density;
+    } cases[] = {{640, 480, 100, 2, 0.5}, {640, 480, 100, 5, 0.3}, {640, 480, 5, 3, 0.9},
+                 {200, 200, 50, 2, 0.2}, {1155, 866, 300, 4, 0.6}, {1000, 1000, 720, 3, 0.5},
+                 {90, 700, 400, 2, 0.5}, {700, 90, 40, 5, 0.7}, {31, 29, 3, 2, 1.0}};
+    std::mt19937 random(20261224u);
+    for (const Case& c : cases) {
+        for (int trial = 0; trial < 6; ++trial) {
+            SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " trial "
+                                              << trial);
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            const int32_t from = static_cast<int32_t>(unit(random) * c.width * 0.4);
+            const int32_t to = c.width - 1 - static_cast<int32_t>(unit(random) * c.width * 0.4);
+            std::vector<int32_t> profile(static_cast<size_t>(c.width), -1);
+            for (int32_t x = from; x <= to; ++x) {
+                const auto other = static_cast<int32_t>(random() % (c.otherRows + 1));
+                int32_t y = unit(random) < c.density ? c.edgeRow
+                            : other == 0             ? -1
+                                                     : c.edgeRow + 3 * other + trial;
+                profile[static_cast<size_t>(x)] = y < c.height ? y : -1;
+            }
+            ExpectSameVote(profile, c.width, c.height);
+        }
+    }
+}
+
+// Rows far beyond the picture (a profile that TopEdgeProfile cannot give)
+// still vote as in the full accumulator.
+TEST(SkewEstimate, SameVoteAsFullAccumulatorWithRowsBeyondThePicture) {
+    std::vector<int32_t> profile = LevelEdge(300, 10, 20, 260);
+    for (int32_t x = 0; x < 300; x += 7) profile[static_cast<size_t>(x)] = 100000 + x;
+    ExpectSameVote(profile, 300, 300);
+}
+
 // The level edges of the cases above, where ties decide, through both.
 TEST_P(SkewOfLevelEdge, SameVoteAsFullAccumulator) {
     const LevelEdgeCase& c = GetParam();
@@ -224,15 +264,15 @@ TEST(SkewEstimate, SameVoteAsFullAccumulatorOnRenderedSymbols) {
 }
 
 // The vote keeps a few counters per distance (400 for 640 x 480) and the
-// profile's points, not a counter per (distance, angle) cell: at most 16
-// bytes per distance and 8 per column.
+// profile's points and their rows' sizes, not a counter per (distance,
+// angle) cell: at most 16 bytes per distance and 16 per column.
 TEST(SkewEstimate, StorageGrowsWithTheDistancesAndColumnsAlone) {
     const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
     bz::testing::ResetPeakBytes();
     const std::size_t before = bz::testing::PeakBytes();
     double angle = 0.0;
     ASSERT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle), 640);
-    EXPECT_LE(bz::testing::PeakBytes() - before, 16u * (400 + 1) + 8u * 640);
+    EXPECT_LE(bz::testing::PeakBytes() - before, 16u * (400 + 1) + 16u * 640 + 4u);
 }
 
 }  // namespace

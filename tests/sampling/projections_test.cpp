@@ -19,8 +19,7 @@ void ExpectProjectionsAsReference(const bztest::GreyPicture& p, const std::strin
     const bz::GreyView view{p.pixels.data(), p.width, p.height};
     std::vector<int64_t> rows(static_cast<size_t>(p.height), -99);
     std::vector<int64_t> columns(static_cast<size_t>(p.width), -99);
-    bz::FillRowProfile(view, rows.data());
-    bz::FillColumnProfile(view, columns.data());
+    bz::FillProjections(view, rows.data(), columns.data());
     EXPECT_EQ(rows, bztest::ReferenceRowProfile(view)) << where;
     EXPECT_EQ(columns, bztest::ReferenceColumnProfile(view)) << where;
 }
