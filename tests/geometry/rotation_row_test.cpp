@@ -16,7 +16,7 @@ namespace {
 TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
     struct Size {
         int32_t width, height;
-    } sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {5, 3}, {33, 21}, {130, 41}};
+    } sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {5, 3}, {33, 21}, {130, 41}, {517, 67}};
     std::mt19937 random(7u);
     const bz::SpanKernel kernels[] = {bz::SpanKernel::Scalar, bz::SpanKernel::Sse2,
                                       bz::SpanKernel::Avx2};
@@ -37,6 +37,13 @@ TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
                                                   << "," << centre[1]);
                 const bz::TurnFrame frame{source, turn.sine, turn.cosine, centre[0], centre[1]};
                 ASSERT_TRUE(bz::HasMonotonicRows(frame));
+                // The same frame with its terms in x in tables.
+                std::vector<double> columnCos(static_cast<size_t>(size.width));
+                std::vector<double> columnSin(static_cast<size_t>(size.width));
+                bz::FillColumnTerms(frame, columnCos.data(), columnSin.data());
+                bz::TurnFrame tabled = frame;
+                tabled.columnCos = columnCos.data();
+                tabled.columnSin = columnSin.data();
                 const std::vector<uint8_t> expected =
                     bztest::ReferenceRotate(source, turn.sine, turn.cosine, centre[0], centre[1]);
                 std::vector<uint8_t> row(static_cast<size_t>(size.width));
@@ -50,6 +57,9 @@ TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
                         if (!bz::CanRun(kernel)) continue;
                         bz::TurnRowBySpans(frame, y, kernel, row.data());
                         ASSERT_EQ(row, want) << "kernel " << static_cast<int>(kernel) << ", row " << y;
+                        bz::TurnRowBySpans(tabled, y, kernel, row.data());
+                        ASSERT_EQ(row, want) << "kernel " << static_cast<int>(kernel)
+                                             << " with tables, row " << y;
                     }
                 }
             }
