@@ -19,8 +19,11 @@ namespace bz {
 
 namespace {
 
-// Pictures whose every pixel offset fits 32 bits, as gathers take them.
-constexpr std::size_t kLargestGatheredPicture = 2147483647;
+// Pictures whose every pixel offset fits 32 bits, as the AVX2 kernel
+// forms them.
+constexpr std::size_t kLargestOffsetPicture = 2147483647;
+// How far below the pixels it reads the AVX2 kernel asks for the source.
+constexpr std::size_t kPrefetchRows = 4;
 
 #ifdef BZDECODE_TURN_SSE2
 // Interpolates from column x on, four pixels a step, as two pairs of
@@ -106,16 +109,6 @@ int32_t InterpolateBySse2(const TurnFrame& frame, double rowSin, double rowCos, 
 #endif
 
 #ifdef BZDECODE_TURN_AVX2
-// As InterpolateBySse2, four doubles a step. The terms in x come from the
-// frame's column tables where it has them (kTabled), else are formed here.
-// The integer parts are taken as doubles by rounding toward zero (the
-// same values as converting the truncated integers back, 0 <= sx, sy <
-// 2^31) and combined into the pixel offset in doubles (whole numbers below
-// 2^31: exact), so that one conversion per step yields the offsets. The
-// four pixel pairs of a step are fetched as 32-bit words by two gathers:
-// the upper pair at the pixel's own offset, the lower pair as the last two
-// bytes of the word two bytes before it, so that no word reaches past
-// either end of the picture (whose size is below 2^31, for 32-bit offsets).
 // The four source pixels at each of four offsets, as one 32-bit word an
 // offset: bytes p00, p10, p01, p11 from the low end. Plain loads, moved
 // between vector and general registers in 64-bit halves where there are
@@ -132,11 +125,31 @@ __attribute__((target("avx2"), always_inline)) inline uint32_t FetchQuad(const u
     std::memcpy(&lower, pixels + at + stride - 2, sizeof lower);
     return upper | (lower & 0xFFFF0000u);
 }
+
+// Asks for the source a few rows below offset at, which the next rows of
+// a gentle turn will read soon after this one: along a row the source
+// position climbs or falls a row every few pixels, so the pixels beneath
+// are first read a few destination rows later, by when they would have
+// left the cache or not yet come in. A hint only, and kept inside the
+// picture.
+__attribute__((target("avx2"), always_inline)) inline void Prefetch(const uint8_t* pixels,
+                                                                    std::size_t size,
+                                                                    uint32_t at,
+                                                                    std::size_t stride) {
+    const std::size_t ahead = at + kPrefetchRows * stride;
+    _mm_prefetch(reinterpret_cast<const char*>(pixels + (ahead < size ? ahead : size - 1)),
+                 _MM_HINT_T0);
+}
+
+// FetchQuad at each of the four offsets at (each one a pixel that
+// interpolates), as the four 32-bit words of the result.
 __attribute__((target("avx2"), always_inline)) inline __m128i FetchQuads(const uint8_t* pixels,
+                                                                         std::size_t size,
                                                                          std::size_t stride,
                                                                          __m128i at) {
 #if defined(__x86_64__)
     const uint64_t first = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
+    Prefetch(pixels, size, static_cast<uint32_t>(first), stride);
     const uint64_t second = static_cast<uint64_t>(_mm_extract_epi64(at, 1));
     const uint64_t low = FetchQuad(pixels, stride, static_cast<uint32_t>(first)) |
                          static_cast<uint64_t>(FetchQuad(pixels, stride, static_cast<uint32_t>(first >> 32))) << 32;
@@ -144,19 +157,29 @@ __attribute__((target("avx2"), always_inline)) inline __m128i FetchQuads(const u
                           static_cast<uint64_t>(FetchQuad(pixels, stride, static_cast<uint32_t>(second >> 32))) << 32;
     return _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(low)), static_cast<long long>(high), 1);
 #else
-    const auto lane = [&](uint32_t offset) { return static_cast<int>(FetchQuad(pixels, stride, offset)); };
-    __m128i quads = _mm_cvtsi32_si128(lane(static_cast<uint32_t>(_mm_cvtsi128_si32(at))));
-    quads = _mm_insert_epi32(quads, lane(static_cast<uint32_t>(_mm_extract_epi32(at, 1))), 1);
-    quads = _mm_insert_epi32(quads, lane(static_cast<uint32_t>(_mm_extract_epi32(at, 2))), 2);
-    return _mm_insert_epi32(quads, lane(static_cast<uint32_t>(_mm_extract_epi32(at, 3))), 3);
+    const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(at));
+    Prefetch(pixels, size, first, stride);
+    __m128i quads = _mm_cvtsi32_si128(static_cast<int>(FetchQuad(pixels, stride, first)));
+    quads = _mm_insert_epi32(quads, static_cast<int>(FetchQuad(pixels, stride, static_cast<uint32_t>(_mm_extract_epi32(at, 1)))), 1);
+    quads = _mm_insert_epi32(quads, static_cast<int>(FetchQuad(pixels, stride, static_cast<uint32_t>(_mm_extract_epi32(at, 2)))), 2);
+    return _mm_insert_epi32(quads, static_cast<int>(FetchQuad(pixels, stride, static_cast<uint32_t>(_mm_extract_epi32(at, 3)))), 3);
 #endif
 }
 
+// As InterpolateBySse2, four doubles a step. The terms in x come from the
+// frame's column tables where it has them (kTabled), else are formed here.
+// The integer parts are taken as doubles by rounding toward zero (the
+// same values as converting the truncated integers back, 0 <= sx, sy <
+// 2^31) and combined into the pixel offset in doubles (whole numbers below
+// 2^31: exact; the picture's size is below 2^31, for 32-bit offsets), so
+// that one conversion per step yields the offsets; FetchQuads reads the
+// pixels there.
 template <bool kTabled>
 __attribute__((target("avx2"))) int32_t InterpolateByAvx2(const TurnFrame& frame,
                                                           double rowSin, double rowCos,
                                                           int32_t x, int32_t hi, uint8_t* out) {
     const uint8_t* pixels = frame.source.data;
+    const std::size_t size = frame.source.size();
     const std::size_t stride = static_cast<std::size_t>(frame.source.width);
     const __m256d cosine = _mm256_set1_pd(frame.cosine);
     const __m256d sine = _mm256_set1_pd(frame.sine);
@@ -189,7 +212,7 @@ __attribute__((target("avx2"))) int32_t InterpolateByAvx2(const TurnFrame& frame
         const __m256d fx = _mm256_sub_pd(sx, wholeX);
         const __m256d fy = _mm256_sub_pd(sy, wholeY);
         const __m128i at = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(wholeY, strides), wholeX));
-        const __m128i quads = FetchQuads(pixels, stride, at);
+        const __m128i quads = FetchQuads(pixels, size, stride, at);
         const __m128i q00 = _mm_and_si128(quads, lowByte);
         const __m128i q10 = _mm_and_si128(_mm_srli_epi32(quads, 8), lowByte);
         const __m128i q01 = _mm_and_si128(_mm_srli_epi32(quads, 16), lowByte);
@@ -218,7 +241,7 @@ void InterpolateSpan(const TurnFrame& frame, double rowSin, double rowCos, int32
                      int32_t hi, SpanKernel kernel, uint8_t* out) {
     int32_t x = lo;
 #ifdef BZDECODE_TURN_AVX2
-    if (kernel == SpanKernel::Avx2 && frame.source.size() <= kLargestGatheredPicture)
+    if (kernel == SpanKernel::Avx2 && frame.source.size() <= kLargestOffsetPicture)
         x = frame.columnCos != nullptr && frame.columnSin != nullptr
                 ? InterpolateByAvx2<true>(frame, rowSin, rowCos, x, hi, out)
                 : InterpolateByAvx2<false>(frame, rowSin, rowCos, x, hi, out);
