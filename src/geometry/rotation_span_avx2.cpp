@@ -99,6 +99,9 @@ __attribute__((target("avx2"))) int32_t InterpolateTurned(const TurnFrame& frame
     const __m256d four = _mm256_set1_pd(4.0);
     const __m256d strides = _mm256_set1_pd(static_cast<double>(frame.source.width));
     const __m128i lowByte = _mm_set1_epi32(0xFF);
+    // Each word's low byte, over the word and packed into the low 4 bytes.
+    const __m128i spreadLow = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m128i gatherLow = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     // Whole numbers below 2^31: adding 4.0 keeps them exact.
     const double first = static_cast<double>(x);
     __m256d columns = _mm256_set_pd(first + 3.0, first + 2.0, first + 1.0, first);
@@ -122,6 +125,15 @@ __attribute__((target("avx2"))) int32_t InterpolateTurned(const TurnFrame& frame
         const __m256d fy = _mm256_sub_pd(sy, wholeY);
         const __m128i at = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(wholeY, strides), wholeX));
         const __m128i quads = FetchQuads(pixels, size, stride, at);
+        // Where a pixel's four source pixels are one value p, every
+        // difference is 0 and the weighting p + fx 0 + fy 0 + fx fy 0 is p
+        // itself (0 <= fx, fy < 1: each product is +0): as on a plain
+        // ground, four such pixels are their p00 bytes.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_shuffle_epi8(quads, spreadLow), quads)) == 0xFFFF) {
+            const int32_t bytes = _mm_cvtsi128_si32(_mm_shuffle_epi8(quads, gatherLow));
+            std::memcpy(out + x, &bytes, 4);
+            continue;
+        }
         const __m128i q00 = _mm_and_si128(quads, lowByte);
         const __m128i q10 = _mm_and_si128(_mm_srli_epi32(quads, 8), lowByte);
         const __m128i q01 = _mm_and_si128(_mm_srli_epi32(quads, 16), lowByte);
