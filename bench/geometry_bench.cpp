@@ -77,8 +77,10 @@ void BM_FourBorders(benchmark::State& state) {
 }
 BENCHMARK(BM_FourBorders)->Unit(benchmark::kMillisecond);
 
-// One row sampler over the whole tilted block, turned by 10 degrees.
-void BM_TurnRows(benchmark::State& state, bz::SpanKernel kernel) {
+// One row sampler over the whole tilted block, turned by 10 degrees, with
+// the terms in x formed row by row or, as RotateImage gives them, from
+// tables.
+void BM_TurnRows(benchmark::State& state, bz::SpanKernel kernel, bool tabled) {
     if (!bz::CanRun(kernel)) {
         state.SkipWithError("kernel not available here");
         return;
@@ -86,17 +88,24 @@ void BM_TurnRows(benchmark::State& state, bz::SpanKernel kernel) {
     const std::vector<uint8_t> pixels = TiltedBlock();
     std::vector<uint8_t> out(pixels.size());
     const double angle = 10.0 * bz::kDegreeToRadian;
-    const bz::TurnFrame frame{bz::GreyView{pixels.data(), kSide, kSide}, std::sin(angle),
-                              std::cos(angle), kSide * 0.5, kSide * 0.5};
+    bz::TurnFrame frame{bz::GreyView{pixels.data(), kSide, kSide}, std::sin(angle),
+                        std::cos(angle), kSide * 0.5, kSide * 0.5};
+    std::vector<double> columnCos(kSide), columnSin(kSide);
+    if (tabled) {
+        bz::FillColumnTerms(frame, columnCos.data(), columnSin.data());
+        frame.columnCos = columnCos.data();
+        frame.columnSin = columnSin.data();
+    }
     for (auto _ : state) {
         for (int32_t y = 0; y < kSide; ++y)
             bz::TurnRowBySpans(frame, y, kernel, out.data() + static_cast<size_t>(y) * kSide);
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK_CAPTURE(BM_TurnRows, scalar, bz::SpanKernel::Scalar)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TurnRows, sse2, bz::SpanKernel::Sse2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TurnRows, avx2, bz::SpanKernel::Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, scalar, bz::SpanKernel::Scalar, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, sse2, bz::SpanKernel::Sse2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, avx2, bz::SpanKernel::Avx2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, avx2_tables, bz::SpanKernel::Avx2, true)->Unit(benchmark::kMillisecond);
 
 // A libzint symbol drawn in the middle of a white picture of about
 // megapixels x 10^6 pixels (4 : 3), its modules growing with the picture.

@@ -44,10 +44,18 @@ bool Overlap(const uint8_t* a, const uint8_t* b, std::size_t size) {
     return !before(a + size - 1, b) && !before(b + size - 1, a);
 }
 
-void TurnInto(const TurnFrame& frame, uint8_t* destination) {
+void TurnInto(TurnFrame frame, uint8_t* destination) {
     const bool bySpans = HasMonotonicRows(frame);
     const SpanKernel kernel = FastestSpanKernel();
     const std::size_t width = static_cast<std::size_t>(frame.source.width);
+    // The terms in x, formed once for all rows; without their storage the
+    // kernel forms them row by row, the same values.
+    ScratchArray<double> columnTerms(bySpans && kernel == SpanKernel::Avx2 ? 2 * width : 0);
+    if (bySpans && kernel == SpanKernel::Avx2 && columnTerms) {
+        FillColumnTerms(frame, columnTerms.get(), columnTerms.get() + width);
+        frame.columnCos = columnTerms.get();
+        frame.columnSin = columnTerms.get() + width;
+    }
     for (int32_t y = 0; y < frame.source.height; ++y) {
         uint8_t* out = destination + static_cast<std::size_t>(y) * width;
         if (bySpans)

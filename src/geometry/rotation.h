@@ -10,10 +10,12 @@ namespace bz {
 
 // Turns source about (centreX, centreY) by angle radians into destination
 // (source.size() bytes; source's own pixels or a buffer apart from them),
-// bilinear, white where there is no source. Only a turn in place needs
-// storage, a copy of the source; Failed, with destination untouched, when
-// that cannot be had. A turn by sine 0 and cosine 1 about a centre of whole
-// or half pixels needs none.
+// bilinear, white where there is no source. A turn in place needs a copy
+// of the source; Failed, with destination untouched, when that cannot be
+// had. The fastest kernel also takes a table of the terms in x (16 bytes a
+// column) and without it goes on forming them row by row, to the same
+// bytes. A turn by sine 0 and cosine 1 about a centre of whole or half
+// pixels needs no storage.
 Status RotateImage(GreyView source, uint8_t* destination, double angle, double centreX,
                    double centreY);
 

@@ -2,6 +2,8 @@
 // four at a time with SSE2 or AVX2.
 #include "geometry/rotation_span.h"
 
+#include "geometry/rotation_span_avx2.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -9,18 +11,14 @@
 #include <emmintrin.h>
 #define BZDECODE_TURN_SSE2 1
 #endif
-// AVX2 only as a path chosen at run time, compiled for that one function.
-#if defined(BZDECODE_TURN_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define BZDECODE_TURN_AVX2 1
-#endif
 
 namespace bz {
 
 namespace {
 
-// Pictures whose every pixel offset fits 32 bits, as gathers take them.
-constexpr std::size_t kLargestGatheredPicture = 2147483647;
+// Pictures whose every pixel offset fits 32 bits, as the AVX2 kernel
+// forms them.
+constexpr std::size_t kLargestOffsetPicture = 2147483647;
 
 #ifdef BZDECODE_TURN_SSE2
 // Interpolates from column x on, four pixels a step, as two pairs of
@@ -105,72 +103,13 @@ int32_t InterpolateBySse2(const TurnFrame& frame, double rowSin, double rowCos, 
 }
 #endif
 
-#ifdef BZDECODE_TURN_AVX2
-// As InterpolateBySse2, four doubles a step, the four pixel pairs of a
-// step fetched as 32-bit words by two gathers: the upper pair at the
-// pixel's own offset, the lower pair as the last two bytes of the word two
-// bytes before it, so that no word reaches past either end of the picture
-// (whose size is below 2^31, for 32-bit offsets).
-__attribute__((target("avx2"))) int32_t InterpolateByAvx2(const TurnFrame& frame,
-                                                          double rowSin, double rowCos,
-                                                          int32_t x, int32_t hi, uint8_t* out) {
-    const int* base = reinterpret_cast<const int*>(frame.source.data);
-    const __m256d cosine = _mm256_set1_pd(frame.cosine);
-    const __m256d sine = _mm256_set1_pd(frame.sine);
-    const __m256d centreX = _mm256_set1_pd(frame.centreX);
-    const __m256d centreY = _mm256_set1_pd(frame.centreY);
-    const __m256d rowSins = _mm256_set1_pd(rowSin);
-    const __m256d rowCoss = _mm256_set1_pd(rowCos);
-    const __m256d four = _mm256_set1_pd(4.0);
-    const __m128i stride = _mm_set1_epi32(frame.source.width);
-    const __m128i lowerStart = _mm_set1_epi32(frame.source.width - 2);
-    const __m128i lowByte = _mm_set1_epi32(0xFF);
-    // Whole numbers below 2^31: adding 4.0 keeps them exact.
-    const double first = static_cast<double>(x);
-    __m256d columns = _mm256_set_pd(first + 3.0, first + 2.0, first + 1.0, first);
-    for (; hi - x >= 4; x += 4) {
-        const __m256d offset = _mm256_sub_pd(columns, centreX);
-        columns = _mm256_add_pd(columns, four);
-        const __m256d sx =
-            _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(offset, cosine), rowSins), centreX);
-        const __m256d sy =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(offset, sine), rowCoss), centreY);
-        const __m128i ix = _mm256_cvttpd_epi32(sx);
-        const __m128i iy = _mm256_cvttpd_epi32(sy);
-        const __m256d fx = _mm256_sub_pd(sx, _mm256_cvtepi32_pd(ix));
-        const __m256d fy = _mm256_sub_pd(sy, _mm256_cvtepi32_pd(iy));
-        const __m128i at = _mm_add_epi32(_mm_mullo_epi32(iy, stride), ix);
-        const __m128i upper = _mm_i32gather_epi32(base, at, 1);
-        const __m128i lower = _mm_i32gather_epi32(base, _mm_add_epi32(at, lowerStart), 1);
-        const __m128i q00 = _mm_and_si128(upper, lowByte);
-        const __m128i q10 = _mm_and_si128(_mm_srli_epi32(upper, 8), lowByte);
-        const __m128i q01 = _mm_and_si128(_mm_srli_epi32(lower, 16), lowByte);
-        const __m128i q11 = _mm_srli_epi32(lower, 24);
-        const __m128i across = _mm_sub_epi32(q10, q00);
-        const __m128i down = _mm_sub_epi32(q01, q00);
-        const __m128i twist = _mm_add_epi32(_mm_sub_epi32(_mm_sub_epi32(q00, q10), q01), q11);
-        const __m256d v = _mm256_add_pd(
-            _mm256_add_pd(
-                _mm256_add_pd(_mm256_cvtepi32_pd(q00), _mm256_mul_pd(fx, _mm256_cvtepi32_pd(across))),
-                _mm256_mul_pd(fy, _mm256_cvtepi32_pd(down))),
-            _mm256_mul_pd(_mm256_mul_pd(fx, fy), _mm256_cvtepi32_pd(twist)));
-        // Truncated to 0 ... 255, so the saturating packs change nothing.
-        const __m128i values = _mm256_cvttpd_epi32(v);
-        const __m128i words = _mm_packs_epi32(values, values);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(out + x, &bytes, 4);
-    }
-    return x;
-}
-#endif
-
 }  // namespace
 
 void InterpolateSpan(const TurnFrame& frame, double rowSin, double rowCos, int32_t lo,
                      int32_t hi, SpanKernel kernel, uint8_t* out) {
     int32_t x = lo;
 #ifdef BZDECODE_TURN_AVX2
-    if (kernel == SpanKernel::Avx2 && frame.source.size() <= kLargestGatheredPicture)
+    if (kernel == SpanKernel::Avx2 && frame.source.size() <= kLargestOffsetPicture)
         x = InterpolateByAvx2(frame, rowSin, rowCos, x, hi, out);
 #endif
 #ifdef BZDECODE_TURN_SSE2
@@ -178,6 +117,13 @@ void InterpolateSpan(const TurnFrame& frame, double rowSin, double rowCos, int32
 #endif
     for (; x < hi; ++x)
         out[x] = Interpolate(frame.source, SourceX(frame, x, rowSin), SourceY(frame, x, rowCos));
+}
+
+void FillColumnTerms(const TurnFrame& frame, double* columnCos, double* columnSin) {
+    for (int32_t x = 0; x < frame.source.width; ++x) {
+        columnCos[x] = (x - frame.centreX) * frame.cosine;
+        columnSin[x] = (x - frame.centreX) * frame.sine;
+    }
 }
 
 bool CanRun(SpanKernel kernel) {

@@ -10,14 +10,24 @@
 namespace bz {
 
 // What every row of one turn shares: the source (at least 1 x 1), the
-// turn's sine and cosine and the centre it turns about.
+// turn's sine and cosine and the centre it turns about. Optionally the
+// terms in x, the same for every row: columnCos[x] = (x - centreX) cosine
+// and columnSin[x] = (x - centreX) sine for x in 0 ... width - 1 (both or
+// neither; FillColumnTerms writes them). Kernels that find them read them
+// instead of forming them.
 struct TurnFrame {
     GreyView source;
     double sine;
     double cosine;
     double centreX;
     double centreY;
+    const double* columnCos = nullptr;
+    const double* columnSin = nullptr;
 };
+
+// Writes frame's terms in x, as SourceX and SourceY form them, into
+// columnCos and columnSin (source.width doubles each).
+void FillColumnTerms(const TurnFrame& frame, double* columnCos, double* columnSin);
 
 // Source position of destination column x in a row whose terms in y are
 // rowSin = (y - cy) s and rowCos = (y - cy) c.

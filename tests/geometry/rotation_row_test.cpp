@@ -14,15 +14,31 @@ namespace {
 // Every row sampler this processor runs, against the straightforward loop,
 // row by row.
 TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
+    // Noise, and blocks of a few pixels in one of three values, where
+    // many positions sample four equal pixels and many four unequal ones.
     struct Size {
-        int32_t width, height;
-    } sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}, {5, 3}, {33, 21}, {130, 41}};
+        int32_t width, height, block;
+    } sizes[] = {{1, 1, 0},   {1, 7, 0},   {7, 1, 0},    {2, 2, 0},   {3, 5, 0},
+                 {5, 3, 0},   {33, 21, 0}, {130, 41, 0}, {517, 67, 0}, {130, 41, 3},
+                 {517, 67, 5}};
     std::mt19937 random(7u);
     const bz::SpanKernel kernels[] = {bz::SpanKernel::Scalar, bz::SpanKernel::Sse2,
                                       bz::SpanKernel::Avx2};
     for (const Size& size : sizes) {
         std::vector<uint8_t> pixels(static_cast<size_t>(size.width) * size.height);
-        for (uint8_t& v : pixels) v = static_cast<uint8_t>(random());
+        if (size.block == 0) {
+            for (uint8_t& v : pixels) v = static_cast<uint8_t>(random());
+        } else {
+            const uint8_t values[] = {0, 128, 255};
+            const int32_t across = (size.width + size.block - 1) / size.block;
+            std::vector<uint8_t> blocks(static_cast<size_t>(across) *
+                                        ((size.height + size.block - 1) / size.block));
+            for (uint8_t& v : blocks) v = values[random() % 3];
+            for (int32_t y = 0; y < size.height; ++y)
+                for (int32_t x = 0; x < size.width; ++x)
+                    pixels[static_cast<size_t>(y) * size.width + x] =
+                        blocks[static_cast<size_t>(y / size.block) * across + x / size.block];
+        }
         const bz::GreyView source{pixels.data(), size.width, size.height};
         for (int32_t j = 0; j <= bz::kLastVotedAngle; j = j == 0 ? bz::kFirstVotedAngle : j + 13) {
             bz::SineCosine turn{};
@@ -37,6 +53,13 @@ TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
                                                   << "," << centre[1]);
                 const bz::TurnFrame frame{source, turn.sine, turn.cosine, centre[0], centre[1]};
                 ASSERT_TRUE(bz::HasMonotonicRows(frame));
+                // The same frame with its terms in x in tables.
+                std::vector<double> columnCos(static_cast<size_t>(size.width));
+                std::vector<double> columnSin(static_cast<size_t>(size.width));
+                bz::FillColumnTerms(frame, columnCos.data(), columnSin.data());
+                bz::TurnFrame tabled = frame;
+                tabled.columnCos = columnCos.data();
+                tabled.columnSin = columnSin.data();
                 const std::vector<uint8_t> expected =
                     bztest::ReferenceRotate(source, turn.sine, turn.cosine, centre[0], centre[1]);
                 std::vector<uint8_t> row(static_cast<size_t>(size.width));
@@ -50,6 +73,9 @@ TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
                         if (!bz::CanRun(kernel)) continue;
                         bz::TurnRowBySpans(frame, y, kernel, row.data());
                         ASSERT_EQ(row, want) << "kernel " << static_cast<int>(kernel) << ", row " << y;
+                        bz::TurnRowBySpans(tabled, y, kernel, row.data());
+                        ASSERT_EQ(row, want) << "kernel " << static_cast<int>(kernel)
+                                             << " with tables, row " << y;
                     }
                 }
             }

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "geometry/reference_geometry.h"
 #include "geometry/rotation.h"
+#include "geometry/rotation_span.h"
 #include "geometry/trig_tables.h"
 #include "support/zint_render.h"
 
@@ -184,6 +185,9 @@ TEST(ImageRotation, InPlaceEqualsSeparateBuffers) {
 
 // Only a turn in place needs storage: a copy of the source, released
 // before the call returns. The turn by exactly 0 needs none at all.
+// Blocks a turn that is not the identity takes for its terms in x.
+int ColumnTermBlocks() { return bz::FastestSpanKernel() == bz::SpanKernel::Avx2 ? 1 : 0; }
+
 TEST(ImageRotation, StorageOnlyForATurnInPlace) {
     struct Case {
         const char* name;
@@ -191,8 +195,9 @@ TEST(ImageRotation, StorageOnlyForATurnInPlace) {
         double angle;
         int allocations;
     } cases[] = {
-        {"apart", false, 0.2, 0},
-        {"in place", true, 0.2, 1},
+        // A vector kernel that can use them gets the terms in x once per turn.
+        {"apart", false, 0.2, ColumnTermBlocks()},
+        {"in place", true, 0.2, 1 + ColumnTermBlocks()},
         {"by 0, apart", false, 0.0, 0},
         {"by 0, in place", true, 0.0, 0},
     };
