@@ -71,10 +71,12 @@ void DamagedSequence(bzfuzz::Input* in) {
         erasures.push_back(at);
         erased[static_cast<size_t>(at)] = true;
     }
+    // The engine also erases, of its own accord, every 929 it is given.
     int32_t errors = 0, distinctErasures = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        distinctErasures += erased[static_cast<size_t>(k)];
-        errors += !erased[static_cast<size_t>(k)] && received[k] != sent[k];
+    for (size_t k = 0; k < sent.size(); ++k) {
+        const bool isErased = erased[k] || received[k] == 929;
+        distinctErasures += isErased;
+        errors += !isErased && received[k] != sent[k];
     }
     std::vector<uint32_t> engine = received;
     const bz::engine::CorrectionOutcome outcome =
