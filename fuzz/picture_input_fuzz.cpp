@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string detail;
     if (size < 2 || data[0] != 'B' || data[1] != 'M') return 0;
-    static const std::string path = bzfuzz::ScratchFile(".bmp");
+    static const std::string path = bzfuzz::ScratchFile();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return 0;
     std::fwrite(data, 1, size, file);
