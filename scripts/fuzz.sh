@@ -32,7 +32,8 @@ rotation       360000
 engine_symbol    1800
 picture_input   42000
 "
-targets=$(printf '%s\n' "$runs_table" | awk 'NF { print $1 }')
+all_targets=$(printf '%s\n' "$runs_table" | awk 'NF { print $1 }')
+targets=$all_targets
 
 mode=ci
 seconds=0
@@ -48,7 +49,7 @@ done
 if [ $# -gt 0 ]; then
     [ "$mode" = campaign ] || { echo "targets are chosen for campaigns only" >&2; exit 2; }
     for t in "$@"; do
-        printf '%s\n' "$targets" | grep -qx "$t" || { echo "no target $t" >&2; exit 2; }
+        printf '%s\n' "$all_targets" | grep -qx "$t" || { echo "no target $t" >&2; exit 2; }
     done
     targets=$*
 fi
@@ -66,7 +67,7 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_make_seeds $(for t in $targets
 seeds=$build/seeds
 rm -rf "$seeds" "$build/findings"
 mkdir -p "$build/findings"
-for t in $targets; do mkdir -p "$seeds/$t"; done
+for t in $all_targets; do mkdir -p "$seeds/$t"; done
 for f in samples/*.bmp; do
     cp "$f" "$seeds/loader/"
     cp "$f" "$seeds/picture_input/"
