@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
+#include <sys/mman.h>
 #include <string>
 #include <vector>
 
@@ -47,9 +47,16 @@ inline void Check(bool holds, const char* what) {
     if (!holds) Fail(what);
 }
 
-// A file of the process's own for the inputs that must come from a file.
-inline std::string ScratchFile(const char* suffix) {
-    return "/tmp/bzdecode-fuzz-" + std::to_string(static_cast<long>(getpid())) + suffix;
+// A file of the process's own, held in memory, for the inputs that must
+// come from a file. Its name is the same in every run (a process id in it
+// would change the instrumented number formatting, and so the coverage,
+// from run to run), and parallel processes never share it.
+inline std::string ScratchFile() {
+    const int fd = memfd_create("bzdecode-fuzz", 0);
+    if (fd < 0) Fail("no memory file");
+    char name[40];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+    return name;
 }
 
 }  // namespace bzfuzz

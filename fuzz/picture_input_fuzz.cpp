@@ -4,8 +4,13 @@
 // the library's loader first and the tool's BMP reader for what it
 // refuses. Each ends with a code of the library's table and a reason; a
 // picture that loads is as large as it says and within the reader's cap.
+// A PNG is also tried with its chunks' checksums made right.
+#include <zlib.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bzdecode.h"
 #include "fuzz_input.h"
@@ -21,9 +26,7 @@ void CheckFailure(int result, const std::string& detail) {
     (void)detail;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void CheckDecode(const uint8_t* data, size_t size) {
     bzcli::GreyImage image;
     std::string detail;
     const int result = bzcli::DecodePictureBytes(data, size, &image, &detail);
@@ -37,9 +40,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckFailure(result, detail);
         bzfuzz::Check(!detail.empty(), "a refusal says why");
     }
+}
 
+// A PNG whose every complete chunk carries its right checksum: libpng
+// refuses a chunk whose checksum is wrong, which almost every mutation
+// makes, so without this the fuzzer would seldom get past the header to
+// our own size checks and sample conversions.
+std::vector<uint8_t> WithPngChecksums(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> png(data, data + size);
+    size_t at = 8;  // past the signature
+    while (at + 12 <= png.size()) {
+        const size_t length = static_cast<size_t>(png[at]) << 24 | png[at + 1] << 16 |
+                              png[at + 2] << 8 | png[at + 3];
+        if (length > png.size() - at - 12) break;
+        const uLong crc = crc32(0L, png.data() + at + 4, static_cast<uInt>(length + 4));
+        uint8_t* out = png.data() + at + 8 + length;
+        for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+        at += length + 12;
+    }
+    return png;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CheckDecode(data, size);
+    static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(data, kPngSignature, 8) == 0) {
+        const std::vector<uint8_t> png = WithPngChecksums(data, size);
+        CheckDecode(png.data(), png.size());
+    }
+
+    std::string detail;
     if (size < 2 || data[0] != 'B' || data[1] != 'M') return 0;
-    static const std::string path = bzfuzz::ScratchFile(".bmp");
+    static const std::string path = bzfuzz::ScratchFile();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return 0;
     std::fwrite(data, 1, size, file);

@@ -2,7 +2,7 @@
 # Builds with warnings as errors and runs every test, cross-builds for
 # Windows and runs the tests there under Wine, then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again, then
-# runs every fuzz target for a fixed time.
+# runs every fuzz target for a fixed number of inputs.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -31,7 +31,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build/ci-sanitize -j"$jobs" --output-on-failure
 # The tests that decode and read on several threads at once, under
-# ThreadSanitizer: the first calls race to build the shared tables.
+# ThreadSanitizer: the first calls race to build the shared tables; the
+# engine; the reader tool's -j. The Python binding's test of the released
+# GIL cannot run here: Debian's interpreter is not built with TSan.
 cmake -S . -B build/ci-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_TSAN=ON \
     -DBZDECODE_WERROR=ON -DBZDECODE_BUILD_TESTS=ON -DBZDECODE_BUILD_BENCHMARKS=OFF \
     -DBZDECODE_BUILD_TOOLS=OFF -DBZDECODE_PYTHON=OFF
@@ -39,7 +41,7 @@ cmake --build build/ci-tsan -j"$jobs" --target bzdecode_tests
 TSAN_OPTIONS=halt_on_error=1 build/ci-tsan/tests/bzdecode_tests \
     --gtest_filter='*AtOnce*:*Together*:*SeveralThreads*'
 
-# Every fuzz target, reproducibly (fixed seed, 30 s each), with the inputs
-# that ever failed.
-scripts/fuzz.sh 30
+# Every fuzz target, reproducibly (a fixed seed and a fixed number of runs
+# each, about a minute; all at once), with the inputs that ever failed.
+scripts/fuzz.sh
 echo "all tests passed, plain and under sanitizers, and the fuzz targets found nothing"
