@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "bzreader.h"
+#include "reader/reader_views.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
 namespace {
 
-bzreader::GreyView View(const bztest::GreyPicture& p) {
-    bzreader::GreyView view;
-    view.data = p.pixels.data();
-    view.width = p.width;
-    view.height = p.height;
-    return view;
-}
-
-std::string Bytes(const bzreader::ReadResult& r) { return std::string(r.payload.begin(), r.payload.end()); }
+using readertest::Bytes;
+using readertest::View;
 
 bztest::GreyPicture FlippedLeftRight(const bztest::GreyPicture& p) {
     bztest::GreyPicture out = p;

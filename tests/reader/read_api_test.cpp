@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bzreader.h"
+#include "reader/reader_views.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
@@ -34,15 +35,8 @@ bztest::GreyPicture Render(const std::string& payload, int rows, double tilt, in
     return bztest::RenderSymbol(symbol, options);
 }
 
-bzreader::GreyView View(const bztest::GreyPicture& p) {
-    bzreader::GreyView view;
-    view.data = p.pixels.data();
-    view.width = p.width;
-    view.height = p.height;
-    return view;
-}
-
-std::string Bytes(const bzreader::ReadResult& r) { return std::string(r.payload.begin(), r.payload.end()); }
+using readertest::Bytes;
+using readertest::View;
 
 TEST(ReadApi, RefusesPicturesItCannotRead) {
     std::vector<uint8_t> pixels(16, 255);
