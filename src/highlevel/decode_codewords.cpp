@@ -17,7 +17,7 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 }  // namespace
 
 void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
-                     uint8_t* data, int32_t* dataLength) {
+                     uint8_t* data, int32_t* dataLength, const CodewordWalkListener* listener) {
     *dataLength = 0;
     ByteSink out{data, 0};
     int32_t cursor = 1;
@@ -66,14 +66,17 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
             // skipped. Text after them goes on in the saved sub-mode.
             case kEciUserDefined:
             case kEciCharacterSet:
+                if (listener != nullptr) listener->designator(listener->context, cursor, out.length);
                 cursor = Min(cursor + 2, end);
                 break;
             case kEciGeneral:
+                if (listener != nullptr) listener->designator(listener->context, cursor, out.length);
                 cursor = Min(cursor + 3, end);
                 break;
             case kMacroControlBlock:
                 // The control block that links the symbols of a macro set
                 // follows the payload; it is not decoded.
+                if (listener != nullptr) listener->controlBlock(listener->context, cursor);
                 cursor = end;
                 break;
             default:

@@ -1,19 +1,14 @@
 // The payload bytes come from the compaction stages the five-function
-// decoder uses. Beside them this file walks the data codewords the way
-// those stages' dispatcher does (same run decoders, same cursor), so that
-// a designator is reported exactly where the dispatcher meets it, with the
-// number of bytes produced before it, and the macro control block is read
-// from the place where the dispatcher stops.
+// decoder uses. Their walk tells this file where it meets a designator
+// (with the number of bytes produced before it) and the macro control
+// block, which are read from the codewords there.
 #include "reader/payload.h"
 
 #include <cstddef>
 
 #include "core/limits.h"
-#include "highlevel/byte_compaction.h"
 #include "highlevel/decode_codewords.h"
-#include "highlevel/numeric_compaction.h"
 #include "highlevel/run_rule.h"
-#include "highlevel/text_compaction.h"
 
 namespace bz {
 namespace engine {
@@ -73,6 +68,39 @@ bool ReadMacroBlock(const uint32_t* codewords, int32_t start, int32_t end, Macro
     return true;
 }
 
+// What the walk reports, read from the data codewords cw[0 ... end - 1].
+struct WalkFindings {
+    const uint32_t* cw;
+    int32_t end;
+    Payload* payload;
+    bool refused;  // a designator cut off or out of range, or a control block without its index
+};
+
+void HearDesignator(void* context, int32_t cursor, int32_t bytesBefore) {
+    WalkFindings& found = *static_cast<WalkFindings*>(context);
+    const uint32_t c = found.cw[cursor];
+    const int32_t parameters = c == kEciGeneral ? 2 : 1;
+    if (cursor + parameters >= found.end) {  // cut off by the end of data
+        found.refused = true;
+        return;
+    }
+    const uint32_t p1 = found.cw[cursor + 1];
+    const uint32_t p2 = parameters == 2 ? found.cw[cursor + 2] : 0;
+    if (p1 > kLastCodewordValue || p2 > kLastCodewordValue) {
+        found.refused = true;
+        return;
+    }
+    uint32_t value = p1;
+    if (c == kEciGeneral) value = kEciGeneralBase * (p1 + 1) + p2;
+    if (c == kEciUserDefined) value = kEciUserDefinedBase + p1;
+    found.payload->eci.push_back(EciField{c, value, static_cast<std::size_t>(bytesBefore)});
+}
+
+void HearControlBlock(void* context, int32_t cursor) {
+    WalkFindings& found = *static_cast<WalkFindings*>(context);
+    if (!ReadMacroBlock(found.cw, cursor + 1, found.end, &found.payload->macro)) found.refused = true;
+}
+
 }  // namespace
 
 bool DecodePayload(const std::vector<uint32_t>& codewords, int32_t ecCount, Payload* payload) {
@@ -93,69 +121,12 @@ bool DecodePayload(const std::vector<uint32_t>& codewords, int32_t ecCount, Payl
 
     std::vector<uint8_t> data(static_cast<std::size_t>(kDataCapacity), 0);
     int32_t dataLength = 0;
-    DecodeCodewords(cw, end, length, data.data(), &dataLength);
+    WalkFindings found{cw, end, payload, false};
+    const CodewordWalkListener listener{&found, HearDesignator, HearControlBlock};
+    DecodeCodewords(cw, end, length, data.data(), &dataLength, &listener);
     payload->bytes.assign(data.begin(), data.begin() + dataLength);
 
-    // The dispatcher's walk again, into a buffer of its own, for the
-    // designators and the control block.
-    std::vector<uint8_t> walkData(static_cast<std::size_t>(kDataCapacity), 0);
-    ByteSink out{walkData.data(), 0};
-    TextSubMode savedSubMode = TextSubMode::Upper;
-    int32_t cursor = 1;
-    while (end >= 2 && cursor < end) {
-        const uint32_t c = cw[cursor];
-        switch (c) {
-            case kTextLatch:
-                ++cursor;
-                DecodeTextRun(cw, end, &cursor, &out, &savedSubMode);
-                break;
-            case kByteLatch:
-            case kByteLatchSix:
-                ++cursor;
-                DecodeByteRun(cw, end, length, &cursor, &out);
-                break;
-            case kNumericLatch:
-                ++cursor;
-                DecodeNumericRun(cw, end, &cursor, &out);
-                break;
-            case kByteShift:
-                if (cursor + 1 >= end) {
-                    cursor = end;
-                    break;
-                }
-                out.Append(static_cast<uint8_t>(cw[cursor + 1] & 0xFF));
-                cursor += 2;
-                break;
-            case kReaderInitialise:
-                ++cursor;
-                break;
-            case kEciUserDefined:
-            case kEciCharacterSet:
-            case kEciGeneral: {
-                const int32_t parameters = c == kEciGeneral ? 2 : 1;
-                if (cursor + parameters >= end) return false;  // cut off by the end of data
-                const uint32_t p1 = cw[cursor + 1];
-                const uint32_t p2 = parameters == 2 ? cw[cursor + 2] : 0;
-                if (p1 > kLastCodewordValue || p2 > kLastCodewordValue) return false;
-                uint32_t value = p1;
-                if (c == kEciGeneral) value = kEciGeneralBase * (p1 + 1) + p2;
-                if (c == kEciUserDefined) value = kEciUserDefinedBase + p1;
-                payload->eci.push_back(
-                    EciField{c, value, static_cast<std::size_t>(out.length)});
-                cursor += 1 + parameters;
-                break;
-            }
-            case kMacroControlBlock:
-                if (!ReadMacroBlock(cw, cursor + 1, end, &payload->macro)) return false;
-                cursor = end;
-                break;
-            default:
-                DecodeTextRun(cw, end, &cursor, &out, &savedSubMode);
-                break;
-        }
-    }
-    // Both walks ran the same decoders over the same codewords.
-    return out.length == dataLength;
+    return !found.refused;
 }
 
 }  // namespace engine
