@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds with warnings as errors and runs every test, cross-builds for
+# Runs README's main job (scripts/decode-samples.sh), builds with warnings
+# as errors and runs every test, cross-builds for
 # Windows and runs the tests there under Wine, then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again, then
 # runs every fuzz target for a fixed number of inputs.
@@ -7,6 +8,11 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 jobs=$(nproc)
+
+# README's main job, as written there: the samples through both decoders.
+mkdir -p build
+scripts/decode-samples.sh > build/decode-samples.log 2>&1 ||
+    { cat build/decode-samples.log; echo "scripts/decode-samples.sh failed"; exit 1; }
 
 # The Python module is required here, built for Debian's interpreter (the
 # one install-deps.sh installs packages for, whatever python3 comes first
