@@ -10,6 +10,7 @@
 
 #include "core/memory.h"
 #include "geometry/dark_run_scans.h"
+#include "geometry/skew_bounds.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -31,15 +32,6 @@ int64_t DistanceCount(int32_t width, int32_t height) {
 
 constexpr std::size_t kLanes = 4;  // copies of the histogram
 constexpr int32_t kLevelAngle = 900;  // a level line, in tenths of a degree
-
-// The profile's points, the columns with an entry of 0 or more, in column
-// order, and the box around them.
-struct Points {
-    int32_t* x;
-    int32_t* y;
-    int32_t count;
-    int32_t xMin, xMax, yMin, yMax;
-};
 
 void GatherPoints(const int32_t* profile, int32_t width, Points* points) {
     int32_t n = 0;
@@ -146,12 +138,11 @@ bool ReachedDistances(const Points& points, const SineCosine& line, int64_t dist
     return *first <= *last;
 }
 
-// Folds the copies' cells first ... last into the first copy, zeroes all
-// the copies again (the cells outside that span were never counted in)
-// and returns the largest count; *distance receives the smallest distance
-// holding it (left alone when every count is 0).
-int32_t PeakOfAngle(int32_t* counts, std::size_t lane, std::size_t first, std::size_t last,
-                    std::size_t noVote, int64_t* distance) {
+// Folds the copies' cells first ... last into the first copy and returns
+// the largest count; *distance receives the smallest distance holding it
+// (left alone when every count is 0).
+int32_t FoldCopies(int32_t* counts, std::size_t lane, std::size_t first, std::size_t last,
+                   int64_t* distance) {
     int32_t peak = 0;
     for (std::size_t d = first; d <= last; ++d) {
         int32_t total = counts[d];
@@ -164,63 +155,56 @@ int32_t PeakOfAngle(int32_t* counts, std::size_t lane, std::size_t first, std::s
         while (counts[d] != peak) ++d;
         *distance = static_cast<int64_t>(d);
     }
+    return peak;
+}
+
+// The points that cast no vote, over all the copies.
+int32_t NoVotes(const int32_t* counts, std::size_t lane, std::size_t noVote) {
+    int32_t total = 0;
+    for (std::size_t copy = 0; copy < kLanes; ++copy) total += counts[copy * lane + noVote];
+    return total;
+}
+
+// Zeroes all the copies again: the cells outside first ... last were never
+// counted in.
+void ClearCopies(int32_t* counts, std::size_t lane, std::size_t first, std::size_t last,
+                 std::size_t noVote) {
     for (std::size_t copy = 0; copy < kLanes; ++copy) {
         std::memset(counts + copy * lane + first, 0, (last - first + 1) * sizeof(int32_t));
         counts[copy * lane + noVote] = 0;
     }
-    return peak;
 }
 
-// How many points share each row, sorted ascending, with running sums:
-// prefix[g] = sizes[0] + ... + sizes[g - 1].
-struct RowGroups {
-    int32_t* sizes;
-    int32_t* prefix;
-    int32_t count;
+// The coarse angles: every kCoarseStep-th from the first, and the last.
+// Each angle belongs to the group of the nearest (the lower on a tie).
+constexpr int32_t kCoarseStep = 10;
+constexpr int32_t kCoarseCount = (kVotedAngleCount - 1) / kCoarseStep + 2;
+static_assert((kVotedAngleCount - 1) % kCoarseStep != 0, "the last angle is a coarse one");
+
+constexpr int32_t CoarseAngle(int32_t group) {
+    return std::min(kFirstVotedAngle + group * kCoarseStep, kLastVotedAngle);
+}
+
+// The angles of a group: from half way to the coarse angle below (that
+// one's group on a tie) to half way to the one above.
+int32_t GroupFirst(int32_t group) {
+    return group == 0 ? kFirstVotedAngle
+                      : (CoarseAngle(group - 1) + CoarseAngle(group)) / 2 + 1;
+}
+int32_t GroupLast(int32_t group) {
+    return group == kCoarseCount - 1 ? kLastVotedAngle
+                                     : (CoarseAngle(group) + CoarseAngle(group + 1)) / 2;
+}
+
+// What a voted coarse angle tells about its group's other angles.
+struct CoarseVote {
+    int32_t group = 0;
+    bool voted = false;
+    int32_t peak = 0;        // its largest count
+    int32_t noVotes = 0;     // points that cast no vote at it
+    int32_t window = 0;      // NeighbourWindow to every angle of the group, at most
+    int32_t windowPeak = 0;  // the largest count of `window` consecutive cells
 };
-
-// Counts the points of each row in scratch (scratchSize counters, left
-// non-zero) and fills groups; groups->count is 0 when the rows do not fit.
-void GroupByRow(const Points& points, int32_t* scratch, std::size_t scratchSize,
-                RowGroups* groups) {
-    const std::size_t rows = static_cast<std::size_t>(points.yMax - points.yMin) + 1;
-    // Rows beyond the picture's height (a profile not made by
-    // TopEdgeProfile) would not fit: no groups, and every bound is the
-    // number of points.
-    if (rows > scratchSize) {
-        groups->count = 0;
-        return;
-    }
-    std::memset(scratch, 0, rows * sizeof(int32_t));
-    for (int32_t i = 0; i < points.count; ++i)
-        ++scratch[static_cast<std::size_t>(points.y[i] - points.yMin)];
-    int32_t g = 0;
-    for (std::size_t r = 0; r < rows; ++r)
-        if (scratch[r] != 0) groups->sizes[g++] = scratch[r];
-    std::sort(groups->sizes, groups->sizes + g);
-    groups->prefix[0] = 0;
-    for (int32_t k = 0; k < g; ++k) groups->prefix[k + 1] = groups->prefix[k] + groups->sizes[k];
-    groups->count = g;
-}
-
-// An upper bound on any cell's count at one line angle. Points of one row
-// share y sin; their sums y sin + x cos + 0.5 differ by (x - x') cos plus
-// rounding far below 0.001 for 32-bit coordinates. A cell spans sums
-// [d, d + 1), cell 0 the sums (-1, 1), so two points of a row in one cell
-// have |x - x'| < extent / |cos|, and a row's distinct columns put at most
-// k = trunc(extent / |cos|) + 1 of its points into that cell.
-int32_t PeakBound(const RowGroups& groups, int32_t pointCount, double cosine,
-                  bool reachesCellZero) {
-    const double extent = reachesCellZero ? 2.001 : 1.001;
-    const double c = std::fabs(cosine);
-    if (groups.count == 0 || c * pointCount <= extent) return pointCount;
-    const int32_t k = static_cast<int32_t>(extent / c) + 1;  // at most pointCount
-    const int32_t below =
-        static_cast<int32_t>(std::upper_bound(groups.sizes, groups.sizes + groups.count, k) -
-                             groups.sizes);
-    // Rows of at most k points give all of them, the others k each.
-    return groups.prefix[below] + k * (groups.count - below);
-}
 
 // The best vote so far: by count, then the smaller distance, then the
 // smaller angle index, as in a scan of every cell with the distance outer,
@@ -281,39 +265,121 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
 
     Winner winner;
     if (points.count > 0) {
-        // The rows' point counts bound each angle's peak, the more tightly
-        // the further the angle is from level. Trying the angles outwards
-        // from 90 degrees, an angle whose bound is below the best peak so
-        // far can neither beat it nor tie it, and once the bound of the
-        // wider cell 0 at the nearer angle of a step is below it, no angle
-        // further out can (|cos| only grows outwards, and the bound only
-        // falls with it). The winner is chosen by its own order whatever
-        // the order of trial. The counters hold the rows' tallies first
-        // (there are more of them than rows) and are cleared for the vote.
+        // Two bounds on an angle's peak let the vote leave out the angles
+        // whose bound is below the best peak so far, which can neither beat
+        // it nor tie it; the winner is chosen by its own order whatever the
+        // order of trial. The rows' point counts bound every angle, the
+        // more tightly the further it is from level. Every kCoarseStep-th
+        // angle is voted first; the window of its histogram that holds any
+        // one cell of a nearby angle then bounds the angles around it, and
+        // those are tried nearest group first. The counters hold the rows'
+        // tallies first (there are more of them than rows) and are cleared
+        // for the vote.
         RowGroups groups{afterCounts + 2 * columns, afterCounts + 3 * columns, 0};
         GroupByRow(points, counts, lane * kLanes, &groups);
         std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
-        const auto tryAngle = [&](int32_t j) {
+        const std::size_t noVote = static_cast<std::size_t>(distanceCount);
+        // Votes angle j over its reached distances; fills *coarse, when
+        // given, with what bounds the angles of its group.
+        const auto vote = [&](int32_t j, int64_t first, int64_t last, CoarseVote* coarse) {
             const SineCosine& line = VoteAngle(j);
-            int64_t first = 0, last = 0;
-            if (!ReachedDistances(points, line, distanceCount, &first, &last)) return;
-            if (PeakBound(groups, points.count, line.cosine, first == 0) < winner.votes) return;
+            const std::size_t from = static_cast<std::size_t>(first);
+            const std::size_t to = static_cast<std::size_t>(last);
             VoteOneAngle(points, line, distanceCount, counts, lane);
             int64_t peakDistance = 0;
-            const int32_t peak = PeakOfAngle(counts, lane, static_cast<std::size_t>(first),
-                                             static_cast<std::size_t>(last),
-                                             static_cast<std::size_t>(distanceCount),
-                                             &peakDistance);
+            const int32_t peak = FoldCopies(counts, lane, from, to, &peakDistance);
+            if (coarse != nullptr) {
+                coarse->voted = true;
+                coarse->peak = peak;
+                coarse->noVotes = NoVotes(counts, lane, noVote);
+                coarse->window = 0;
+                for (int32_t k = GroupFirst(coarse->group); k <= GroupLast(coarse->group); ++k)
+                    coarse->window =
+                        std::max(coarse->window, NeighbourWindow(points, line, VoteAngle(k), true));
+                coarse->windowPeak = WindowPeak(counts, from, to, coarse->window);
+            }
+            ClearCopies(counts, lane, from, to, noVote);
             winner.Offer(peak, peakDistance, j);
         };
-        for (int32_t step = 0; kLevelAngle - step >= kFirstVotedAngle; ++step) {
-            const int32_t below = kLevelAngle - step, above = kLevelAngle + step;
-            const bool twoAngles = step > 0 && above <= kLastVotedAngle;
-            double nearer = std::fabs(VoteAngle(below).cosine);
-            if (twoAngles) nearer = std::min(nearer, std::fabs(VoteAngle(above).cosine));
-            if (PeakBound(groups, points.count, nearer, true) < winner.votes) break;
-            tryAngle(below);
-            if (twoAngles) tryAngle(above);
+
+        // The coarse angles, outwards from level.
+        CoarseVote coarse[kCoarseCount];
+        const int32_t levelGroup = (kLevelAngle - kFirstVotedAngle) / kCoarseStep;
+        for (int32_t step = 0; step < kCoarseCount; ++step) {
+            for (const int32_t g : {levelGroup - step, levelGroup + step}) {
+                if (g < 0 || g >= kCoarseCount || (step == 0 && g != levelGroup)) continue;
+                coarse[g].group = g;
+                const int32_t j = CoarseAngle(g);
+                const SineCosine& line = VoteAngle(j);
+                int64_t first = 0, last = 0;
+                if (!ReachedDistances(points, line, distanceCount, &first, &last)) continue;
+                if (PeakBound(groups, points.count, line.cosine, first == 0) < winner.votes)
+                    continue;
+                vote(j, first, last, &coarse[g]);
+            }
+        }
+
+        // The rows' bound with the wider cell 0 falls as |cos| grows, that
+        // is, outwards from level on both sides: from `cut` tenths of a
+        // degree away on, it is below the best so far.
+        const auto rowsAllow = [&](int32_t away) {
+            double nearer = std::fabs(VoteAngle(kLevelAngle - away).cosine);
+            if (kLevelAngle + away <= kLastVotedAngle)
+                nearer = std::min(nearer, std::fabs(VoteAngle(kLevelAngle + away).cosine));
+            return PeakBound(groups, points.count, nearer, true) >= winner.votes;
+        };
+        int32_t cut = kLevelAngle - kFirstVotedAngle + 1;
+        for (int32_t low = 0; low < cut;) {
+            const int32_t middle = low + (cut - low) / 2;
+            if (rowsAllow(middle)) low = middle + 1;
+            else cut = middle;
+        }
+
+        // Every other angle's bound, and each group's largest; -1 where no
+        // distance is reached or the rows' bound is already below the best.
+        int32_t bound[kVotedAngleCount];
+        int32_t groupBound[kCoarseCount];
+        int32_t order[kCoarseCount];
+        for (int32_t g = 0; g < kCoarseCount; ++g) {
+            const CoarseVote& c = coarse[g];
+            groupBound[g] = -1;
+            order[g] = g;
+            const int32_t from = std::max(GroupFirst(g), kLevelAngle - cut + 1);
+            const int32_t to = std::min(GroupLast(g), kLevelAngle + cut - 1);
+            for (int32_t j = from; j <= to; ++j) {
+                int32_t& b = bound[j - kFirstVotedAngle];
+                b = -1;
+                const SineCosine& line = VoteAngle(j);
+                int64_t first = 0, last = 0;
+                if (j == CoarseAngle(g) ||
+                    !ReachedDistances(points, line, distanceCount, &first, &last))
+                    continue;
+                b = PeakBound(groups, points.count, line.cosine, first == 0);
+                if (c.voted) {
+                    const int64_t window =
+                        NeighbourWindow(points, VoteAngle(CoarseAngle(g)), line, first == 0);
+                    const int64_t fromWindow =
+                        std::min<int64_t>(window * c.peak, c.windowPeak) + c.noVotes;
+                    b = static_cast<int32_t>(std::min<int64_t>(b, fromWindow));
+                }
+                groupBound[g] = std::max(groupBound[g], b);
+            }
+        }
+        // Highest group bound first, so that the best peak is found early;
+        // once a group's bound is below it, so are all the later groups'.
+        std::stable_sort(order, order + kCoarseCount,
+                         [&](int32_t a, int32_t b) { return groupBound[a] > groupBound[b]; });
+        for (const int32_t g : order) {
+            if (groupBound[g] < winner.votes) break;
+            const int32_t from = std::max(GroupFirst(g), kLevelAngle - cut + 1);
+            const int32_t to = std::min(GroupLast(g), kLevelAngle + cut - 1);
+            for (int32_t j = from; j <= to; ++j) {
+                if (bound[j - kFirstVotedAngle] < 0 || bound[j - kFirstVotedAngle] < winner.votes)
+                    continue;
+                int64_t first = 0, last = 0;
+                ReachedDistances(points, VoteAngle(j), distanceCount, &first, &last);
+                vote(j, first, last, nullptr);
+            }
         }
     }
     const int32_t best = winner.votes;
