@@ -16,14 +16,16 @@ constexpr int32_t kRunWindow = 10;
 // way.
 int32_t DarkCount(const uint8_t* start, std::ptrdiff_t step, int32_t pixelsLeft) {
     int32_t dark = 0;
-    if (pixelsLeft >= kRunWindow) {
-        // The whole window, the common case: a loop of fixed length that
-        // the compiler unrolls.
-        for (int32_t i = 0; i < kRunWindow; ++i)
-            dark += static_cast<int32_t>(start[i * step] < kDarkLimit);
+    // The whole window, the common case, as a loop of fixed length that
+    // the compiler writes out; the rest only near the picture's edge.
+    const int32_t count = pixelsLeft < kRunWindow ? pixelsLeft : kRunWindow;
+    if (count == kRunWindow) {
+        for (int32_t i = 0; i < kRunWindow; ++i) {
+            if (start[i * step] < kDarkLimit) ++dark;
+        }
         return dark;
     }
-    for (int32_t i = 0; i < pixelsLeft; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         if (start[i * step] < kDarkLimit) ++dark;
     }
     return dark;

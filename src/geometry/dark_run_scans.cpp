@@ -141,15 +141,37 @@ inline uint64_t DarkBits64(const uint8_t* p) {
 #endif
 }
 
-// Bit i set where row[x + i] is dark, for i in [0, n), 1 <= n < 64: a
-// strip's last block. Reads row[x ... x + n - 1], and when x + n >= 64 the
-// whole block of 64 pixels ending there, so that the part is read as one
-// block together with pixels of the same row before it.
-inline uint64_t DarkBitsPart(const uint8_t* row, int32_t x, int32_t n) {
-    if (x + n >= kBlockPixels) return DarkBits64(row + x + n - kBlockPixels) >> (kBlockPixels - n);
+// Bit i set where p[i] is dark, for i in [0, n): the last block of a
+// picture narrower than a block.
+uint64_t DarkBitsNarrow(const uint8_t* p, int32_t n) {
     uint64_t bits = 0;
-    for (int32_t i = 0; i < n; ++i) bits |= static_cast<uint64_t>(row[x + i] < kDarkLimit) << i;
+    for (int32_t i = 0; i < n; ++i) bits |= static_cast<uint64_t>(p[i] < kDarkLimit) << i;
     return bits;
+}
+
+// Whether any of the 64 pixels from column x in rows [yTop, yTop + rows)
+// is dark: one minimum over all of them, so that a block that is light
+// throughout a group costs a few instructions a row.
+bool AnyDarkIn64(GreyView picture, int32_t x, int32_t yTop, int32_t rows) {
+#ifdef BZDECODE_SCAN_SSE2
+    const auto load = [](const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    __m128i low = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (int32_t y = yTop; y < yTop + rows; ++y) {
+        const uint8_t* p = picture.row(y) + x;
+        const __m128i rowLow = _mm_min_epu8(_mm_min_epu8(load(p), load(p + 16)),
+                                            _mm_min_epu8(load(p + 32), load(p + 48)));
+        low = _mm_min_epu8(rowLow, low);
+    }
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(kDarkLimit - 1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, limit), low)) != 0;
+#else
+    for (int32_t y = yTop; y < yTop + rows; ++y) {
+        if (HasDarkPixel(picture.row(y) + x, kBlockPixels)) return true;
+    }
+    return false;
+#endif
 }
 
 // Runs the tests of one block of columns, starting at column x, over the
@@ -189,10 +211,11 @@ uint64_t SweepBlock(GreyView picture, int32_t x, uint64_t* dark, RowWalk walk, i
 // until its first run is found; a block whose columns all have their run is
 // dropped and its pixels are not read again, so that past a symbol's edge
 // only the light columns beside it are read on. The rows are taken in
-// groups of kGroupRows, each read top down first (reading memory
-// backwards, as the upward walk would, costs about twice as much) into
-// masks of the live blocks' pending dark pixels; only blocks with one run
-// their tests, in walk order, at those pixels alone.
+// groups of kGroupRows: a block first tests the whole group for a dark
+// pixel at once, and only when it has one reads it top down (reading
+// memory backwards, as the upward walk would, costs about twice as much)
+// into masks of its pending dark pixels, which then run their tests in
+// walk order.
 void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, RunCount countRun,
                 int32_t* profile) {
     constexpr int32_t kStripBlocks = kStripColumns / kBlockPixels;
@@ -200,47 +223,44 @@ void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, Run
     // i has no run yet. Only the strip's last block can be part of one.
     int32_t liveFrom[kStripBlocks];
     uint64_t livePending[kStripBlocks];
-    uint64_t dark[kStripBlocks][kGroupRows];  // per live block: its pending dark pixels
-    uint64_t dirty[kStripBlocks];             // per live block: those of the whole group
     int32_t liveCount = 0;
     for (int32_t from = 0; from < columns; from += kBlockPixels) {
         const int32_t n = std::min(kBlockPixels, columns - from);
         liveFrom[liveCount] = x0 + from;
         livePending[liveCount++] = n == kBlockPixels ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     }
-    const int32_t partWidth = columns % kBlockPixels;
-    const int32_t partFrom = x0 + columns - partWidth;  // the part block's column, if there is one
+    const int32_t end = x0 + columns;
     for (int32_t r0 = 0; r0 < walk.count && liveCount > 0; r0 += kGroupRows) {
         const int32_t rows = std::min(kGroupRows, walk.count - r0);
         const int32_t yFirst = walk.first + r0 * walk.step;
         const int32_t yTop = walk.step > 0 ? yFirst : yFirst - (rows - 1);
-        const bool partLive = partWidth > 0 && liveFrom[liveCount - 1] == partFrom;
-        const int32_t wholeCount = liveCount - (partLive ? 1 : 0);
-        std::fill(dirty, dirty + liveCount, uint64_t{0});
-        for (int32_t t = 0; t < rows; ++t) {
-            const uint8_t* row = picture.row(yTop + t);
-            const int32_t w = walk.step > 0 ? t : rows - 1 - t;  // its place in walk order
-            for (int32_t k = 0; k < wholeCount; ++k) {
-                const uint64_t bits = DarkBits64(row + liveFrom[k]) & livePending[k];
-                dark[k][w] = bits;
-                dirty[k] |= bits;
-            }
-            if (partLive) {
-                const int32_t k = wholeCount;
-                const uint64_t bits = DarkBitsPart(row, partFrom, partWidth) & livePending[k];
-                dark[k][w] = bits;
-                dirty[k] |= bits;
-            }
-        }
         int32_t kept = 0;
         for (int32_t k = 0; k < liveCount; ++k) {
+            const int32_t from = liveFrom[k];
+            const int32_t n = std::min(kBlockPixels, end - from);
             uint64_t pending = livePending[k];
-            if (dirty[k] != 0) {
-                pending = SweepBlock(picture, liveFrom[k], dark[k], walk, r0, rows, countRun,
-                                     pending, profile);
+            // A part block is read as the 64 pixels ending at its end, its
+            // own the high n bits, where the row holds that many.
+            const bool whole = n == kBlockPixels || end >= kBlockPixels;
+            const int32_t at = n == kBlockPixels ? from : end - kBlockPixels;
+            if (!whole || AnyDarkIn64(picture, at, yTop, rows)) {
+                uint64_t dark[kGroupRows];  // the pending dark pixels, in walk order
+                uint64_t dirty = 0;
+                for (int32_t t = 0; t < rows; ++t) {
+                    const uint8_t* row = picture.row(yTop + t);
+                    const uint64_t bits =
+                        (whole ? DarkBits64(row + at) >> (kBlockPixels - n)
+                               : DarkBitsNarrow(row + from, n)) &
+                        pending;
+                    dark[walk.step > 0 ? t : rows - 1 - t] = bits;
+                    dirty |= bits;
+                }
+                if (dirty != 0)
+                    pending = SweepBlock(picture, from, dark, walk, r0, rows, countRun, pending,
+                                         profile);
             }
             if (pending != 0) {
-                liveFrom[kept] = liveFrom[k];
+                liveFrom[kept] = from;
                 livePending[kept++] = pending;
             }
         }
@@ -332,7 +352,8 @@ void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
             continue;
         }
         for (int32_t y = bottomRows; y < lastStart; ++y) {
-            if (IsDarkRunDown(picture, x, y)) {
+            // The run test starts with this pixel; most bottom rows are light.
+            if (picture.at(x, y) < kDarkLimit && IsDarkRunDown(picture, x, y)) {
                 profile[x] = y;
                 break;
             }
