@@ -176,16 +176,18 @@ bool AnyDarkIn64(GreyView picture, int32_t x, int32_t yTop, int32_t rows) {
 
 // Runs the tests of one block of columns, starting at column x, over the
 // `rows` rows of a group in walk order from walk row r0; dark[w] holds the
-// block's dark pixels in the group's walk row w. Returns the columns still
-// without a run (bits of `pending`).
+// block's pending dark pixels in the group's walk row w (and is changed).
+// Returns the columns still without a run (bits of `pending`). Rows go in
+// walk order; within a row the columns go lowest first, which is no matter,
+// as each column keeps its own first run.
 //
 // A failed test that counts c dark pixels tells that the next 7 - c starts
-// down the column fail as well: the window from walk row r + j (j >= 1)
-// leaves out rows r ... r + j - 1, the first of which is dark, and adds
-// j rows at most (fewer at the picture's edge), so it counts at most
-// c - 1 + j, less than 7 for j <= 7 - c. Those starts are taken out of the
-// group's later rows; past the group they are tested again, to the same
-// answer.
+// along the column's walk fail as well: the window from walk row r + j
+// (j >= 1) leaves out rows r ... r + j - 1 of the window from r, the first
+// of which is dark (tests run at dark pixels only), and adds j rows at
+// most (fewer at the picture's edge), so it counts at most c - 1 + j, less
+// than 7 for j <= 7 - c. Those starts are taken out of the group's later
+// rows; past the group they are tested again, to the same answer.
 uint64_t SweepBlock(GreyView picture, int32_t x, uint64_t* dark, RowWalk walk, int32_t r0,
                     int32_t rows, RunCount countRun, uint64_t pending, int32_t* profile) {
     for (int32_t w = 0; w < rows && pending != 0; ++w) {
@@ -223,10 +225,16 @@ void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, Run
     // i has no run yet. Only the strip's last block can be part of one.
     int32_t liveFrom[kStripBlocks];
     uint64_t livePending[kStripBlocks];
+    // Per live block: whether the last group it read row by row had a dark
+    // pixel. Such a block (a symbol's start or stop pattern, with a few
+    // columns of light space through every row) reads the next group row
+    // by row straight away, as its group-wide test would rarely spare it.
+    bool liveWasDark[kStripBlocks];
     int32_t liveCount = 0;
     for (int32_t from = 0; from < columns; from += kBlockPixels) {
         const int32_t n = std::min(kBlockPixels, columns - from);
         liveFrom[liveCount] = x0 + from;
+        liveWasDark[liveCount] = false;
         livePending[liveCount++] = n == kBlockPixels ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     }
     const int32_t end = x0 + columns;
@@ -243,24 +251,26 @@ void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, Run
             // own the high n bits, where the row holds that many.
             const bool whole = n == kBlockPixels || end >= kBlockPixels;
             const int32_t at = n == kBlockPixels ? from : end - kBlockPixels;
-            if (!whole || AnyDarkIn64(picture, at, yTop, rows)) {
+            bool wasDark = false;
+            if (!whole || liveWasDark[k] || AnyDarkIn64(picture, at, yTop, rows)) {
                 uint64_t dark[kGroupRows];  // the pending dark pixels, in walk order
-                uint64_t dirty = 0;
+                uint64_t dirty = 0, anyDark = 0;
                 for (int32_t t = 0; t < rows; ++t) {
                     const uint8_t* row = picture.row(yTop + t);
-                    const uint64_t bits =
-                        (whole ? DarkBits64(row + at) >> (kBlockPixels - n)
-                               : DarkBitsNarrow(row + from, n)) &
-                        pending;
-                    dark[walk.step > 0 ? t : rows - 1 - t] = bits;
-                    dirty |= bits;
+                    const uint64_t bits = whole ? DarkBits64(row + at) >> (kBlockPixels - n)
+                                                : DarkBitsNarrow(row + from, n);
+                    anyDark |= bits;
+                    dark[walk.step > 0 ? t : rows - 1 - t] = bits & pending;
+                    dirty |= bits & pending;
                 }
+                wasDark = anyDark != 0;
                 if (dirty != 0)
                     pending = SweepBlock(picture, from, dark, walk, r0, rows, countRun, pending,
                                          profile);
             }
             if (pending != 0) {
                 liveFrom[kept] = from;
+                liveWasDark[kept] = wasDark;
                 livePending[kept++] = pending;
             }
         }
