@@ -17,6 +17,13 @@ bool IsDarkRunDown(GreyView picture, int32_t x, int32_t y);
 bool IsDarkRunUp(GreyView picture, int32_t x, int32_t y);
 bool IsDarkRunRight(GreyView picture, int32_t x, int32_t y);
 
+// How many of the ten pixels from (x, y) down (up), counting only those
+// inside the picture, are dark: the count the run test compares with
+// kRunMinimum, for scans that learn from a failed test which starts after
+// it must fail too. (x, y) lies inside the picture.
+int32_t DarkCountDown(GreyView picture, int32_t x, int32_t y);
+int32_t DarkCountUp(GreyView picture, int32_t x, int32_t y);
+
 }  // namespace bz
 
 #endif

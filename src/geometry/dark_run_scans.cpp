@@ -39,14 +39,6 @@ bool HasDarkPixel(const uint8_t* pixels, int32_t count) {
     return dark != 0;
 }
 
-// Some pixel is dark where its flag is 1.
-bool HasFlaggedDarkPixel(const uint8_t* pixels, const uint8_t* flags, int32_t count) {
-    uint8_t found = 0;
-    for (int32_t i = 0; i < count; ++i)
-        found |= static_cast<uint8_t>(static_cast<uint8_t>(pixels[i] < kDarkLimit) & flags[i]);
-    return found != 0;
-}
-
 #ifdef BZDECODE_SCAN_SSE2
 // Bit i set where pixels[i] (of 16) is dark: v < 155 exactly when
 // min(v, 154) == v, as bytes compare unsigned only through the minimum.
@@ -101,7 +93,9 @@ int32_t LastDarkInRange(const uint8_t* line, int32_t from, int32_t to) {
     return from - 1;
 }
 
-using RunTest = bool (*)(GreyView picture, int32_t x, int32_t y);
+// The dark count of the run test from a pixel inside the picture, in the
+// walk's direction (DarkCountDown or DarkCountUp).
+using RunCount = int32_t (*)(GreyView picture, int32_t x, int32_t y);
 
 // The rows a column walk visits that can start a run, in walk order:
 // `count` rows from `first`, `step` apart.
@@ -111,87 +105,186 @@ struct RowWalk {
     int32_t count;
 };
 
-// Runs the pixel tests of one block of columns over `rows` rows of the
-// walk from walk row r0, in walk order; returns how many of the block's
-// columns found their run.
-int32_t SweepBlock(GreyView picture, int32_t x0, int32_t from, int32_t n, RowWalk walk,
-                   int32_t r0, int32_t rows, RunTest isRun, uint8_t* pending, int32_t* profile) {
-    int32_t found = 0;
-    for (int32_t r = r0; r < r0 + rows; ++r) {
-        const int32_t y = walk.first + r * walk.step;
-        const uint8_t* line = picture.row(y) + x0;
-        if (!HasFlaggedDarkPixel(line + from, pending + from, n)) continue;
-        for (int32_t i = from; i < from + n; ++i) {
-            if (pending[i] == 0 || line[i] >= kDarkLimit) continue;
-            if (!isRun(picture, x0 + i, y)) continue;
-            profile[x0 + i] = y;
-            pending[i] = 0;
-            ++found;
+// Index of the lowest set bit of a non-zero mask; called at every pixel a
+// column sweep tests, so it is one instruction where the compiler has one.
+int32_t LowestSetBit(uint64_t bits) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(bits);
+#else
+    int32_t i = 0;
+    while (((bits >> i) & 1u) == 0) ++i;
+    return i;
+#endif
+}
+
+// Bit i set where p[i] is dark, for the 64 pixels of a whole block.
+inline uint64_t DarkBits64(const uint8_t* p) {
+#ifdef BZDECODE_SCAN_SSE2
+    // Light ground first: no pixel of the 64 is dark exactly when their
+    // minimum is not.
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(kDarkLimit - 1));
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const __m128i low = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, limit), low)) == 0) return 0;
+    const auto mask = [&](__m128i v) {
+        return static_cast<uint64_t>(
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v))));
+    };
+    return mask(v0) | mask(v1) << 16 | mask(v2) << 32 | mask(v3) << 48;
+#else
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < kBlockPixels; ++i) bits |= static_cast<uint64_t>(p[i] < kDarkLimit) << i;
+    return bits;
+#endif
+}
+
+// Bit i set where p[i] is dark, for i in [0, n): the last block of a
+// picture narrower than a block.
+uint64_t DarkBitsNarrow(const uint8_t* p, int32_t n) {
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < n; ++i) bits |= static_cast<uint64_t>(p[i] < kDarkLimit) << i;
+    return bits;
+}
+
+// Whether any of the 64 pixels from column x in rows [yTop, yTop + rows)
+// is dark: one minimum over all of them, so that a block that is light
+// throughout a group costs a few instructions a row.
+bool AnyDarkIn64(GreyView picture, int32_t x, int32_t yTop, int32_t rows) {
+#ifdef BZDECODE_SCAN_SSE2
+    const auto load = [](const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    __m128i low = _mm_set1_epi8(static_cast<char>(0xFF));
+    for (int32_t y = yTop; y < yTop + rows; ++y) {
+        const uint8_t* p = picture.row(y) + x;
+        const __m128i rowLow = _mm_min_epu8(_mm_min_epu8(load(p), load(p + 16)),
+                                            _mm_min_epu8(load(p + 32), load(p + 48)));
+        low = _mm_min_epu8(rowLow, low);
+    }
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(kDarkLimit - 1));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(low, limit), low)) != 0;
+#else
+    for (int32_t y = yTop; y < yTop + rows; ++y) {
+        if (HasDarkPixel(picture.row(y) + x, kBlockPixels)) return true;
+    }
+    return false;
+#endif
+}
+
+// Runs the tests of one block of columns, starting at column x, over the
+// `rows` rows of a group in walk order from walk row r0; dark[w] holds the
+// block's pending dark pixels in the group's walk row w (and is changed).
+// Returns the columns still without a run (bits of `pending`). Rows go in
+// walk order; within a row the columns go lowest first, which is no matter,
+// as each column keeps its own first run.
+//
+// A failed test that counts c dark pixels tells that the next 7 - c starts
+// along the column's walk fail as well: the window from walk row r + j
+// (j >= 1) leaves out rows r ... r + j - 1 of the window from r, the first
+// of which is dark (tests run at dark pixels only), and adds j rows at
+// most (fewer at the picture's edge), so it counts at most c - 1 + j, less
+// than 7 for j <= 7 - c. Those starts are taken out of the group's later
+// rows; past the group they are tested again, to the same answer.
+uint64_t SweepBlock(GreyView picture, int32_t x, uint64_t* dark, RowWalk walk, int32_t r0,
+                    int32_t rows, RunCount countRun, uint64_t pending, int32_t* profile) {
+    for (int32_t w = 0; w < rows && pending != 0; ++w) {
+        const int32_t y = walk.first + (r0 + w) * walk.step;
+        for (uint64_t bits = dark[w] & pending; bits != 0; bits &= bits - 1) {
+            const int32_t i = LowestSetBit(bits);
+            const int32_t count = countRun(picture, x + i, y);
+            if (count >= kRunMinimum) {
+                profile[x + i] = y;
+                pending &= ~(uint64_t{1} << i);
+                continue;
+            }
+            const uint64_t keep = ~(uint64_t{1} << i);
+            const int32_t last = std::min(rows - 1, w + kRunMinimum - count);
+            for (int32_t later = w + 1; later <= last; ++later) dark[later] &= keep;
         }
     }
-    return found;
+    return pending;
 }
 
 // Columns [x0, x0 + columns) of the profile, swept in the walk's order a
-// block of kBlockPixels columns at a time. A column keeps its flag until
-// its first run is found; a block whose columns all have their run is
+// block of kBlockPixels columns at a time. A column keeps its pending bit
+// until its first run is found; a block whose columns all have their run is
 // dropped and its pixels are not read again, so that past a symbol's edge
 // only the light columns beside it are read on. The rows are taken in
-// groups of kGroupRows, each read top down first to find the blocks with a
-// flagged dark pixel (reading memory backwards, as the upward walk would,
-// costs about twice as much); only those blocks run their tests, in walk
-// order, on rows that are then in the cache.
-void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, RunTest isRun,
+// groups of kGroupRows: a block first tests the whole group for a dark
+// pixel at once, and only when it has one reads it top down (reading
+// memory backwards, as the upward walk would, costs about twice as much)
+// into masks of its pending dark pixels, which then run their tests in
+// walk order.
+void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, RunCount countRun,
                 int32_t* profile) {
     constexpr int32_t kStripBlocks = kStripColumns / kBlockPixels;
-    uint8_t pending[kStripColumns];
-    std::fill(pending, pending + columns, uint8_t{1});
-    int32_t liveBlocks[kStripBlocks];  // blocks with a pending column, in order
-    int32_t pendingInBlock[kStripBlocks];
-    uint8_t dirty[kStripBlocks];       // per live block: a flagged dark pixel in the group
+    // The live blocks, in order: first column, and bit i set while column
+    // i has no run yet. Only the strip's last block can be part of one.
+    int32_t liveFrom[kStripBlocks];
+    uint64_t livePending[kStripBlocks];
+    // Per live block: whether the last group it read row by row had a dark
+    // pixel. Such a block (a symbol's start or stop pattern, with a few
+    // columns of light space through every row) reads the next group row
+    // by row straight away, as its group-wide test would rarely spare it.
+    bool liveWasDark[kStripBlocks];
     int32_t liveCount = 0;
-    for (int32_t b = 0; b * kBlockPixels < columns; ++b) {
-        liveBlocks[liveCount++] = b;
-        pendingInBlock[b] = std::min(kBlockPixels, columns - b * kBlockPixels);
+    for (int32_t from = 0; from < columns; from += kBlockPixels) {
+        const int32_t n = std::min(kBlockPixels, columns - from);
+        liveFrom[liveCount] = x0 + from;
+        liveWasDark[liveCount] = false;
+        livePending[liveCount++] = n == kBlockPixels ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     }
+    const int32_t end = x0 + columns;
     for (int32_t r0 = 0; r0 < walk.count && liveCount > 0; r0 += kGroupRows) {
         const int32_t rows = std::min(kGroupRows, walk.count - r0);
         const int32_t yFirst = walk.first + r0 * walk.step;
         const int32_t yTop = walk.step > 0 ? yFirst : yFirst - (rows - 1);
-        std::fill(dirty, dirty + liveCount, uint8_t{0});
-        for (int32_t y = yTop; y < yTop + rows; ++y) {
-            const uint8_t* line = picture.row(y) + x0;
-            for (int32_t k = 0; k < liveCount; ++k) {
-                const int32_t from = liveBlocks[k] * kBlockPixels;
-                const int32_t n = std::min(kBlockPixels, columns - from);
-                dirty[k] |= static_cast<uint8_t>(
-                    n == kBlockPixels
-                        ? HasFlaggedDarkPixel(line + from, pending + from, kBlockPixels)
-                        : HasFlaggedDarkPixel(line + from, pending + from, n));
-            }
-        }
         int32_t kept = 0;
         for (int32_t k = 0; k < liveCount; ++k) {
-            const int32_t block = liveBlocks[k];
-            if (dirty[k] != 0) {
-                const int32_t from = block * kBlockPixels;
-                const int32_t n = std::min(kBlockPixels, columns - from);
-                pendingInBlock[block] -= SweepBlock(picture, x0, from, n, walk, r0, rows, isRun,
-                                                    pending, profile);
+            const int32_t from = liveFrom[k];
+            const int32_t n = std::min(kBlockPixels, end - from);
+            uint64_t pending = livePending[k];
+            // A part block is read as the 64 pixels ending at its end, its
+            // own the high n bits, where the row holds that many.
+            const bool whole = n == kBlockPixels || end >= kBlockPixels;
+            const int32_t at = n == kBlockPixels ? from : end - kBlockPixels;
+            bool wasDark = false;
+            if (!whole || liveWasDark[k] || AnyDarkIn64(picture, at, yTop, rows)) {
+                uint64_t dark[kGroupRows];  // the pending dark pixels, in walk order
+                uint64_t dirty = 0, anyDark = 0;
+                for (int32_t t = 0; t < rows; ++t) {
+                    const uint8_t* row = picture.row(yTop + t);
+                    const uint64_t bits = whole ? DarkBits64(row + at) >> (kBlockPixels - n)
+                                                : DarkBitsNarrow(row + from, n);
+                    anyDark |= bits;
+                    dark[walk.step > 0 ? t : rows - 1 - t] = bits & pending;
+                    dirty |= bits & pending;
+                }
+                wasDark = anyDark != 0;
+                if (dirty != 0)
+                    pending = SweepBlock(picture, from, dark, walk, r0, rows, countRun, pending,
+                                         profile);
             }
-            if (pendingInBlock[block] > 0) liveBlocks[kept++] = block;
+            if (pending != 0) {
+                liveFrom[kept] = from;
+                liveWasDark[kept] = wasDark;
+                livePending[kept++] = pending;
+            }
         }
         liveCount = kept;
     }
 }
 
-void FirstRunsPerColumn(GreyView picture, RowWalk walk, RunTest isRun, int32_t* profile) {
+void FirstRunsPerColumn(GreyView picture, RowWalk walk, RunCount countRun, int32_t* profile) {
     if (picture.width <= 0) return;
     std::fill(profile, profile + picture.width, -1);
     if (walk.count <= 0) return;
     for (int32_t x0 = 0, columns = 0; x0 < picture.width; x0 += columns) {
         columns = std::min(kStripColumns, picture.width - x0);
-        SweepStrip(picture, x0, columns, walk, isRun, profile);
+        SweepStrip(picture, x0, columns, walk, countRun, profile);
     }
 }
 
@@ -240,13 +333,13 @@ int32_t FirstRunRightInRow(GreyView picture, int32_t y) {
 }
 
 void FirstRunsDownPerColumn(GreyView picture, int32_t* profile) {
-    FirstRunsPerColumn(picture, RowWalk{0, 1, RunStartCount(picture.height)}, IsDarkRunDown,
+    FirstRunsPerColumn(picture, RowWalk{0, 1, RunStartCount(picture.height)}, DarkCountDown,
                        profile);
 }
 
 void FirstRunsUpPerColumn(GreyView picture, int32_t* profile) {
     FirstRunsPerColumn(picture, RowWalk{picture.height - 1, -1, RunStartCount(picture.height)},
-                       IsDarkRunUp, profile);
+                       DarkCountUp, profile);
 }
 
 void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
@@ -269,7 +362,8 @@ void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
             continue;
         }
         for (int32_t y = bottomRows; y < lastStart; ++y) {
-            if (IsDarkRunDown(picture, x, y)) {
+            // The run test starts with this pixel; most bottom rows are light.
+            if (picture.at(x, y) < kDarkLimit && IsDarkRunDown(picture, x, y)) {
                 profile[x] = y;
                 break;
             }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "geometry/reference_border_search.h"
@@ -24,6 +25,62 @@ TEST(DarkRunScans, SeededPicturesGiveThePixelByPixelProfiles) {
                 EXPECT_TRUE(bztest::LibraryLineProfiles(view) ==
                             bztest::ReferenceLineProfiles(view))
                     << "seed " << seed << " size " << size.width << "x" << size.height;
+            }
+        }
+    }
+}
+
+// Columns of short dark strokes, 3 to 9 pixels long (with a light pixel
+// inside some), between light gaps of 1 to 4: runs of seven just made or
+// just missed, many tests per column before its first run, and some
+// columns left wholly light, which stay without a run to the last row. A
+// dense picture darkens most gaps too.
+bztest::GreyPicture StrokePicture(uint32_t seed, int32_t width, int32_t height, bool dense) {
+    std::mt19937 engine(seed);
+    bztest::GreyPicture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 255);
+    for (int32_t x = 0; x < width; ++x) {
+        if (engine() % 8 == 0) continue;
+        for (int32_t y = static_cast<int32_t>(engine() % 5); y < height;) {
+            const int32_t length = 3 + static_cast<int32_t>(engine() % 7);
+            const int32_t hole = engine() % 3 == 0 ? static_cast<int32_t>(engine() % 9) : -1;
+            for (int32_t k = 0; k < length && y + k < height; ++k) {
+                if (k != hole)
+                    p.pixels[static_cast<size_t>(y + k) * width + x] =
+                        static_cast<uint8_t>(engine() % 155);
+            }
+            y += length;
+            const int32_t gap = 1 + static_cast<int32_t>(engine() % 4);
+            for (int32_t k = 0; k < gap && y + k < height; ++k) {
+                if (dense && engine() % 4 != 0)
+                    p.pixels[static_cast<size_t>(y + k) * width + x] =
+                        static_cast<uint8_t>(engine() % 155);
+            }
+            y += gap;
+        }
+    }
+    return p;
+}
+
+// The column sweeps against the pixel-by-pixel walks on stroke pictures,
+// for widths on both sides of the sweeps' 16- and 64-column blocks (a last
+// block narrower than 16, or than 64 in a picture narrower than 64, and a
+// strip of 8192 columns and a bit), and heights on both sides of their
+// groups of 16 rows and of the ten-pixel window, single rows and columns
+// among them.
+TEST(DarkRunScans, StrokePicturesGiveThePixelByPixelProfiles) {
+    uint32_t seed = 900;
+    for (int32_t width : {1, 5, 15, 16, 17, 63, 64, 65, 79, 100, 128, 143, 200, 8200}) {
+        for (int32_t height : {1, 6, 7, 10, 11, 16, 17, 31, 33, 70}) {
+            for (bool dense : {false, true}) {
+                if (width > 1000 && height > 17) continue;  // the wide strip needs few rows
+                const bztest::GreyPicture p = StrokePicture(++seed, width, height, dense);
+                const bz::GreyView view{p.pixels.data(), p.width, p.height};
+                EXPECT_TRUE(bztest::LibraryLineProfiles(view) ==
+                            bztest::ReferenceLineProfiles(view))
+                    << "seed " << seed << " size " << width << "x" << height;
             }
         }
     }

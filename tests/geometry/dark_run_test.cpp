@@ -129,6 +129,33 @@ TEST(DarkRun, WidthIsTheRowStride) {
     EXPECT_TRUE(bz::IsDarkRunUp(bz::GreyView{pixels.data(), width, height}, 0, 9));
 }
 
+// The dark counts down and up from every start of a few columns, against
+// the characters of the pattern read straight: the ten from the start
+// that lie inside the picture. The run test is a dark start with a count
+// of seven or more.
+TEST(DarkRun, CountsAreTheDarkPixelsOfTheWindowInsideThePicture) {
+    const char* const patterns[] = {"#######.........", "##+#-##.#.###+##", "-++++++++++++++#",
+                                    "#.#.#.#.#.#.#.#.", "....", "#", "###########"};
+    for (const char* pattern : patterns) {
+        const std::string line = pattern;
+        const int32_t length = static_cast<int32_t>(line.size());
+        const LinePicture picture = PictureAlong(Direction::Down, line);
+        const bz::GreyView view{picture.pixels.data(), picture.width, picture.height};
+        const auto dark = [&](int32_t i) { return Grey(line[static_cast<size_t>(i)]) < 155; };
+        for (int32_t start = 0; start < length; ++start) {
+            int32_t down = 0, up = 0;
+            for (int32_t i = start; i < start + 10 && i < length; ++i) down += dark(i) ? 1 : 0;
+            for (int32_t i = start; i > start - 10 && i >= 0; --i) up += dark(i) ? 1 : 0;
+            EXPECT_EQ(bz::DarkCountDown(view, 1, start), down) << pattern << " from " << start;
+            EXPECT_EQ(bz::DarkCountUp(view, 1, start), up) << pattern << " from " << start;
+            EXPECT_EQ(bz::IsDarkRunDown(view, 1, start), dark(start) && down >= 7)
+                << pattern << " from " << start;
+            EXPECT_EQ(bz::IsDarkRunUp(view, 1, start), dark(start) && up >= 7)
+                << pattern << " from " << start;
+        }
+    }
+}
+
 // --- the scans against their pixel-by-pixel form ---------------------------
 
 }  // namespace
