@@ -112,37 +112,77 @@ constexpr int32_t kLevelCapacity = (kEdgeProfileCapacity + 15) / 16 * 16;
 // of EdgePosition's guards.
 constexpr int64_t kPlainLimit = int64_t{1} << 40;
 
-// Levels, as Levels says, of profiles whose samples all lie in [0, 2^40):
+// The largest sample (at least 0), and whether every sample lies in
+// [0, 2^40); only then values[i] = profile[i] as a double, for i < length
+// (at most kEdgeProfileCapacity). Two samples a step where SSE2 serves: the
+// low 52 bits of a sample, under the bits of 2^52, are 2^52 + v as a double
+// (and never a NaN, whatever the sample).
+struct Survey {
+    int64_t maximum;
+    bool plain;
+};
+Survey SurveyProfile(const int64_t* profile, int32_t length, double* values) {
+    uint64_t bits = 0;  // below 2^40 when every sample is in [0, 2^40)
+    double top = 0.0;
+    int32_t i = 0;
+#ifdef BZDECODE_EDGES_SSE2
+    const __m128i low52 = _mm_set1_epi64x(0x000FFFFFFFFFFFFF);
+    const __m128i twoTo52Bits = _mm_set1_epi64x(0x4330000000000000);
+    const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
+    __m128i orBits = _mm_setzero_si128();
+    __m128d tops = _mm_setzero_pd();
+    for (; length - i >= 2; i += 2) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(profile + i));
+        orBits = _mm_or_si128(orBits, v);
+        const __m128d d = _mm_sub_pd(
+            _mm_castsi128_pd(_mm_or_si128(_mm_and_si128(v, low52), twoTo52Bits)), twoTo52);
+        tops = _mm_max_pd(tops, d);
+        _mm_storeu_pd(values + i, d);
+    }
+    orBits = _mm_or_si128(orBits, _mm_unpackhi_epi64(orBits, orBits));
+    tops = _mm_max_pd(tops, _mm_unpackhi_pd(tops, tops));
+    uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), orBits);
+    bits = lanes[0];
+    top = _mm_cvtsd_f64(tops);
+#endif
+    for (; i < length; ++i) {
+        bits |= static_cast<uint64_t>(profile[i]);
+        values[i] = static_cast<double>(profile[i] & 0x000FFFFFFFFFFFFF);
+        top = std::max(top, values[i]);
+    }
+    if (bits < static_cast<uint64_t>(kPlainLimit)) return {static_cast<int64_t>(top), true};
+    int64_t maximum = 0;
+    for (i = 0; i < length; ++i) maximum = std::max(maximum, profile[i]);
+    return {maximum, false};
+}
+
+// Levels, as Levels says, of profiles whose samples all lie in [0, 2^40),
+// from their values as doubles (max - v is exact in double):
 // with x = (max - v) / step in [0, 199], u x fl(1 / step) comes within
 // 2^-44.3 of x, and its sum with 2^-42 within 2^-46 more. So a whole x ends
 // above x, and any other x, at least 1 / step > 2^-41.6 below the next whole
 // number, stays below that: the truncation is floor(x) exactly. A sample 0
 // has u = max, whose level is past the last.
 struct PlainLevels {
-    int64_t maximum;
+    double maximum;
     double inverse;  // 1 / step
     int32_t last;    // the last level that runs, at least 1
 
-    uint8_t One(int64_t sample) const {
-        const int32_t q =
-            static_cast<int32_t>(static_cast<double>(maximum - sample) * inverse + 0x1p-42);
+    uint8_t One(double sample) const {
+        const int32_t q = static_cast<int32_t>((maximum - sample) * inverse + 0x1p-42);
         return q < last ? static_cast<uint8_t>(q + 1) : kNoLevel;
     }
 
 #ifdef BZDECODE_EDGES_SSE2
-    // The same for sixteen samples: u below 2^52 is made a double by
-    // setting the bits of 2^52 over it and taking 2^52 away.
-    void Sixteen(const int64_t* samples, uint8_t* level) const {
-        const __m128i top = _mm_set1_epi64x(maximum);
-        const __m128i twoTo52Bits = _mm_set1_epi64x(0x4330000000000000);
-        const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
+    // The same for sixteen samples.
+    void Sixteen(const double* samples, uint8_t* level) const {
+        const __m128d top = _mm_set1_pd(maximum);
         const __m128d scale = _mm_set1_pd(inverse);
         const __m128d bias = _mm_set1_pd(0x1p-42);
         __m128i quotients[8];
         for (int32_t k = 0; k < 8; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 2 * k));
-            const __m128d u = _mm_sub_pd(
-                _mm_castsi128_pd(_mm_or_si128(_mm_sub_epi64(top, v), twoTo52Bits)), twoTo52);
+            const __m128d u = _mm_sub_pd(top, _mm_loadu_pd(samples + 2 * k));
             quotients[k] = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(u, scale), bias));
         }
         const __m128i words0 = _mm_packs_epi32(_mm_unpacklo_epi64(quotients[0], quotients[1]),
@@ -180,18 +220,19 @@ void FillNoLevel(uint8_t* bytes, int32_t length) {
 // threshold above 0 (levels 1 ... 199, as max / step < 150 once step is
 // above 1, and max < 200 while it is 1); kNoLevel for every other sample,
 // and for level[length] up to the next multiple of 16. last (at least 1)
-// is the last level that runs.
-void Levels(const int64_t* profile, int32_t length, int64_t maximum, int64_t step, int64_t last,
-            bool plain, uint8_t* level) {
+// is the last level that runs. A plain profile's levels come from values,
+// its samples as doubles.
+void Levels(const int64_t* profile, const double* values, int32_t length, int64_t maximum,
+            int64_t step, int64_t last, bool plain, uint8_t* level) {
     if (plain) {
-        const PlainLevels levels{maximum, 1.0 / static_cast<double>(step),
+        const PlainLevels levels{static_cast<double>(maximum), 1.0 / static_cast<double>(step),
                                  static_cast<int32_t>(last)};
         FillNoLevel(level, length);
         int32_t i = 0;
 #ifdef BZDECODE_EDGES_SSE2
-        for (; length - i >= 16; i += 16) levels.Sixteen(profile + i, level + i);
+        for (; length - i >= 16; i += 16) levels.Sixteen(values + i, level + i);
 #endif
-        for (; i < length; ++i) level[i] = levels.One(profile[i]);
+        for (; i < length; ++i) level[i] = levels.One(values[i]);
         return;
     }
     FillNoLevel(level, length);
@@ -418,14 +459,14 @@ bool DescendPassByPass(int64_t* profile, int32_t length, int64_t maximum, int64_
 // samples at it are found sixteen at a time. (The descent's list keeps 100
 // edges a pass, which holds the first nine.)
 template <bool kPlain>
-bool DescendLevelByLevel(int64_t* profile, int32_t length, int64_t maximum, int64_t step,
-                         float* nine) {
+bool DescendLevelByLevel(int64_t* profile, const double* values, int32_t length, int64_t maximum,
+                         int64_t step, float* nine) {
     // Pass k runs while max - k x step > 0, that is for k <= last.
     const int64_t last = (maximum - 1) / step;
     if (last < 1) return false;
     uint8_t level[kLevelCapacity];
     const int32_t count = (length + 15) / 16 * 16;
-    Levels(profile, length, maximum, step, last, kPlain, level);
+    Levels(profile, values, length, maximum, step, last, kPlain, level);
     EdgeMarks marks;
     std::fill(marks.foundAt, marks.foundAt + count, uint8_t{0});
     int32_t edgeCount = 0;
@@ -484,24 +525,23 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
     // An empty window has no edges, and 0 is in no cluster table.
     if (length <= 0) return 0;
 
-    int64_t maximum = 0;
-    uint64_t bits = 0;  // below 2^40 when every sample is in [0, 2^40)
-    for (int32_t i = 0; i < length; ++i) {
-        maximum = std::max(maximum, profile[i]);
-        bits |= static_cast<uint64_t>(profile[i]);
-    }
-    const int64_t step = std::max<int64_t>(1, maximum / 100);
-
     // Lower the threshold t = max - step, max - 2 step, ... until more than
     // eight edges stand above it (the forms above).
     float edges[9];
     bool found = false;
     if (length > kEdgeProfileCapacity) {
+        int64_t maximum = 0;
+        for (int32_t i = 0; i < length; ++i) maximum = std::max(maximum, profile[i]);
+        const int64_t step = std::max<int64_t>(1, maximum / 100);
         found = DescendPassByPass(profile, length, maximum, step, edges);
-    } else if (bits < static_cast<uint64_t>(kPlainLimit)) {
-        found = DescendLevelByLevel<true>(profile, length, maximum, step, edges);
     } else {
-        found = DescendLevelByLevel<false>(profile, length, maximum, step, edges);
+        double values[kEdgeProfileCapacity];
+        const Survey survey = SurveyProfile(profile, length, values);
+        const int64_t step = std::max<int64_t>(1, survey.maximum / 100);
+        found = survey.plain
+                    ? DescendLevelByLevel<true>(profile, values, length, survey.maximum, step, edges)
+                    : DescendLevelByLevel<false>(profile, values, length, survey.maximum, step,
+                                                 edges);
     }
     if (!found) return 0;
 
