@@ -15,6 +15,9 @@
 #include <emmintrin.h>
 #define BZDECODE_EDGES_SSE2 1
 #endif
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>  // _BitScanForward
+#endif
 
 namespace bz {
 
