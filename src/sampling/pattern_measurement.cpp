@@ -15,6 +15,9 @@
 #include <emmintrin.h>
 #define BZDECODE_EDGES_SSE2 1
 #endif
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>  // _BitScanForward
+#endif
 
 namespace bz {
 
@@ -102,6 +105,280 @@ float EdgePosition(int32_t i, int64_t before, int64_t sample, int64_t after) {
     return static_cast<float>(numerator / denominator);
 }
 
+// Samples of a level the descent never runs, and the padding of the level
+// array past the profile.
+constexpr uint8_t kNoLevel = 255;
+constexpr int32_t kLevelCapacity = (kEdgeProfileCapacity + 15) / 16 * 16;
+
+// Profiles whose samples all lie in [0, 2^40), as every picture's do: their
+// levels come from a product by the reciprocal, their centroids need none
+// of EdgePosition's guards.
+constexpr int64_t kPlainLimit = int64_t{1} << 40;
+
+// The largest sample (at least 0), and whether every sample lies in
+// [0, 2^40); only then values[i] = profile[i] as a double, for i < length
+// (at most kEdgeProfileCapacity). Two samples a step where SSE2 serves: the
+// low 52 bits of a sample, under the bits of 2^52, are 2^52 + v as a double
+// (and never a NaN, whatever the sample).
+struct Survey {
+    int64_t maximum;
+    bool plain;
+};
+Survey SurveyProfile(const int64_t* profile, int32_t length, double* values) {
+    uint64_t bits = 0;  // below 2^40 when every sample is in [0, 2^40)
+    double top = 0.0;
+    int32_t i = 0;
+#ifdef BZDECODE_EDGES_SSE2
+    const __m128i low52 = _mm_set1_epi64x(0x000FFFFFFFFFFFFF);
+    const __m128i twoTo52Bits = _mm_set1_epi64x(0x4330000000000000);
+    const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
+    __m128i orBits = _mm_setzero_si128();
+    __m128d tops = _mm_setzero_pd();
+    for (; length - i >= 2; i += 2) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(profile + i));
+        orBits = _mm_or_si128(orBits, v);
+        const __m128d d = _mm_sub_pd(
+            _mm_castsi128_pd(_mm_or_si128(_mm_and_si128(v, low52), twoTo52Bits)), twoTo52);
+        tops = _mm_max_pd(tops, d);
+        _mm_storeu_pd(values + i, d);
+    }
+    orBits = _mm_or_si128(orBits, _mm_unpackhi_epi64(orBits, orBits));
+    tops = _mm_max_pd(tops, _mm_unpackhi_pd(tops, tops));
+    uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), orBits);
+    bits = lanes[0];
+    top = _mm_cvtsd_f64(tops);
+#endif
+    for (; i < length; ++i) {
+        bits |= static_cast<uint64_t>(profile[i]);
+        values[i] = static_cast<double>(profile[i] & 0x000FFFFFFFFFFFFF);
+        top = std::max(top, values[i]);
+    }
+    if (bits < static_cast<uint64_t>(kPlainLimit)) return {static_cast<int64_t>(top), true};
+    int64_t maximum = 0;
+    for (i = 0; i < length; ++i) maximum = std::max(maximum, profile[i]);
+    return {maximum, false};
+}
+
+// Levels, as Levels says, of profiles whose samples all lie in [0, 2^40),
+// from their values as doubles (max - v is exact in double):
+// with x = (max - v) / step in [0, 199], u x fl(1 / step) comes within
+// 2^-44.3 of x, and its sum with 2^-42 within 2^-46 more. So a whole x ends
+// above x, and any other x, at least 1 / step > 2^-41.6 below the next whole
+// number, stays below that: the truncation is floor(x) exactly. A sample 0
+// has u = max, whose level is past the last.
+struct PlainLevels {
+    double maximum;
+    double inverse;  // 1 / step
+    int32_t last;    // the last level that runs, at least 1
+
+    uint8_t One(double sample) const {
+        const int32_t q = static_cast<int32_t>((maximum - sample) * inverse + 0x1p-42);
+        return q < last ? static_cast<uint8_t>(q + 1) : kNoLevel;
+    }
+
+#ifdef BZDECODE_EDGES_SSE2
+    // The same for sixteen samples.
+    void Sixteen(const double* samples, uint8_t* level) const {
+        const __m128d top = _mm_set1_pd(maximum);
+        const __m128d scale = _mm_set1_pd(inverse);
+        const __m128d bias = _mm_set1_pd(0x1p-42);
+        __m128i quotients[8];
+        for (int32_t k = 0; k < 8; ++k) {
+            const __m128d u = _mm_sub_pd(top, _mm_loadu_pd(samples + 2 * k));
+            quotients[k] = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(u, scale), bias));
+        }
+        const __m128i words0 = _mm_packs_epi32(_mm_unpacklo_epi64(quotients[0], quotients[1]),
+                                               _mm_unpacklo_epi64(quotients[2], quotients[3]));
+        const __m128i words1 = _mm_packs_epi32(_mm_unpacklo_epi64(quotients[4], quotients[5]),
+                                               _mm_unpacklo_epi64(quotients[6], quotients[7]));
+        const __m128i q = _mm_packus_epi16(words0, words1);
+        // q < last exactly when min(q, last - 1) == q.
+        const __m128i runs =
+            _mm_cmpeq_epi8(_mm_min_epu8(q, _mm_set1_epi8(static_cast<char>(last - 1))), q);
+        const __m128i levels = _mm_add_epi8(q, _mm_set1_epi8(1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(level),
+                         _mm_or_si128(levels, _mm_andnot_si128(runs, _mm_set1_epi8(-1))));
+    }
+#endif
+};
+
+// bytes[length] up to the next multiple of 16 = kNoLevel (and maybe some
+// below length, to be written over). bytes holds a multiple of 16 past
+// length - 1.
+void FillNoLevel(uint8_t* bytes, int32_t length) {
+    const int32_t count = (length + 15) / 16 * 16;
+#ifdef BZDECODE_EDGES_SSE2
+    if (count >= 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + count - 16),
+                         _mm_set1_epi8(static_cast<char>(kNoLevel)));
+        return;
+    }
+#endif
+    std::fill(bytes + length, bytes + count, kNoLevel);
+}
+
+// level[i] = the pass of the descent whose threshold max - level x step is
+// the first below sample i, for every sample above 0 whose pass has a
+// threshold above 0 (levels 1 ... 199, as max / step < 150 once step is
+// above 1, and max < 200 while it is 1); kNoLevel for every other sample,
+// and for level[length] up to the next multiple of 16. last (at least 1)
+// is the last level that runs. A plain profile's levels come from values,
+// its samples as doubles.
+void Levels(const int64_t* profile, const double* values, int32_t length, int64_t maximum,
+            int64_t step, int64_t last, bool plain, uint8_t* level) {
+    if (plain) {
+        const PlainLevels levels{static_cast<double>(maximum), 1.0 / static_cast<double>(step),
+                                 static_cast<int32_t>(last)};
+        FillNoLevel(level, length);
+        int32_t i = 0;
+#ifdef BZDECODE_EDGES_SSE2
+        for (; length - i >= 16; i += 16) levels.Sixteen(values + i, level + i);
+#endif
+        for (; i < length; ++i) level[i] = levels.One(values[i]);
+        return;
+    }
+    FillNoLevel(level, length);
+    // Samples at or below 0 get u = max, whose level is past the last.
+    for (int32_t i = 0; i < length; ++i) {
+        const int64_t q = (maximum - std::max<int64_t>(profile[i], 0)) / step;
+        level[i] = q < last ? static_cast<uint8_t>(q + 1) : kNoLevel;
+    }
+}
+
+// Lowest level in level[0, count), count a multiple of 16.
+uint8_t LowestLevel(const uint8_t* level, int32_t count) {
+#ifdef BZDECODE_EDGES_SSE2
+    __m128i lowest = _mm_set1_epi8(static_cast<char>(kNoLevel));
+    for (int32_t i = 0; i < count; i += 16)
+        lowest = _mm_min_epu8(lowest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + i)));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 8));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 4));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 2));
+    lowest = _mm_min_epu8(lowest, _mm_srli_si128(lowest, 1));
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(lowest));
+#else
+    uint8_t lowest = kNoLevel;
+    for (int32_t i = 0; i < count; ++i) lowest = std::min(lowest, level[i]);
+    return lowest;
+#endif
+}
+
+#ifdef BZDECODE_EDGES_SSE2
+// Index of the lowest set bit of a non-zero mask.
+int32_t LowestBit(uint32_t mask) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctz(mask);
+#elif defined(_MSC_VER)
+    unsigned long index = 0;
+    _BitScanForward(&index, mask);
+    return static_cast<int32_t>(index);
+#else
+    int32_t i = 0;
+    while (((mask >> i) & 1u) == 0) ++i;
+    return i;
+#endif
+}
+
+// Bit k set where bytes[k] (of 16) equals value.
+uint32_t EqualMask16(const uint8_t* bytes, uint8_t value) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(value)))));
+}
+#endif
+
+// Edge state of one profile: the pass (level) at which each sample became
+// an edge, 0 while it is none (and past the profile), and its centroid then.
+struct EdgeMarks {
+    uint8_t foundAt[kLevelCapacity];
+    float centroid[kEdgeProfileCapacity];
+};
+
+// Sample i, still standing at the level being run, becomes an edge: its
+// centroid from the neighbours as they are now, then both neighbours are
+// zeroed and leave the descent. A plain profile's centroid is EdgePosition's
+// exact sum without its guards (the denominator holds sample i, above 0).
+template <bool kPlain>
+void MarkEdge(int64_t* profile, int32_t length, int32_t i, uint8_t pass, uint8_t* level,
+              EdgeMarks* marks) {
+    const int64_t before = i > 0 ? profile[i - 1] : 0;
+    const int64_t after = i + 1 < length ? profile[i + 1] : 0;
+    if (kPlain) {
+        const int64_t numerator = (static_cast<int64_t>(i) - 1) * before +
+                                  static_cast<int64_t>(i) * profile[i] +
+                                  (static_cast<int64_t>(i) + 1) * after;
+        const int64_t denominator = before + profile[i] + after;
+        marks->centroid[i] = static_cast<float>(static_cast<double>(numerator) /
+                                                static_cast<double>(denominator));
+    } else {
+        marks->centroid[i] = EdgePosition(i, before, profile[i], after);
+    }
+    marks->foundAt[i] = pass;
+    level[i] = kNoLevel;
+    if (i > 0) {
+        profile[i - 1] = 0;
+        level[i - 1] = kNoLevel;
+    }
+    if (i + 1 < length) {
+        profile[i + 1] = 0;
+        level[i + 1] = kNoLevel;
+    }
+}
+
+// Runs one pass: every sample of this level still standing, in index
+// order, becomes an edge (one may zero the next before it is reached).
+// Returns the number of new edges. count is length rounded up to 16.
+template <bool kPlain>
+int32_t RunLevel(int64_t* profile, int32_t length, int32_t count, uint8_t pass, uint8_t* level,
+                 EdgeMarks* marks) {
+    int32_t found = 0;
+#ifdef BZDECODE_EDGES_SSE2
+    for (int32_t base = 0; base < count; base += 16) {
+        for (uint32_t mask = EqualMask16(level + base, pass); mask != 0; mask &= mask - 1) {
+            const int32_t i = base + LowestBit(mask);
+            if (level[i] != pass) continue;  // zeroed by the edge just before it
+            MarkEdge<kPlain>(profile, length, i, pass, level, marks);
+            ++found;
+        }
+    }
+#else
+    (void)count;
+    for (int32_t i = 0; i < length; ++i) {
+        if (level[i] != pass) continue;
+        MarkEdge<kPlain>(profile, length, i, pass, level, marks);
+        ++found;
+    }
+#endif
+    return found;
+}
+
+// The first nine edges in index order, as the last pass (pass) lists them:
+// the ones it found first keep their centroid, the older ones sit on their
+// sample between two zeros (exactly on i for a plain profile). There are
+// nine or more among the count (a multiple of 16) marks.
+template <bool kPlain>
+void FirstNineEdges(const int64_t* profile, const EdgeMarks& marks, int32_t count, uint8_t pass,
+                    float* nine) {
+    int32_t k = 0;
+    auto take = [&](int32_t i) {
+        if (marks.foundAt[i] == pass) {
+            nine[k++] = marks.centroid[i];
+        } else {
+            nine[k++] = kPlain ? static_cast<float>(i) : EdgePosition(i, 0, profile[i], 0);
+        }
+    };
+#ifdef BZDECODE_EDGES_SSE2
+    for (int32_t base = 0; k < 9 && base < count; base += 16) {
+        uint32_t mask = ~EqualMask16(marks.foundAt + base, 0) & 0xFFFFu;
+        for (; mask != 0 && k < 9; mask &= mask - 1) take(base + LowestBit(mask));
+    }
+#else
+    for (int32_t i = 0; k < 9 && i < count; ++i)
+        if (marks.foundAt[i] != 0) take(i);
+#endif
+}
+
 // |a - b|, in the form the compiler turns into byte-wide vector code.
 uint8_t ByteDistance(uint8_t a, uint8_t b) {
     return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
@@ -116,6 +393,94 @@ int32_t ModuleCount(float from, float to, float moduleWidth) {
     if (count >= 2147483647.0) return 2147483647;
     if (count <= -2147483648.0) return -2147483647 - 1;
     return static_cast<int32_t>(count);
+}
+
+// The threshold descent as it is defined, pass by pass, for profiles longer
+// than the level arrays hold (no window of a picture is): lower the
+// threshold until more than eight edges stand above it. An edge zeroes both
+// neighbours for good, so an edge found again in a later pass sits exactly
+// on its sample; only those first found in the last pass keep their
+// three-sample centroid. Samples beyond the profile's ends count as 0 and
+// are not written. Past 100 edges in a pass the list takes no more (the
+// zeroing still goes on). True with the first nine edges of the last pass
+// in edges, false when no pass finds nine.
+//
+// Two kinds of pass are left out, as they change nothing and end the
+// same way. The pass at the maximum itself finds no sample above it.
+// And after a pass every sample above t is one of its edges, with both
+// neighbours 0, and every other sample is at most t: the passes at
+// lower thresholds find the same edges again until the threshold falls
+// below the largest of the other samples ("standing"), so the loop
+// steps straight to that threshold, or ends when no other sample is
+// above 0. Its last pass is the one the pass-by-pass descent makes last.
+bool DescendPassByPass(int64_t* profile, int32_t length, int64_t maximum, int64_t step,
+                       float* nine) {
+    float edges[kEdgeListCapacity];
+    int32_t edgeCount = 0;
+    for (int64_t t = maximum - step; t > 0;) {
+        edgeCount = 0;
+        int64_t standing = 0;
+        int64_t held = 0;  // the sample before i, unless an edge at i zeroes it
+        for (int32_t i = 0; i < length; ++i) {
+            if (profile[i] <= t) {
+                standing = std::max(standing, held);
+                held = profile[i];
+                continue;
+            }
+            held = 0;
+            const int64_t before = i > 0 ? profile[i - 1] : 0;
+            const int64_t after = i + 1 < length ? profile[i + 1] : 0;
+            const float position = EdgePosition(i, before, profile[i], after);
+            if (edgeCount < kEdgeListCapacity) edges[edgeCount++] = position;
+            if (i > 0) profile[i - 1] = 0;
+            if (i + 1 < length) profile[i + 1] = 0;
+        }
+        standing = std::max(standing, held);
+        if (edgeCount > 8 || standing <= 0) break;
+        // The lowest threshold of the descent still at least `standing`,
+        // then one step below it.
+        t -= step * ((t - standing) / step);
+        t -= step;
+    }
+    if (edgeCount < 9) return false;
+    std::copy(edges, edges + 9, nine);
+    return true;
+}
+
+// The same descent run level by level, for profiles of at most
+// kEdgeProfileCapacity samples; same result, same zeroing of the profile.
+// A sample's level is the first pass whose threshold is below it. After a
+// pass every sample above its threshold is an edge or zeroed, so the passes
+// between find nothing new until the threshold reaches the lowest level of
+// the samples still standing, and that pass finds again every earlier edge
+// (on its own sample, as its neighbours are 0), plus exactly the standing
+// samples of that level, in index order. So each level runs its standing
+// samples only, in order, with the centroid from the neighbours as they
+// are then; the descent ends after a level that brings the edges to nine
+// or more, or when no standing sample has a level whose threshold is
+// above 0. The per-sample levels are bytes, so that the lowest one and the
+// samples at it are found sixteen at a time. (The descent's list keeps 100
+// edges a pass, which holds the first nine.)
+template <bool kPlain>
+bool DescendLevelByLevel(int64_t* profile, const double* values, int32_t length, int64_t maximum,
+                         int64_t step, float* nine) {
+    // Pass k runs while max - k x step > 0, that is for k <= last.
+    const int64_t last = (maximum - 1) / step;
+    if (last < 1) return false;
+    uint8_t level[kLevelCapacity];
+    const int32_t count = (length + 15) / 16 * 16;
+    Levels(profile, values, length, maximum, step, last, kPlain, level);
+    EdgeMarks marks;
+    std::fill(marks.foundAt, marks.foundAt + count, uint8_t{0});
+    int32_t edgeCount = 0;
+    uint8_t pass = 0;
+    while (edgeCount < 9) {
+        pass = LowestLevel(level, count);
+        if (pass == kNoLevel) return false;
+        edgeCount += RunLevel<kPlain>(profile, length, count, pass, level, &marks);
+    }
+    FirstNineEdges<kPlain>(profile, marks, count, pass, nine);
+    return true;
 }
 
 }  // namespace
@@ -163,53 +528,25 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
     // An empty window has no edges, and 0 is in no cluster table.
     if (length <= 0) return 0;
 
-    int64_t maximum = 0;
-    for (int32_t i = 0; i < length; ++i) maximum = std::max(maximum, profile[i]);
-    const int64_t step = std::max<int64_t>(1, maximum / 100);
-
-    // Lower the threshold until more than eight edges stand above it. An
-    // edge zeroes both neighbours for good, so an edge found again in a
-    // later pass sits exactly on its sample; only those first found in the
-    // last pass keep their three-sample centroid. Samples beyond the
-    // profile's ends count as 0 and are not written. Past 100 edges in a
-    // pass the list takes no more (the zeroing still goes on).
-    //
-    // Two kinds of pass are left out, as they change nothing and end the
-    // same way. The pass at the maximum itself finds no sample above it.
-    // And after a pass every sample above t is one of its edges, with both
-    // neighbours 0, and every other sample is at most t: the passes at
-    // lower thresholds find the same edges again until the threshold falls
-    // below the largest of the other samples ("standing"), so the loop
-    // steps straight to that threshold, or ends when no other sample is
-    // above 0. Its last pass is the one the pass-by-pass descent makes last.
-    float edges[kEdgeListCapacity];
-    int32_t edgeCount = 0;
-    for (int64_t t = maximum - step; t > 0;) {
-        edgeCount = 0;
-        int64_t standing = 0;
-        int64_t held = 0;  // the sample before i, unless an edge at i zeroes it
-        for (int32_t i = 0; i < length; ++i) {
-            if (profile[i] <= t) {
-                standing = std::max(standing, held);
-                held = profile[i];
-                continue;
-            }
-            held = 0;
-            const int64_t before = i > 0 ? profile[i - 1] : 0;
-            const int64_t after = i + 1 < length ? profile[i + 1] : 0;
-            const float position = EdgePosition(i, before, profile[i], after);
-            if (edgeCount < kEdgeListCapacity) edges[edgeCount++] = position;
-            if (i > 0) profile[i - 1] = 0;
-            if (i + 1 < length) profile[i + 1] = 0;
-        }
-        standing = std::max(standing, held);
-        if (edgeCount > 8 || standing <= 0) break;
-        // The lowest threshold of the descent still at least `standing`,
-        // then one step below it.
-        t -= step * ((t - standing) / step);
-        t -= step;
+    // Lower the threshold t = max - step, max - 2 step, ... until more than
+    // eight edges stand above it (the forms above).
+    float edges[9];
+    bool found = false;
+    if (length > kEdgeProfileCapacity) {
+        int64_t maximum = 0;
+        for (int32_t i = 0; i < length; ++i) maximum = std::max(maximum, profile[i]);
+        const int64_t step = std::max<int64_t>(1, maximum / 100);
+        found = DescendPassByPass(profile, length, maximum, step, edges);
+    } else {
+        double values[kEdgeProfileCapacity];
+        const Survey survey = SurveyProfile(profile, length, values);
+        const int64_t step = std::max<int64_t>(1, survey.maximum / 100);
+        found = survey.plain
+                    ? DescendLevelByLevel<true>(profile, values, length, survey.maximum, step, edges)
+                    : DescendLevelByLevel<false>(profile, values, length, survey.maximum, step,
+                                                 edges);
     }
-    if (edgeCount < 9) return 0;
+    if (!found) return 0;
 
     // The widths are not normalised: a width of 0 or of 10 or more is folded
     // in all the same (wrapping as 32-bit arithmetic does), so that the

@@ -25,9 +25,12 @@ Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
 // each pixel is read before it is written over, no allocation.
 Status ComputeHorizontalEdges(GreyView source, uint8_t* destination);
 
-// Pattern number of one codeword's edge profile (length samples); alters
-// the profile. 0 when nine edges are not found. The sums are 64-bit, since
-// tall rows of a tall picture can sum to more than 32 bits hold.
+// Pattern number of one codeword's edge profile (length samples, any
+// values); 0 when nine edges are not found. The threshold descent zeroes
+// both neighbours of every edge it finds, and the profile is left so,
+// exactly as the descent run pass by pass leaves it (no caller reads it
+// after; tests compare it). The sums are 64-bit, since tall rows of a tall
+// picture can sum to more than 32 bits hold. Allocates nothing.
 int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLayout* layout);
 
 }  // namespace bz

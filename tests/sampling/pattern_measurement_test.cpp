@@ -259,6 +259,100 @@ TEST(PatternMeasurementProfile, SameAsRunningEveryPass) {
     }
 }
 
+// The descent runs level by level (each sample's first pass below it),
+// sixteen levels at a time: every shape below is compared with running
+// every pass, number and altered profile. Ties between neighbours of one
+// level (plateaus, alternations) decide which of them becomes the edge;
+// maxima about 100 and 200 change the step between 1 and a hundredth;
+// large values and negative samples take the guarded forms, and profiles
+// longer than 1000 samples the pass-by-pass one.
+TEST(PatternMeasurementProfile, SameAsRunningEveryPassForManyShapes) {
+    using Engine = std::mt19937_64;
+    using Shape = void (*)(Engine&, int64_t, std::vector<int64_t>&);
+    const Shape shapes[] = {
+        // sparse spikes
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            for (size_t k = e() % 20; k > 0; --k) p[e() % p.size()] = 1 + static_cast<int64_t>(e() % static_cast<uint64_t>(m));
+        },
+        // dense noise
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            for (int64_t& v : p) v = static_cast<int64_t>(e() % static_cast<uint64_t>(m + 1));
+        },
+        // plateaus of a few equal values
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            const int64_t values[3] = {m, m - m / 100, static_cast<int64_t>(e() % static_cast<uint64_t>(m + 1))};
+            for (size_t i = 0; i < p.size();) {
+                const int64_t v = e() % 4 == 0 ? 0 : values[e() % 3];
+                for (size_t run = 1 + e() % 6; run > 0 && i < p.size(); --run) p[i++] = v;
+            }
+        },
+        // alternating high and low, with rare changes
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            const int64_t low = static_cast<int64_t>(e() % static_cast<uint64_t>(m + 1));
+            for (size_t i = 0; i < p.size(); ++i) p[i] = i % 2 == 0 ? m : low;
+            for (size_t k = e() % 4; k > 0; --k) p[e() % p.size()] = static_cast<int64_t>(e() % static_cast<uint64_t>(m + 1));
+        },
+        // one spike on zeros, or on a flat floor
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            const int64_t floor = e() % 2 == 0 ? 0 : m / 2;
+            for (int64_t& v : p) v = floor;
+            p[e() % p.size()] = m;
+        },
+        // blurred bar edges, each over three samples
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            for (size_t at = e() % 4; at < p.size(); at += 2 + e() % 7) {
+                const int64_t peak = 1 + static_cast<int64_t>(e() % static_cast<uint64_t>(m));
+                p[at] = std::max(p[at], peak);
+                if (at > 0) p[at - 1] = std::max(p[at - 1], peak - peak / 3);
+                if (at + 1 < p.size()) p[at + 1] = std::max(p[at + 1], peak - peak / 2);
+            }
+        },
+        // values within a step of each other: a few levels hold them all
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            const uint64_t spread = static_cast<uint64_t>(std::max<int64_t>(1, m / 50));
+            for (int64_t& v : p) v = m - static_cast<int64_t>(e() % spread);
+        },
+        // a few strong spikes, and weak lone samples on the lowest levels
+        // (down to those whose threshold would be 0 or below)
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            const uint64_t weak = static_cast<uint64_t>(m / 100 + 2);
+            for (size_t i = e() % 3; i < p.size(); i += 2 + e() % 3)
+                p[i] = std::min<int64_t>(m, 1 + static_cast<int64_t>(e() % weak));
+            for (size_t k = e() % 9; k > 0; --k) p[e() % p.size()] = m;
+        },
+        // noise with a few negative samples
+        [](Engine& e, int64_t m, std::vector<int64_t>& p) {
+            for (int64_t& v : p) v = static_cast<int64_t>(e() % static_cast<uint64_t>(m + 1));
+            for (size_t k = 1 + e() % 3; k > 0; --k) p[e() % p.size()] = -1 - static_cast<int64_t>(e() % static_cast<uint64_t>(m + 1));
+        },
+    };
+    const int64_t maxima[] = {1, 2, 9, 99, 100, 101, 199, 200, 201, 255, 4321, 1 << 20,
+                              (int64_t{1} << 31) + 7, (int64_t{1} << 40) - 1, int64_t{1} << 40,
+                              (int64_t{1} << 40) + 3};
+    const int32_t lengths[] = {1, 2, 3, 9, 15, 16, 17, 31, 39, 40, 64, 100, 257, 999, 1000, 1001};
+    const float moduleWidths[] = {1.0f, 2.0f, 2.7f};
+    Engine engine(161803);
+    int64_t nonZero = 0;
+    for (size_t s = 0; s < sizeof(shapes) / sizeof(shapes[0]); ++s)
+        for (int64_t maximum : maxima)
+            for (int32_t length : lengths)
+                for (int repeat = 0; repeat < (length > 300 ? 1 : 4); ++repeat) {
+                    std::vector<int64_t> profile(static_cast<size_t>(length), 0);
+                    shapes[s](engine, maximum, profile);
+                    const SymbolLayout layout = Layout(1, 3, moduleWidths[engine() % 3], 1.0f);
+                    std::vector<int64_t> expected = profile;
+                    const int32_t number = bz::PatternFromEdgeProfile(profile.data(), length, &layout);
+                    ASSERT_EQ(number, bztest::ReferencePatternFromEdgeProfile(expected.data(), length, &layout))
+                        << "shape " << s << " max " << maximum << " length " << length;
+                    ASSERT_EQ(profile, expected)
+                        << "shape " << s << " max " << maximum << " length " << length;
+                    if (number != 0) ++nonZero;
+                }
+    // Most profiles of nine or more samples give a number, so the edge
+    // positions and not only the zeros are compared.
+    EXPECT_GT(nonZero, 2000);
+}
+
 // --- MeasurePatterns on drawn rows ------------------------------------------
 
 struct Picture {
