@@ -66,6 +66,34 @@ void SumEdgeWindow(const uint8_t* edges, int32_t width, int64_t x0, int32_t leng
     }
 }
 
+// Columns one row's windows may span together and still be summed at once
+// (8 KB on the stack); a wider row is summed window by window.
+constexpr int64_t kRowSpanCapacity = 2048;
+
+// rowSums[x - from] = sum of E(x, y) over lines [yFrom, yTo), for x in
+// [from, to), to - from at most kRowSpanCapacity, within the picture, and
+// yTo - yFrom at most kLinesPer32Bits.
+void SumRowSpan(const uint8_t* edges, int32_t width, int64_t from, int64_t to, int64_t yFrom,
+                int64_t yTo, uint32_t* rowSums) {
+    const int32_t count = static_cast<int32_t>(to - from);
+    std::fill(rowSums, rowSums + count, 0u);
+    for (int64_t y = yFrom; y < yTo; ++y) {
+        const uint8_t* line = edges + static_cast<std::size_t>(y) * width + from;
+        for (int32_t k = 0; k < count; ++k) rowSums[k] += line[k];
+    }
+}
+
+// The window of SumEdgeWindow, taken from one row's sums over [from, to),
+// which hold every column of the window that lies in the picture.
+void WindowFromRowSums(const uint32_t* rowSums, int64_t from, int32_t width, int64_t x0,
+                       int32_t length, int64_t* profile) {
+    const int64_t kFrom = std::min<int64_t>(length, std::max<int64_t>(0, -x0));
+    const int64_t kTo = std::max(kFrom, std::min<int64_t>(length, static_cast<int64_t>(width) - x0));
+    std::fill(profile, profile + kFrom, 0);
+    for (int64_t k = kFrom; k < kTo; ++k) profile[k] = rowSums[x0 + k - from];
+    std::fill(profile + kTo, profile + length, 0);
+}
+
 // |v|, with the most negative value held at the largest positive one.
 int64_t Magnitude(int64_t v) {
     if (v >= 0) return v;
@@ -574,12 +602,37 @@ Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
     const int64_t margin = WindowMargin(layout->moduleWidth);
 
     int64_t profile[kEdgeProfileCapacity];
+    uint32_t rowSums[kRowSpanCapacity];
     const int32_t rows = layout->rows;
     const int32_t columns = layout->columns;
+    // From m pixels before column j's first bar to m pixels past the next
+    // column's first bar; a window wider than the profile keeps its first
+    // 1000 columns.
+    const auto windowStart = [&](int32_t j) {
+        return static_cast<int64_t>(columnPositions[j]) - margin;
+    };
+    const auto windowLength = [&](int32_t j) {
+        const int64_t span = static_cast<int64_t>(columnPositions[j + 1]) - columnPositions[j] +
+                             2 * margin + 1;
+        return static_cast<int32_t>(
+            std::max<int64_t>(0, std::min<int64_t>(span, kEdgeProfileCapacity)));
+    };
+    // The columns of the picture that some window of a row reaches: the
+    // windows sit side by side, so their lines are summed once for the whole
+    // row, which spares each narrow window its own loops. The sums are the
+    // same integers either way.
+    int64_t spanFrom = width, spanTo = 0;
+    for (int32_t j = 1; j < columns - 1; ++j) {
+        spanFrom = std::min(spanFrom, std::max<int64_t>(0, windowStart(j)));
+        spanTo = std::max(spanTo, std::min<int64_t>(width, windowStart(j) + windowLength(j)));
+    }
     for (int32_t i = 0; i < rows; ++i) {
         const int64_t yFrom = std::max<int64_t>(rowPositions[i], 0);
         const int64_t yTo = std::min<int64_t>(static_cast<int64_t>(rowPositions[i]) + lineCount,
                                               height);
+        const bool wholeRow = spanFrom < spanTo && spanTo - spanFrom <= kRowSpanCapacity &&
+                              yTo - yFrom <= kLinesPer32Bits;
+        if (wholeRow) SumRowSpan(image, width, spanFrom, spanTo, yFrom, yTo, rowSums);
         for (int32_t j = 0; j < columns; ++j) {
             int32_t* entry = patternMatrix + static_cast<std::size_t>(i) * columns + j;
             if (j == 0) {
@@ -590,15 +643,12 @@ Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
                 *entry = kStopPattern;
                 continue;
             }
-            // From m pixels before this column's first bar to m pixels past
-            // the next column's first bar; a window wider than the profile
-            // keeps its first 1000 columns.
-            const int64_t x0 = static_cast<int64_t>(columnPositions[j]) - margin;
-            const int64_t span = static_cast<int64_t>(columnPositions[j + 1]) -
-                                 columnPositions[j] + 2 * margin + 1;
-            const int32_t length = static_cast<int32_t>(
-                std::max<int64_t>(0, std::min<int64_t>(span, kEdgeProfileCapacity)));
-            SumEdgeWindow(image, width, x0, length, yFrom, yTo, profile);
+            const int64_t x0 = windowStart(j);
+            const int32_t length = windowLength(j);
+            if (wholeRow)
+                WindowFromRowSums(rowSums, spanFrom, width, x0, length, profile);
+            else
+                SumEdgeWindow(image, width, x0, length, yFrom, yTo, profile);
             *entry = PatternFromEdgeProfile(profile, length, layout);
         }
     }

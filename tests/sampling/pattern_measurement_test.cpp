@@ -581,6 +581,60 @@ TEST(PatternMeasurementMeasure, WindowsAndRowsOutsideThePictureReadNothingOutsid
     EXPECT_EQ(m.matrix[3 * 5 - 1], bz::kStopPattern);
 }
 
+// Seeded pictures and grids, against the window-by-window form: rows of
+// windows side by side, overlapping or out of order, partly or wholly
+// outside the picture, and rows wider than the stack's row sums, from
+// module widths of a pixel to tens of pixels.
+TEST(PatternMeasurementMeasure, SameAsTheWindowByWindowFormOnSeededGrids) {
+    struct Case {
+        int32_t width, height, rows, columns;
+        float moduleWidth, rowHeight;
+        int32_t jitter;  // column positions move by up to this much, either way
+        int32_t outside; // how far positions may reach beyond the picture
+    } cases[] = {{120, 40, 4, 5, 1.0f, 6.0f, 0, 0},      {632, 474, 17, 10, 2.2f, 6.6f, 1, 0},
+                 {300, 90, 6, 8, 2.0f, 9.5f, 3, 40},     {90, 30, 3, 6, 1.5f, 4.0f, 20, 60},
+                 {5000, 60, 3, 9, 17.0f, 12.0f, 2, 0},   {3000, 50, 2, 5, 40.0f, 20.0f, 0, 200},
+                 {64, 64, 5, 5, 3.0f, 100.0f, 5, 30}};
+    std::mt19937 random(20261224u);
+    int32_t numbers = 0;  // windows that gave a number, not 0
+    for (const Case& c : cases) {
+        for (int trial = 0; trial < 4; ++trial) {
+            SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " trial " << trial);
+            const bztest::GreyPicture source = bztest::RandomPicture(
+                static_cast<uint32_t>(random()),
+                trial % 2 ? bztest::PictureKind::CleanBlocks : bztest::PictureKind::Noise, c.width,
+                c.height);
+            const SymbolLayout layout = Layout(c.rows, c.columns, c.moduleWidth, c.rowHeight);
+            std::vector<int32_t> rows(bz::kPositionCapacity, 0), columns(bz::kPositionCapacity, 0);
+            const auto move = [&](int32_t by) {
+                return by == 0 ? 0 : static_cast<int32_t>(random() % (2 * by + 1)) - by;
+            };
+            for (int32_t i = 0; i < c.rows; ++i)
+                rows[static_cast<size_t>(i)] =
+                    static_cast<int32_t>(i * c.rowHeight) + move(c.outside);
+            for (int32_t j = 0; j < c.columns; ++j)
+                columns[static_cast<size_t>(j)] = static_cast<int32_t>(j * 17 * c.moduleWidth) +
+                                                  move(c.jitter) + move(c.outside);
+            std::vector<uint8_t> pixels = source.pixels, referencePixels = source.pixels;
+            std::vector<int32_t> matrix(bz::kWorkArrayCapacity, kUntouched), reference = matrix;
+            const bz::Status status = bz::MeasurePatterns(
+                bz::GreyImage{pixels.data(), c.width, c.height}, rows.data(), columns.data(),
+                &layout, matrix.data());
+            const bz::Status referenceStatus = bztest::ReferenceMeasurePatterns(
+                bz::GreyImage{referencePixels.data(), c.width, c.height}, rows.data(),
+                columns.data(), &layout, reference.data());
+            EXPECT_EQ(status, referenceStatus);
+            EXPECT_EQ(matrix, reference);
+            EXPECT_EQ(pixels, referencePixels);
+            for (int32_t k = 0; k < c.rows * c.columns; ++k)
+                numbers += matrix[static_cast<size_t>(k)] > 0 &&
+                           matrix[static_cast<size_t>(k)] != bz::kStartPattern &&
+                           matrix[static_cast<size_t>(k)] != bz::kStopPattern;
+        }
+    }
+    EXPECT_GT(numbers, 100);  // the windows' edges were compared, not only empty windows
+}
+
 // --- against libzint -----------------------------------------------------------
 
 struct Borders {
