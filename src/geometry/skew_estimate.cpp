@@ -11,11 +11,8 @@
 #include "core/memory.h"
 #include "geometry/dark_run_scans.h"
 #include "geometry/skew_bounds.h"
+#include "geometry/skew_cells.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define BZDECODE_SKEW_SSE2 1
-#endif
 
 namespace bz {
 
@@ -52,63 +49,18 @@ void GatherPoints(const int32_t* profile, int32_t width, Points* points) {
     points->count = n;
 }
 
-// Cell of point (x, y) at one line angle, or noVote: d = trunc(y sin +
-// x cos + 0.5) counts when 0 <= d < distanceCount, which holds exactly when
-// -1 < sum < distanceCount.
-inline int32_t CellOf(int32_t x, int32_t y, const SineCosine& line, double limit,
-                      int32_t noVote) {
-    // Rounds half up for non-negative sums; truncation toward zero.
-    const double sum = y * line.sine + x * line.cosine + 0.5;
-    return sum > -1.0 && sum < limit ? static_cast<int32_t>(sum) : noVote;
-}
-
-// cells[i] = CellOf(xs[i], ys[i], ...) for i = 0 ... n - 1.
-void CellsOf(const int32_t* xs, const int32_t* ys, int32_t n, const SineCosine& line,
-             double limit, int32_t noVote, int32_t* cells) {
-    int32_t i = 0;
-#ifdef BZDECODE_SKEW_SSE2
-    // Four points a step, each lane computing what CellOf computes. A sum
-    // beyond the 32-bit range converts to INT32_MIN, which, like the exact
-    // truncation of any other sum at or below -1 or at or above the limit,
-    // falls outside 0 ... distanceCount - 1.
-    const __m128d sine = _mm_set1_pd(line.sine);
-    const __m128d cosine = _mm_set1_pd(line.cosine);
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128i minusOne = _mm_set1_epi32(-1);
-    const __m128i cellCount = _mm_set1_epi32(noVote);
-    for (; n - i >= 4; i += 4) {
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i));
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i));
-        const auto high = [](__m128i v) { return _mm_srli_si128(v, 8); };
-        const __m128d sumA = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(y), sine),
-                                                   _mm_mul_pd(_mm_cvtepi32_pd(x), cosine)),
-                                        half);
-        const __m128d sumB = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high(y)), sine),
-                                                   _mm_mul_pd(_mm_cvtepi32_pd(high(x)), cosine)),
-                                        half);
-        const __m128i d = _mm_unpacklo_epi64(_mm_cvttpd_epi32(sumA), _mm_cvttpd_epi32(sumB));
-        const __m128i votes =
-            _mm_and_si128(_mm_cmpgt_epi32(d, minusOne), _mm_cmplt_epi32(d, cellCount));
-        const __m128i cell =
-            _mm_or_si128(_mm_and_si128(votes, d), _mm_andnot_si128(votes, cellCount));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), cell);
-    }
-#endif
-    for (; i < n; ++i) cells[i] = CellOf(xs[i], ys[i], line, limit, noVote);
-}
-
 // Adds the votes of every point at one line angle, point i into copy
 // i % kLanes; one more cell per copy, at distanceCount, takes the points
 // that cast no vote.
-void VoteOneAngle(const Points& points, const SineCosine& line, int64_t distanceCount,
-                  int32_t* counts, std::size_t lane) {
+void VoteOneAngle(CellKernel kernel, const Points& points, const SineCosine& line,
+                  int64_t distanceCount, int32_t* counts, std::size_t lane) {
     constexpr int32_t kChunk = 256;  // points whose cells are found at once
     const double limit = static_cast<double>(distanceCount);
     const int32_t noVote = static_cast<int32_t>(distanceCount);
     int32_t cells[kChunk];
     for (int32_t first = 0; first < points.count; first += kChunk) {
         const int32_t n = points.count - first < kChunk ? points.count - first : kChunk;
-        CellsOf(points.x + first, points.y + first, n, line, limit, noVote, cells);
+        CellsOf(kernel, points.x + first, points.y + first, n, line, limit, noVote, cells);
         int32_t i = 0;
         for (; n - i >= 4; i += 4) {
             ++counts[static_cast<std::size_t>(cells[i])];
@@ -279,13 +231,14 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         GroupByRow(points, counts, lane * kLanes, &groups);
         std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
         const std::size_t noVote = static_cast<std::size_t>(distanceCount);
+        const CellKernel kernel = FastestCellKernel();
         // Votes angle j over its reached distances; fills *coarse, when
         // given, with what bounds the angles of its group.
         const auto vote = [&](int32_t j, int64_t first, int64_t last, CoarseVote* coarse) {
             const SineCosine& line = VoteAngle(j);
             const std::size_t from = static_cast<std::size_t>(first);
             const std::size_t to = static_cast<std::size_t>(last);
-            VoteOneAngle(points, line, distanceCount, counts, lane);
+            VoteOneAngle(kernel, points, line, distanceCount, counts, lane);
             int64_t peakDistance = 0;
             const int32_t peak = FoldCopies(counts, lane, from, to, &peakDistance);
             if (coarse != nullptr) {
