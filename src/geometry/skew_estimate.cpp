@@ -258,18 +258,20 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         // The coarse angles, outwards from level.
         CoarseVote coarse[kCoarseCount];
         const int32_t levelGroup = (kLevelAngle - kFirstVotedAngle) / kCoarseStep;
-        for (int32_t step = 0; step < kCoarseCount; ++step) {
-            for (const int32_t g : {levelGroup - step, levelGroup + step}) {
-                if (g < 0 || g >= kCoarseCount || (step == 0 && g != levelGroup)) continue;
-                coarse[g].group = g;
-                const int32_t j = CoarseAngle(g);
-                const SineCosine& line = VoteAngle(j);
-                int64_t first = 0, last = 0;
-                if (!ReachedDistances(points, line, distanceCount, &first, &last)) continue;
-                if (PeakBound(groups, points.count, line.cosine, first == 0) < winner.votes)
-                    continue;
-                vote(j, first, last, &coarse[g]);
-            }
+        const auto tryCoarse = [&](int32_t g) {
+            if (g < 0 || g >= kCoarseCount) return;
+            coarse[g].group = g;
+            const int32_t j = CoarseAngle(g);
+            const SineCosine& line = VoteAngle(j);
+            int64_t first = 0, last = 0;
+            if (!ReachedDistances(points, line, distanceCount, &first, &last)) return;
+            if (PeakBound(groups, points.count, line.cosine, first == 0) < winner.votes) return;
+            vote(j, first, last, &coarse[g]);
+        };
+        tryCoarse(levelGroup);
+        for (int32_t step = 1; step < kCoarseCount; ++step) {
+            tryCoarse(levelGroup - step);
+            tryCoarse(levelGroup + step);
         }
 
         // The rows' bound with the wider cell 0 falls as |cos| grows, that
