@@ -14,8 +14,10 @@ namespace {
 // Partial sums of byte-sized terms stay in 16 bits for this many terms.
 constexpr int32_t kTermsPer16Bits = 257;  // 255 x 257 = 65535
 
-// Columns summed together on the stack (8 KB of column sums).
-constexpr int32_t kStripColumns = 4096;
+// Columns summed together on the stack (16 KB of column sums): a picture
+// up to this wide is read in one sweep, row after row, as the processor
+// streams memory best; a wider one in strips.
+constexpr int32_t kStripColumns = 8192;
 
 }  // namespace
 
