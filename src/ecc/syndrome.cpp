@@ -71,17 +71,36 @@ inline __m128i Step(__m128i a, __m128i v, const LaneBlock& f, __m128i field) {
     return _mm_sub_epi16(_mm_mulhi_epi16(s, f.y), _mm_mulhi_epi16(m, field));
 }
 
-// Runs `count` spread codewords through kTile vectors of accumulators,
-// kept in registers for the whole run. Written out rather than as a loop
-// over the vectors, which -O2 keeps in memory.
-void RunTile(const __m128i* spread, int32_t count, const LaneBlock* f, __m128i* a) {
+// An element in every lane. Elements are nearly always reduced already;
+// the division is for the others.
+inline __m128i Spread(uint32_t element) {
+    if (element >= kField) element %= kField;
+    return _mm_set1_epi16(static_cast<int16_t>(element));
+}
+
+// The elements of a run, spread in advance (read by several tiles)...
+struct SpreadElements {
+    const __m128i* spread;
+    __m128i operator[](int32_t k) const { return spread[k]; }
+};
+// ... or spread as they are read (by the one tile or vector of a batch).
+struct RawElements {
+    const uint32_t* codewords;
+    __m128i operator[](int32_t k) const { return Spread(codewords[k]); }
+};
+
+// Runs `count` elements through kTile vectors of accumulators, kept in
+// registers for the whole run. Written out rather than as a loop over the
+// vectors, which -O2 keeps in memory.
+template <typename Elements>
+void RunTile(Elements elements, int32_t count, const LaneBlock* f, __m128i* a) {
     const __m128i field = _mm_set1_epi16(static_cast<int16_t>(kFieldSize));
     __m128i a0 = a[0];
     __m128i a1 = a[1];
     __m128i a2 = a[2];
     __m128i a3 = a[3];
     for (int32_t k = 0; k < count; ++k) {
-        const __m128i v = spread[k];
+        const __m128i v = elements[k];
         a0 = Step(a0, v, f[0], field);
         a1 = Step(a1, v, f[1], field);
         a2 = Step(a2, v, f[2], field);
@@ -95,10 +114,11 @@ void RunTile(const __m128i* spread, int32_t count, const LaneBlock* f, __m128i* 
 static_assert(kTile == 4, "RunTile is written out for four vectors");
 
 // The same for one vector, for the vectors past the last whole tile.
-void RunVector(const __m128i* spread, int32_t count, const LaneBlock& f, __m128i* a) {
+template <typename Elements>
+void RunVector(Elements elements, int32_t count, const LaneBlock& f, __m128i* a) {
     const __m128i field = _mm_set1_epi16(static_cast<int16_t>(kFieldSize));
     __m128i a0 = *a;
-    for (int32_t k = 0; k < count; ++k) a0 = Step(a0, spread[k], f, field);
+    for (int32_t k = 0; k < count; ++k) a0 = Step(a0, elements[k], f, field);
     *a = a0;
 }
 
@@ -130,23 +150,25 @@ void SyndromeBatch(const uint32_t* codewords, int32_t count, int64_t first, int3
         factors[i].yInverse = _mm_load_si128(reinterpret_cast<const __m128i*>(yInverse + i * kLanes));
         a[i] = _mm_setzero_si128();
     }
-    // Every element but the last is a step; each is reduced once per fill
-    // and spread over all lanes, then every tile reads it.
+    // Every element but the last is a step. A batch of one tile or one
+    // vector spreads each element as it reads it; larger ones reduce and
+    // spread a chunk once, which all their tiles then read.
     const int32_t steps = count > 0 ? count - 1 : 0;
-    __m128i spread[kChunk];
-    int32_t chunk = 0;
-    for (int32_t from = 0; from < steps; from += chunk) {
-        chunk = steps - from < kChunk ? steps - from : kChunk;
-        for (int32_t k = 0; k < chunk; ++k) {
-            // Elements are nearly always reduced already; the division is
-            // for the others.
-            uint32_t v = codewords[from + k];
-            if (v >= kField) v %= kField;
-            spread[k] = _mm_set1_epi16(static_cast<int16_t>(v));
+    if (vectors == kTile) {
+        RunTile(RawElements{codewords}, steps, factors, a);
+    } else if (vectors == 1) {
+        RunVector(RawElements{codewords}, steps, factors[0], a);
+    } else {
+        __m128i spread[kChunk];
+        int32_t chunk = 0;
+        for (int32_t from = 0; from < steps; from += chunk) {
+            chunk = steps - from < kChunk ? steps - from : kChunk;
+            for (int32_t k = 0; k < chunk; ++k) spread[k] = Spread(codewords[from + k]);
+            const SpreadElements elements{spread};
+            int32_t i = 0;
+            for (; i + kTile <= vectors; i += kTile) RunTile(elements, chunk, factors + i, a + i);
+            for (; i < vectors; ++i) RunVector(elements, chunk, factors[i], a + i);
         }
-        int32_t i = 0;
-        for (; i + kTile <= vectors; i += kTile) RunTile(spread, chunk, factors + i, a + i);
-        for (; i < vectors; ++i) RunVector(spread, chunk, factors[i], a + i);
     }
     alignas(16) int16_t lanes[kBatch];
     for (int32_t i = 0; i < vectors; ++i)
