@@ -34,12 +34,14 @@ int32_t ExponentOfThree(int64_t j) {
 //   u = hi(s y') - hi(m 929),  s = a + v,  m = lo(s y' N'),  N' = 929^-1 mod R,
 // hi and lo being the signed high and low halves of a 16 x 16 bit product.
 // m 929 = s y' (mod R), so s y' and m 929 have the same low half and u R
-// is exactly s y' - m 929: u = s y' R^-1 = s y (mod 929). Its size is at
-// most (|s| 464 + 32768 x 929) / R. With a in -474 ... 474 and v in
+// is exactly s y' - m 929: u = s y' R^-1 = s y (mod 929), a staying in
+// ordinary form. Its size is at most (|s| 464 + 32768 x 929) / R. With a in -474 ... 474 and v in
 // 0 ... 928, s is in -474 ... 1402 and |u| <= 31092000 / 65536 < 474.5:
 // a stays in -474 ... 474 from its start at 0 for any number of steps, and
 // no 16-bit lane overflows (|s| < 2^15, hi(s y') in -10 ... 9). The true
 // remainder is a, a + 929 or a - 929 once v_last is added, at the end.
+// (A run of the step over every a in -474 ... 474, v and y agreed with
+// (a + v) y mod 929 and stayed in that range.)
 constexpr uint32_t kMontgomeryRadix = 65536;
 
 // 929^-1 mod 2^16 by Newton's iteration x <- x (2 - 929 x): 929 x = 1 mod 8
