@@ -6,19 +6,20 @@ namespace bz {
 namespace {
 
 // Powers of 3 by repeated multiplication, then each inverse as 3^(-j),
-// with j the logarithm of v found by a search of the powers (there is no
-// logarithm table).
+// with j the logarithm of v. 3 generates the group, so 3^0 ... 3^927 are
+// the 928 non-zero elements, each once: one pass over them gives every
+// logarithm (a search of the powers for each v took a million steps, paid
+// by the first decode of every process).
 GfTableSet MakeGfTables() {
     GfTableSet tables{};
     tables.gfPow[0] = 1;
     for (int32_t i = 1; i < kFieldSize; ++i)
         tables.gfPow[i] = GfMultiply(tables.gfPow[i - 1], 3);
+    int32_t logarithm[kFieldSize] = {};
+    for (int32_t j = kFieldSize - 2; j >= 0; --j) logarithm[tables.gfPow[j]] = j;
     tables.gfInverse[0] = -1;
-    for (int32_t v = 1; v < kFieldSize; ++v) {
-        int32_t j = 0;
-        while (tables.gfPow[j] != v) ++j;  // 3 generates the group: j <= 927
-        tables.gfInverse[v] = tables.gfPow[kFieldSize - 1 - j];
-    }
+    for (int32_t v = 1; v < kFieldSize; ++v)
+        tables.gfInverse[v] = tables.gfPow[kFieldSize - 1 - logarithm[v]];
     return tables;
 }
 
