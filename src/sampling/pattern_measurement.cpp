@@ -83,15 +83,20 @@ void SumRowSpan(const uint8_t* edges, int32_t width, int64_t from, int64_t to, i
     }
 }
 
+// Windows this narrow (a module of under 3.7 pixels) go to PatternFromSums
+// straight from the row's sums.
+constexpr int32_t kNarrowWindow = 64;
+
 // The window of SumEdgeWindow, taken from one row's sums over [from, to),
 // which hold every column of the window that lies in the picture.
+template <typename Sample>
 void WindowFromRowSums(const uint32_t* rowSums, int64_t from, int32_t width, int64_t x0,
-                       int32_t length, int64_t* profile) {
+                       int32_t length, Sample* profile) {
     const int64_t kFrom = std::min<int64_t>(length, std::max<int64_t>(0, -x0));
     const int64_t kTo = std::max(kFrom, std::min<int64_t>(length, static_cast<int64_t>(width) - x0));
-    std::fill(profile, profile + kFrom, 0);
+    std::fill(profile, profile + kFrom, Sample{0});
     for (int64_t k = kFrom; k < kTo; ++k) profile[k] = rowSums[x0 + k - from];
-    std::fill(profile + kTo, profile + length, 0);
+    std::fill(profile + kTo, profile + length, Sample{0});
 }
 
 // |v|, with the most negative value held at the largest positive one.
@@ -511,6 +516,119 @@ bool DescendLevelByLevel(int64_t* profile, const double* values, int32_t length,
     return true;
 }
 
+#ifdef BZDECODE_EDGES_SSE2
+// Windows of at most this many samples, each a bit of one 64-bit word.
+constexpr int32_t kSmallWindow = 64;
+
+// Set bits of a mask.
+int32_t BitCount(uint64_t mask) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_popcountll(mask);
+#else
+    int32_t count = 0;
+    for (; mask != 0; mask &= mask - 1) ++count;
+    return count;
+#endif
+}
+
+int32_t LowestBit64(uint64_t mask) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(mask);
+#else
+    const uint32_t low = static_cast<uint32_t>(mask);
+    return low != 0 ? LowestBit(low) : 32 + LowestBit(static_cast<uint32_t>(mask >> 32));
+#endif
+}
+
+// Bit i set where level[i] == value, for the 64 bytes of level.
+uint64_t EqualMask64(const uint8_t* level, uint8_t value) {
+    return static_cast<uint64_t>(EqualMask16(level, value)) |
+           static_cast<uint64_t>(EqualMask16(level + 16, value)) << 16 |
+           static_cast<uint64_t>(EqualMask16(level + 32, value)) << 32 |
+           static_cast<uint64_t>(EqualMask16(level + 48, value)) << 48;
+}
+
+// The level-by-level descent of a window of at most kSmallWindow samples,
+// all below 2^31 (values: the same as doubles), with the samples' states
+// as bit masks: no branch per sample. A level's standing samples (mask M)
+// fall into runs of neighbours; in each run the first becomes an edge and
+// zeroes the second, the third becomes one, and so on, as the pass visits
+// them in index order. So the level's edges are the bits of every run at an
+// even distance from its first: adding each run's first bit carries through
+// the run and marks the runs that start on an even bit.
+bool DescendSmallWindow(const uint32_t* sums, const double* values, int32_t length,
+                        int64_t maximum, int64_t step, float* nine) {
+    const int64_t last = (maximum - 1) / step;
+    if (last < 1) return false;
+    // values holds 0 past the window up to a multiple of 16, whose level is
+    // past the last, and kNoLevel stands for the rest.
+    uint8_t level[kSmallWindow];
+    const PlainLevels levels{static_cast<double>(maximum), 1.0 / static_cast<double>(step),
+                             static_cast<int32_t>(last)};
+    const int32_t chunks = (length + 15) / 16;
+    for (int32_t c = 0; c < chunks; ++c) levels.Sixteen(values + 16 * c, level + 16 * c);
+    std::fill(level + 16 * chunks, level + kSmallWindow, kNoLevel);
+    const uint64_t inside = length == 64 ? ~uint64_t{0} : (uint64_t{1} << length) - 1;
+    constexpr uint64_t kEvenBits = 0x5555555555555555u;
+    // Only the last level's edges keep their centroid, so the centroids are
+    // taken at the end, from the zeroed samples as that level found them.
+    uint64_t zeroed = 0, edges = 0, newest = 0, zeroedBeforeNewest = 0;
+    int32_t edgeCount = 0;
+    while (edgeCount < 9) {
+        const uint8_t pass = LowestLevel(level, kSmallWindow);
+        if (pass == kNoLevel) return false;
+        const uint64_t standing = EqualMask64(level, pass);
+        const uint64_t firsts = standing & ~(standing << 1);
+        const uint64_t evenRuns = ((standing + (firsts & kEvenBits)) ^ standing) & standing;
+        const uint64_t found = (evenRuns & kEvenBits) | (standing & ~evenRuns & ~kEvenBits);
+        const uint64_t neighbours = ((found << 1) | (found >> 1)) & inside;
+        zeroedBeforeNewest = zeroed;
+        zeroed |= neighbours;
+        edges |= found;
+        newest = found;
+        edgeCount += BitCount(found);
+        for (uint64_t m = found | neighbours; m != 0; m &= m - 1) level[LowestBit64(m)] = kNoLevel;
+    }
+    // The first nine edges in index order: the last level's at their
+    // centroid, the older ones on their sample. A last-level edge's left
+    // neighbour was 0 when an earlier level had zeroed it or when the edge
+    // two to its left came in the same level; its right one only when an
+    // earlier level had.
+    const uint64_t zeroBefore = zeroedBeforeNewest | (newest << 1);
+    uint64_t m = edges;
+    for (int32_t k = 0; k < 9; ++k, m &= m - 1) {
+        const int32_t i = LowestBit64(m);
+        if (((newest >> i) & 1) == 0) {
+            nine[k] = static_cast<float>(i);
+            continue;
+        }
+        const int64_t before = i > 0 && ((zeroBefore >> (i - 1)) & 1) == 0 ? int64_t{sums[i - 1]} : 0;
+        const int64_t after =
+            i + 1 < length && ((zeroedBeforeNewest >> (i + 1)) & 1) == 0 ? int64_t{sums[i + 1]} : 0;
+        const int64_t numerator = (static_cast<int64_t>(i) - 1) * before +
+                                  static_cast<int64_t>(i) * sums[i] +
+                                  (static_cast<int64_t>(i) + 1) * after;
+        const int64_t denominator = before + sums[i] + after;
+        nine[k] = static_cast<float>(static_cast<double>(numerator) /
+                                     static_cast<double>(denominator));
+    }
+    return true;
+}
+#endif
+
+// The pattern number of the first nine edges.
+int32_t PatternOfEdges(const float* edges, const SymbolLayout* layout) {
+    // The widths are not normalised: a width of 0 or of 10 or more is folded
+    // in all the same (wrapping as 32-bit arithmetic does), so that the
+    // number is then no valid pattern.
+    uint32_t number = 0;
+    for (int32_t k = 0; k < 8; ++k) {
+        const int32_t w = ModuleCount(edges[k], edges[k + 1], layout->moduleWidth);
+        number = number * 10u + static_cast<uint32_t>(w);
+    }
+    return static_cast<int32_t>(number);
+}
+
 }  // namespace
 
 Status ComputeHorizontalEdges(GreyView source, uint8_t* destination) {
@@ -575,16 +693,46 @@ int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLay
                                                  edges);
     }
     if (!found) return 0;
+    return PatternOfEdges(edges, layout);
+}
 
-    // The widths are not normalised: a width of 0 or of 10 or more is folded
-    // in all the same (wrapping as 32-bit arithmetic does), so that the
-    // number is then no valid pattern.
-    uint32_t number = 0;
-    for (int32_t k = 0; k < 8; ++k) {
-        const int32_t w = ModuleCount(edges[k], edges[k + 1], layout->moduleWidth);
-        number = number * 10u + static_cast<uint32_t>(w);
+int32_t PatternFromSums(const uint32_t* sums, int32_t length, const SymbolLayout* layout) {
+    if (length <= 0) return 0;
+#ifdef BZDECODE_EDGES_SSE2
+    if (length <= kSmallWindow) {
+        // The samples as doubles, four a step (0 past the window up to a
+        // multiple of 16), with their largest and whether all are below
+        // 2^31, so that as signed words they convert exactly.
+        uint32_t padded[kSmallWindow];
+        const int32_t count = (length + 15) / 16 * 16;
+        std::copy(sums, sums + length, padded);
+        std::fill(padded + length, padded + count, 0u);
+        double values[kSmallWindow];
+        __m128i top = _mm_setzero_si128(), bits = _mm_setzero_si128();
+        for (int32_t i = 0; i < count; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + i));
+            bits = _mm_or_si128(bits, v);
+            const __m128i above = _mm_cmpgt_epi32(v, top);
+            top = _mm_or_si128(_mm_and_si128(above, v), _mm_andnot_si128(above, top));
+            _mm_storeu_pd(values + i, _mm_cvtepi32_pd(v));
+            _mm_storeu_pd(values + i + 2, _mm_cvtepi32_pd(_mm_srli_si128(v, 8)));
+        }
+        uint32_t tops[4], ors[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(tops), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ors), bits);
+        if (((ors[0] | ors[1] | ors[2] | ors[3]) >> 31) == 0) {
+            const uint32_t maximum = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+            const int64_t step = std::max<int64_t>(1, maximum / 100);
+            float edges[9];
+            if (!DescendSmallWindow(padded, values, length, maximum, step, edges)) return 0;
+            return PatternOfEdges(edges, layout);
+        }
     }
-    return static_cast<int32_t>(number);
+#endif
+    int64_t profile[kEdgeProfileCapacity];
+    const int32_t count = std::min(length, kEdgeProfileCapacity);
+    for (int32_t i = 0; i < count; ++i) profile[i] = sums[i];
+    return PatternFromEdgeProfile(profile, count, layout);
 }
 
 Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
@@ -645,6 +793,12 @@ Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
             }
             const int64_t x0 = windowStart(j);
             const int32_t length = windowLength(j);
+            if (wholeRow && length <= kNarrowWindow) {
+                uint32_t window[kNarrowWindow];
+                WindowFromRowSums(rowSums, spanFrom, width, x0, length, window);
+                *entry = PatternFromSums(window, length, layout);
+                continue;
+            }
             if (wholeRow)
                 WindowFromRowSums(rowSums, spanFrom, width, x0, length, profile);
             else

@@ -33,6 +33,11 @@ Status ComputeHorizontalEdges(GreyView source, uint8_t* destination);
 // picture can sum to more than 32 bits hold. Allocates nothing.
 int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLayout* layout);
 
+// The number PatternFromEdgeProfile gives for the same samples (length at
+// most kEdgeProfileCapacity), from 32-bit sums, which are left as they are.
+// Allocates nothing.
+int32_t PatternFromSums(const uint32_t* sums, int32_t length, const SymbolLayout* layout);
+
 }  // namespace bz
 
 #endif

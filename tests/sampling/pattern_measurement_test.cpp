@@ -329,10 +329,11 @@ TEST(PatternMeasurementProfile, SameAsRunningEveryPassForManyShapes) {
     const int64_t maxima[] = {1, 2, 9, 99, 100, 101, 199, 200, 201, 255, 4321, 1 << 20,
                               (int64_t{1} << 31) + 7, (int64_t{1} << 40) - 1, int64_t{1} << 40,
                               (int64_t{1} << 40) + 3};
-    const int32_t lengths[] = {1, 2, 3, 9, 15, 16, 17, 31, 39, 40, 64, 100, 257, 999, 1000, 1001};
+    const int32_t lengths[] = {1,  2,  3,  9,  15, 16,  17,  31,  33,   39,  40,
+                               47, 48, 63, 64, 65, 100, 257, 999, 1000, 1001};
     const float moduleWidths[] = {1.0f, 2.0f, 2.7f};
     Engine engine(161803);
-    int64_t nonZero = 0;
+    int64_t nonZero = 0, sumsCompared = 0;
     for (size_t s = 0; s < sizeof(shapes) / sizeof(shapes[0]); ++s)
         for (int64_t maximum : maxima)
             for (int32_t length : lengths)
@@ -341,16 +342,31 @@ TEST(PatternMeasurementProfile, SameAsRunningEveryPassForManyShapes) {
                     shapes[s](engine, maximum, profile);
                     const SymbolLayout layout = Layout(1, 3, moduleWidths[engine() % 3], 1.0f);
                     std::vector<int64_t> expected = profile;
+                    // The same samples as 32-bit sums, where they are such.
+                    const bool fitsSums = length <= bz::kEdgeProfileCapacity &&
+                                          std::all_of(profile.begin(), profile.end(), [](int64_t v) {
+                                              return v >= 0 && v <= int64_t{UINT32_MAX};
+                                          });
+                    std::vector<uint32_t> sums(profile.begin(), profile.end());
+                    const std::vector<uint32_t> sumsBefore = sums;
+                    const int32_t fromSums = fitsSums ? bz::PatternFromSums(sums.data(), length, &layout) : 0;
                     const int32_t number = bz::PatternFromEdgeProfile(profile.data(), length, &layout);
                     ASSERT_EQ(number, bztest::ReferencePatternFromEdgeProfile(expected.data(), length, &layout))
                         << "shape " << s << " max " << maximum << " length " << length;
                     ASSERT_EQ(profile, expected)
                         << "shape " << s << " max " << maximum << " length " << length;
+                    if (fitsSums) {
+                        ASSERT_EQ(fromSums, number)
+                            << "sums: shape " << s << " max " << maximum << " length " << length;
+                        ASSERT_EQ(sums, sumsBefore);
+                        ++sumsCompared;
+                    }
                     if (number != 0) ++nonZero;
                 }
     // Most profiles of nine or more samples give a number, so the edge
     // positions and not only the zeros are compared.
     EXPECT_GT(nonZero, 2000);
+    EXPECT_GT(sumsCompared, 5000);
 }
 
 // --- MeasurePatterns on drawn rows ------------------------------------------
