@@ -520,15 +520,28 @@ bool DescendLevelByLevel(int64_t* profile, const double* values, int32_t length,
 // Windows of at most this many samples, each a bit of one 64-bit word.
 constexpr int32_t kSmallWindow = 64;
 
-// Set bits of a mask.
+// Set bits of a mask, by halves (the baseline instruction set counts no
+// bits, and a library call would cost more).
 int32_t BitCount(uint64_t mask) {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_popcountll(mask);
-#else
-    int32_t count = 0;
-    for (; mask != 0; mask &= mask - 1) ++count;
-    return count;
-#endif
+    mask -= (mask >> 1) & 0x5555555555555555u;
+    mask = (mask & 0x3333333333333333u) + ((mask >> 2) & 0x3333333333333333u);
+    mask = (mask + (mask >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int32_t>((mask * 0x0101010101010101u) >> 56);
+}
+
+// level[i] = kNoLevel for every bit i of dead, sixteen bytes a step: byte
+// stores under the next sixteen-byte reads would stall them.
+void KillLevels(uint64_t dead, int32_t chunks, uint8_t* level) {
+    const __m128i bitOfByte = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201u));
+    for (int32_t c = 0; c < chunks; ++c) {
+        const uint64_t bits = (dead >> (16 * c)) & 0xFFFFu;
+        if (bits == 0) continue;
+        const __m128i spread = _mm_set_epi64x(static_cast<long long>((bits >> 8) * 0x0101010101010101u),
+                                              static_cast<long long>((bits & 0xFFu) * 0x0101010101010101u));
+        const __m128i kill = _mm_cmpeq_epi8(_mm_and_si128(spread, bitOfByte), bitOfByte);
+        __m128i* at = reinterpret_cast<__m128i*>(level + 16 * c);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), kill));
+    }
 }
 
 int32_t LowestBit64(uint64_t mask) {
@@ -557,8 +570,9 @@ uint64_t EqualMask64(const uint8_t* level, uint8_t value) {
 // even distance from its first: adding each run's first bit carries through
 // the run and marks the runs that start on an even bit.
 bool DescendSmallWindow(const uint32_t* sums, const double* values, int32_t length,
-                        int64_t maximum, int64_t step, float* nine) {
-    const int64_t last = (maximum - 1) / step;
+                        uint32_t maximum, uint32_t step, float* nine) {
+    if (maximum == 0) return false;
+    const uint32_t last = (maximum - 1) / step;
     if (last < 1) return false;
     // values holds 0 past the window up to a multiple of 16, whose level is
     // past the last, and kNoLevel stands for the rest.
@@ -587,7 +601,7 @@ bool DescendSmallWindow(const uint32_t* sums, const double* values, int32_t leng
         edges |= found;
         newest = found;
         edgeCount += BitCount(found);
-        for (uint64_t m = found | neighbours; m != 0; m &= m - 1) level[LowestBit64(m)] = kNoLevel;
+        KillLevels(found | neighbours, chunks, level);
     }
     // The first nine edges in index order: the last level's at their
     // centroid, the older ones on their sample. A last-level edge's left
@@ -703,14 +717,18 @@ int32_t PatternFromSums(const uint32_t* sums, int32_t length, const SymbolLayout
         // The samples as doubles, four a step (0 past the window up to a
         // multiple of 16), with their largest and whether all are below
         // 2^31, so that as signed words they convert exactly.
-        uint32_t padded[kSmallWindow];
         const int32_t count = (length + 15) / 16 * 16;
-        std::copy(sums, sums + length, padded);
-        std::fill(padded + length, padded + count, 0u);
         double values[kSmallWindow];
         __m128i top = _mm_setzero_si128(), bits = _mm_setzero_si128();
+        uint32_t tail[4] = {0, 0, 0, 0};  // the last fewer than four, then 0s
         for (int32_t i = 0; i < count; i += 4) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + i));
+            __m128i v = _mm_setzero_si128();
+            if (length - i >= 4) {
+                v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i));
+            } else if (i < length) {
+                std::copy(sums + i, sums + length, tail);
+                v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tail));
+            }
             bits = _mm_or_si128(bits, v);
             const __m128i above = _mm_cmpgt_epi32(v, top);
             top = _mm_or_si128(_mm_and_si128(above, v), _mm_andnot_si128(above, top));
@@ -722,9 +740,9 @@ int32_t PatternFromSums(const uint32_t* sums, int32_t length, const SymbolLayout
         _mm_storeu_si128(reinterpret_cast<__m128i*>(ors), bits);
         if (((ors[0] | ors[1] | ors[2] | ors[3]) >> 31) == 0) {
             const uint32_t maximum = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
-            const int64_t step = std::max<int64_t>(1, maximum / 100);
+            const uint32_t step = std::max<uint32_t>(1, maximum / 100);
             float edges[9];
-            if (!DescendSmallWindow(padded, values, length, maximum, step, edges)) return 0;
+            if (!DescendSmallWindow(sums, values, length, maximum, step, edges)) return 0;
             return PatternOfEdges(edges, layout);
         }
     }
