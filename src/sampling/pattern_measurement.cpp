@@ -646,41 +646,43 @@ int32_t PatternOfEdges(const float* edges, const SymbolLayout* layout) {
 }  // namespace
 
 Status ComputeHorizontalEdges(GreyView source, uint8_t* destination) {
-    const int32_t width = source.width;
-    const int32_t height = source.height;
-    if (width <= 0 || height <= 0) return Status::Ok;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* in = source.row(y);
-        uint8_t* out = destination + static_cast<std::size_t>(y) * width;
-        // Left to right, each step reading its pixels before writing over
-        // them and keeping the last pixel it read as the next one's left
-        // neighbour, so that destination may be source itself.
-        uint8_t before = in[0];
-        int32_t x = 0;
+    const std::size_t count = source.size();
+    if (count == 0) return Status::Ok;
+    const uint8_t* in = source.data;
+    // Rows follow one another without padding, so the picture is taken as
+    // one line of `count` pixels, differenced left to right; the only
+    // differences that cross from one row into the next land on column 0,
+    // which is cleared afterwards. One pass over the whole picture spares
+    // every row its own loop set-up and its own short tail. Each step reads
+    // its pixels before writing over them and keeps the last pixel it read
+    // as the next one's left neighbour, so that destination may be source
+    // itself.
+    uint8_t before = in[0];
+    std::size_t x = 0;
 #ifdef BZDECODE_EDGES_SSE2
-        if (width >= 16) {
-            __m128i previous = _mm_set1_epi8(static_cast<char>(before));
-            for (; width - x >= 16; x += 16) {
-                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-                // The sixteen left neighbours: the last pixel of the step
-                // before, then the first fifteen of this one.
-                const __m128i left =
-                    _mm_or_si128(_mm_slli_si128(here, 1), _mm_srli_si128(previous, 15));
-                const __m128i distance =
-                    _mm_or_si128(_mm_subs_epu8(here, left), _mm_subs_epu8(left, here));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), distance);
-                previous = here;
-            }
-            before = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(previous, 15)));
+    if (count >= 16) {
+        __m128i previous = _mm_set1_epi8(static_cast<char>(before));
+        for (; count - x >= 16; x += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            // The sixteen left neighbours: the last pixel of the step
+            // before, then the first fifteen of this one.
+            const __m128i left =
+                _mm_or_si128(_mm_slli_si128(here, 1), _mm_srli_si128(previous, 15));
+            const __m128i distance =
+                _mm_or_si128(_mm_subs_epu8(here, left), _mm_subs_epu8(left, here));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + x), distance);
+            previous = here;
         }
-#endif
-        for (; x < width; ++x) {
-            const uint8_t here = in[x];
-            out[x] = ByteDistance(here, before);
-            before = here;
-        }
-        out[0] = 0;
+        before = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(previous, 15)));
     }
+#endif
+    for (; x < count; ++x) {
+        const uint8_t here = in[x];
+        destination[x] = ByteDistance(here, before);
+        before = here;
+    }
+    const std::size_t width = static_cast<std::size_t>(source.width);
+    for (std::size_t row = 0; row < count; row += width) destination[row] = 0;
     return Status::Ok;
 }
 

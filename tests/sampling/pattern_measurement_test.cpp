@@ -107,6 +107,35 @@ TEST(PatternMeasurementEdges, SeededPicturesGiveTheEdgesOfAFullCopy) {
         }
 }
 
+// The whole picture is differenced as one line: for every row length up to
+// the vector tails and a few heights (the picture's size then ends anywhere
+// in a 16-pixel step), rows start at column 0 cleared, none takes its
+// neighbour from the row above, and the picture's last pixels come out
+// right in place and not.
+TEST(PatternMeasurementEdges, EveryRowLengthGivesTheEdgesOfAFullCopy) {
+    uint32_t seed = 3500;
+    for (int32_t width : bztest::RowTailWidths())
+        for (int32_t height : {1, 2, 3, 7}) {
+            for (bztest::PictureKind kind : {bztest::PictureKind::Noise,
+                                             bztest::PictureKind::CleanBlocks}) {
+                bztest::GreyPicture p = bztest::RandomPicture(seed++, kind, width, height);
+                // Every row ends dark and starts light, so that a difference
+                // taken across rows would leave its mark on column 0.
+                for (int32_t y = 0; y < height; ++y) {
+                    p.pixels[static_cast<size_t>(y) * width] = 250;
+                    p.pixels[static_cast<size_t>(y) * width + width - 1] = 3;
+                }
+                const bz::GreyView view{p.pixels.data(), width, height};
+                const std::vector<uint8_t> expected = bztest::ReferenceHorizontalEdges(view);
+                std::vector<uint8_t> separate(p.pixels.size(), 77);
+                bz::ComputeHorizontalEdges(view, separate.data());
+                EXPECT_EQ(separate, expected) << width << "x" << height;
+                bz::ComputeHorizontalEdges(view, p.pixels.data());
+                EXPECT_EQ(p.pixels, expected) << width << "x" << height << " in place";
+            }
+        }
+}
+
 // --- pattern from an edge profile ----------------------------------------------
 
 TEST(PatternMeasurementProfile, CleanEdgesGiveTheirWidths) {

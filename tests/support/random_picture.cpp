@@ -80,6 +80,15 @@ GreyPicture RandomPicture(uint32_t seed, PictureKind kind, int32_t width, int32_
     return p;
 }
 
+std::vector<int32_t> RowTailWidths() {
+    std::vector<int32_t> widths;
+    for (int32_t w = 1; w <= 70; ++w) widths.push_back(w);
+    for (int32_t multiple : {80, 96, 112, 128, 144, 192, 256, 320, 640})
+        for (int32_t w : {multiple - 1, multiple, multiple + 1}) widths.push_back(w);
+    widths.push_back(632);
+    return widths;
+}
+
 std::vector<PictureSize> EdgeCaseSizes() {
     return {{1, 1},   {1, 40},  {40, 1},   {2, 7},     {7, 2},     {6, 6},
             {7, 7},   {31, 9},  {32, 33},  {33, 65},   {63, 17},   {65, 64},

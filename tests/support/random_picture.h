@@ -38,6 +38,11 @@ struct PictureSize {
 // time, and one taller than the 257 lines whose sums 16 bits hold.
 std::vector<PictureSize> EdgeCaseSizes();
 
+// Row lengths that reach every tail of the row-wise vector loops: every
+// width from 1 to 70, and those around multiples of 16 and 64 (the steps
+// and blocks of the scans) up to a few hundred.
+std::vector<int32_t> RowTailWidths();
+
 }  // namespace bztest
 
 #endif
