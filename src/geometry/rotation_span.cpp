@@ -2,10 +2,11 @@
 // four at a time with SSE2 or AVX2.
 #include "geometry/rotation_span.h"
 
-#include "geometry/rotation_span_avx2.h"
-
 #include <cstddef>
 #include <cstring>
+
+#include "core/processor.h"
+#include "geometry/rotation_span_avx2.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -138,10 +139,7 @@ bool CanRun(SpanKernel kernel) {
 #endif
         case SpanKernel::Avx2:
 #ifdef BZDECODE_TURN_AVX2
-            // Idempotent; needed where this runs before the runtime's own
-            // constructors have filled in the processor's features.
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2") != 0;
+            return ProcessorHasAvx2();
 #else
             return false;
 #endif

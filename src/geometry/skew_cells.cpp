@@ -2,6 +2,8 @@
 // has them.
 #include "geometry/skew_cells.h"
 
+#include "core/processor.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define BZDECODE_SKEW_SSE2 1
@@ -27,6 +29,15 @@ inline int32_t CellOf(int32_t x, int32_t y, const SineCosine& line, double limit
 }
 
 #ifdef BZDECODE_SKEW_SSE2
+// Four truncated sums d to cells: d where 0 <= d < noVote (cellCount holds
+// noVote in each lane), else noVote.
+inline void StoreCells(__m128i d, __m128i cellCount, int32_t* cells) {
+    const __m128i votes =
+        _mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)), _mm_cmplt_epi32(d, cellCount));
+    const __m128i cell = _mm_or_si128(_mm_and_si128(votes, d), _mm_andnot_si128(votes, cellCount));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), cell);
+}
+
 // Points i, i + 1, ... four a step while four remain, each lane computing
 // what CellOf computes; returns the first point left. A sum beyond the
 // 32-bit range converts to INT32_MIN, which, like the exact truncation of
@@ -37,7 +48,6 @@ int32_t CellsBySse2(const int32_t* xs, const int32_t* ys, int32_t i, int32_t n,
     const __m128d sine = _mm_set1_pd(line.sine);
     const __m128d cosine = _mm_set1_pd(line.cosine);
     const __m128d half = _mm_set1_pd(0.5);
-    const __m128i minusOne = _mm_set1_epi32(-1);
     const __m128i cellCount = _mm_set1_epi32(noVote);
     for (; n - i >= 4; i += 4) {
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i));
@@ -49,12 +59,8 @@ int32_t CellsBySse2(const int32_t* xs, const int32_t* ys, int32_t i, int32_t n,
         const __m128d sumB = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high(y)), sine),
                                                    _mm_mul_pd(_mm_cvtepi32_pd(high(x)), cosine)),
                                         half);
-        const __m128i d = _mm_unpacklo_epi64(_mm_cvttpd_epi32(sumA), _mm_cvttpd_epi32(sumB));
-        const __m128i votes =
-            _mm_and_si128(_mm_cmpgt_epi32(d, minusOne), _mm_cmplt_epi32(d, cellCount));
-        const __m128i cell =
-            _mm_or_si128(_mm_and_si128(votes, d), _mm_andnot_si128(votes, cellCount));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), cell);
+        StoreCells(_mm_unpacklo_epi64(_mm_cvttpd_epi32(sumA), _mm_cvttpd_epi32(sumB)),
+                   cellCount, cells + i);
     }
     return i;
 }
@@ -70,7 +76,6 @@ __attribute__((target("avx2"))) int32_t CellsOfByAvx2(const int32_t* xs, const i
     const __m256d sine = _mm256_set1_pd(line.sine);
     const __m256d cosine = _mm256_set1_pd(line.cosine);
     const __m256d half = _mm256_set1_pd(0.5);
-    const __m128i minusOne = _mm_set1_epi32(-1);
     const __m128i cellCount = _mm_set1_epi32(noVote);
     int32_t i = 0;
     for (; n - i >= 4; i += 4) {
@@ -80,12 +85,7 @@ __attribute__((target("avx2"))) int32_t CellsOfByAvx2(const int32_t* xs, const i
             _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(y), sine),
                                         _mm256_mul_pd(_mm256_cvtepi32_pd(x), cosine)),
                           half);
-        const __m128i d = _mm256_cvttpd_epi32(sum);
-        const __m128i votes =
-            _mm_and_si128(_mm_cmpgt_epi32(d, minusOne), _mm_cmplt_epi32(d, cellCount));
-        const __m128i cell =
-            _mm_or_si128(_mm_and_si128(votes, d), _mm_andnot_si128(votes, cellCount));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i), cell);
+        StoreCells(_mm256_cvttpd_epi32(sum), cellCount, cells + i);
     }
     return i;
 }
@@ -105,12 +105,7 @@ bool CanRun(CellKernel kernel) {
 #endif
         case CellKernel::Avx2:
 #ifdef BZDECODE_SKEW_AVX2
-            // Asked once: the answer cannot change while the process runs.
-            static const bool avx2 = [] {
-                __builtin_cpu_init();
-                return __builtin_cpu_supports("avx2") != 0;
-            }();
-            return avx2;
+            return ProcessorHasAvx2();
 #else
             return false;
 #endif
