@@ -19,9 +19,10 @@ constexpr int32_t kEdgeListCapacity = 100;
 // picture can sum to more than 32 bits hold. Allocates nothing.
 int32_t PatternFromEdgeProfile(int64_t* profile, int32_t length, const SymbolLayout* layout);
 
-// The number PatternFromEdgeProfile gives for the same samples (length at
-// most kEdgeProfileCapacity), from 32-bit sums, which are left as they are.
-// Allocates nothing.
+// The number PatternFromEdgeProfile gives for the same samples, from 32-bit
+// sums, which are left as they are. A window longer than
+// kEdgeProfileCapacity is read as its first kEdgeProfileCapacity samples,
+// as MeasurePatterns cuts every window. Allocates nothing.
 int32_t PatternFromSums(const uint32_t* sums, int32_t length, const SymbolLayout* layout);
 
 }  // namespace bz
