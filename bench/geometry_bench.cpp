@@ -80,7 +80,7 @@ BENCHMARK(BM_FourBorders)->Unit(benchmark::kMillisecond);
 // One row sampler over the whole tilted block, turned by 10 degrees, with
 // the terms in x formed row by row or, as RotateImage gives them, from
 // tables.
-void BM_TurnRows(benchmark::State& state, bz::SpanKernel kernel, bool tabled) {
+void BM_TurnRows(benchmark::State& state, bz::VectorKernel kernel, bool tabled) {
     if (!bz::CanRun(kernel)) {
         state.SkipWithError("kernel not available here");
         return;
@@ -102,10 +102,10 @@ void BM_TurnRows(benchmark::State& state, bz::SpanKernel kernel, bool tabled) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK_CAPTURE(BM_TurnRows, scalar, bz::SpanKernel::Scalar, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TurnRows, sse2, bz::SpanKernel::Sse2, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TurnRows, avx2, bz::SpanKernel::Avx2, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TurnRows, avx2_tables, bz::SpanKernel::Avx2, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, scalar, bz::VectorKernel::Scalar, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, sse2, bz::VectorKernel::Sse2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, avx2, bz::VectorKernel::Avx2, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TurnRows, avx2_tables, bz::VectorKernel::Avx2, true)->Unit(benchmark::kMillisecond);
 
 // A libzint symbol drawn in the middle of a white picture of about
 // megapixels x 10^6 pixels (4 : 3), its modules growing with the picture.

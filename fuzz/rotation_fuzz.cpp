@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t y = 0; y < height; ++y)
         bz::TurnRowPixelByPixel(frame, y, byPixel.data() + static_cast<size_t>(y) * width);
     if (bz::HasMonotonicRows(frame)) {
-        for (bz::SpanKernel kernel :
-             {bz::SpanKernel::Scalar, bz::SpanKernel::Sse2, bz::SpanKernel::Avx2}) {
+        for (bz::VectorKernel kernel :
+             {bz::VectorKernel::Scalar, bz::VectorKernel::Sse2, bz::VectorKernel::Avx2}) {
             if (!bz::CanRun(kernel)) continue;
             std::fill(bySpans.begin(), bySpans.end(), 0);
             for (int32_t y = 0; y < height; ++y)

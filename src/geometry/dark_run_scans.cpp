@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/bits.h"
 #include "geometry/dark_run.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -47,19 +48,6 @@ int DarkMask16(const uint8_t* pixels) {
     const __m128i limit = _mm_set1_epi8(static_cast<char>(kDarkLimit - 1));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v));
 }
-
-// Lowest and highest set bit of a non-zero 16-bit mask; once per scan, so
-// a plain walk serves every compiler.
-int32_t LowestBit(int mask) {
-    int32_t i = 0;
-    while (((mask >> i) & 1) == 0) ++i;
-    return i;
-}
-int32_t HighestBit(int mask) {
-    int32_t i = 15;
-    while (((mask >> i) & 1) == 0) --i;
-    return i;
-}
 #endif
 
 // First dark x in [from, to), or to; sixteen pixels a step where they fit.
@@ -68,7 +56,7 @@ int32_t FirstDarkInRange(const uint8_t* line, int32_t from, int32_t to) {
 #ifdef BZDECODE_SCAN_SSE2
     for (; to - x >= 16; x += 16) {
         const int mask = DarkMask16(line + x);
-        if (mask != 0) return x + LowestBit(mask);
+        if (mask != 0) return x + LowestBit(static_cast<uint32_t>(mask));
     }
 #endif
     for (; x < to; ++x) {
@@ -84,7 +72,7 @@ int32_t LastDarkInRange(const uint8_t* line, int32_t from, int32_t to) {
 #ifdef BZDECODE_SCAN_SSE2
     for (; x - from >= 16; x -= 16) {
         const int mask = DarkMask16(line + x - 16);
-        if (mask != 0) return x - 16 + HighestBit(mask);
+        if (mask != 0) return x - 16 + HighestBit(static_cast<uint32_t>(mask));
     }
 #endif
     for (--x; x >= from; --x) {
@@ -104,18 +92,6 @@ struct RowWalk {
     int32_t step;
     int32_t count;
 };
-
-// Index of the lowest set bit of a non-zero mask; called at every pixel a
-// column sweep tests, so it is one instruction where the compiler has one.
-int32_t LowestSetBit(uint64_t bits) {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_ctzll(bits);
-#else
-    int32_t i = 0;
-    while (((bits >> i) & 1u) == 0) ++i;
-    return i;
-#endif
-}
 
 // Bit i set where p[i] is dark, for the 64 pixels of a whole block.
 inline uint64_t DarkBits64(const uint8_t* p) {
@@ -193,7 +169,7 @@ uint64_t SweepBlock(GreyView picture, int32_t x, uint64_t* dark, RowWalk walk, i
     for (int32_t w = 0; w < rows && pending != 0; ++w) {
         const int32_t y = walk.first + (r0 + w) * walk.step;
         for (uint64_t bits = dark[w] & pending; bits != 0; bits &= bits - 1) {
-            const int32_t i = LowestSetBit(bits);
+            const int32_t i = LowestBit(bits);
             const int32_t count = countRun(picture, x + i, y);
             if (count >= kRunMinimum) {
                 profile[x + i] = y;

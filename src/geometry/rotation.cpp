@@ -46,12 +46,12 @@ bool Overlap(const uint8_t* a, const uint8_t* b, std::size_t size) {
 
 void TurnInto(TurnFrame frame, uint8_t* destination) {
     const bool bySpans = HasMonotonicRows(frame);
-    const SpanKernel kernel = FastestSpanKernel();
+    const VectorKernel kernel = FastestKernel();
     const std::size_t width = static_cast<std::size_t>(frame.source.width);
     // The terms in x, formed once for all rows; without their storage the
     // kernel forms them row by row, the same values.
-    ScratchArray<double> columnTerms(bySpans && kernel == SpanKernel::Avx2 ? 2 * width : 0);
-    if (bySpans && kernel == SpanKernel::Avx2 && columnTerms) {
+    ScratchArray<double> columnTerms(bySpans && kernel == VectorKernel::Avx2 ? 2 * width : 0);
+    if (bySpans && kernel == VectorKernel::Avx2 && columnTerms) {
         FillColumnTerms(frame, columnTerms.get(), columnTerms.get() + width);
         frame.columnCos = columnTerms.get();
         frame.columnSin = columnTerms.get() + width;

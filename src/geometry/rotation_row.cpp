@@ -94,7 +94,7 @@ void TurnRowPixelByPixel(const TurnFrame& frame, int32_t y, uint8_t* out) {
     }
 }
 
-void TurnRowBySpans(const TurnFrame& frame, int32_t y, SpanKernel kernel, uint8_t* out) {
+void TurnRowBySpans(const TurnFrame& frame, int32_t y, VectorKernel kernel, uint8_t* out) {
     const GreyView& source = frame.source;
     const int32_t width = source.width;
     const double rowSin = (y - frame.centreY) * frame.sine;

@@ -26,7 +26,7 @@ void TurnRowPixelByPixel(const TurnFrame& frame, int32_t y, uint8_t* out);
 // interpolate form one span, found from its ends, and the span is sampled
 // with kernel (one that CanRun) without per-pixel range tests. out must not
 // overlap the source.
-void TurnRowBySpans(const TurnFrame& frame, int32_t y, SpanKernel kernel, uint8_t* out);
+void TurnRowBySpans(const TurnFrame& frame, int32_t y, VectorKernel kernel, uint8_t* out);
 
 }  // namespace bz
 

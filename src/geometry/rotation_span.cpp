@@ -107,15 +107,16 @@ int32_t InterpolateBySse2(const TurnFrame& frame, double rowSin, double rowCos, 
 }  // namespace
 
 void InterpolateSpan(const TurnFrame& frame, double rowSin, double rowCos, int32_t lo,
-                     int32_t hi, SpanKernel kernel, uint8_t* out) {
+                     int32_t hi, VectorKernel kernel, uint8_t* out) {
     int32_t x = lo;
 #ifdef BZDECODE_TURN_AVX2
-    if (kernel == SpanKernel::Avx2 && frame.source.size() <= kLargestOffsetPicture)
+    if (kernel == VectorKernel::Avx2 && frame.source.size() <= kLargestOffsetPicture)
         x = InterpolateByAvx2(frame, rowSin, rowCos, x, hi, out);
 #endif
 #ifdef BZDECODE_TURN_SSE2
-    if (kernel != SpanKernel::Scalar) x = InterpolateBySse2(frame, rowSin, rowCos, x, hi, out);
+    if (kernel != VectorKernel::Scalar) x = InterpolateBySse2(frame, rowSin, rowCos, x, hi, out);
 #endif
+    (void)kernel;  // a build without vectors has only the scalar form
     for (; x < hi; ++x)
         out[x] = Interpolate(frame.source, SourceX(frame, x, rowSin), SourceY(frame, x, rowCos));
 }
@@ -125,32 +126,6 @@ void FillColumnTerms(const TurnFrame& frame, double* columnCos, double* columnSi
         columnCos[x] = (x - frame.centreX) * frame.cosine;
         columnSin[x] = (x - frame.centreX) * frame.sine;
     }
-}
-
-bool CanRun(SpanKernel kernel) {
-    switch (kernel) {
-        case SpanKernel::Scalar:
-            return true;
-        case SpanKernel::Sse2:
-#ifdef BZDECODE_TURN_SSE2
-            return true;
-#else
-            return false;
-#endif
-        case SpanKernel::Avx2:
-#ifdef BZDECODE_TURN_AVX2
-            return ProcessorHasAvx2();
-#else
-            return false;
-#endif
-    }
-    return false;
-}
-
-SpanKernel FastestSpanKernel() {
-    if (CanRun(SpanKernel::Avx2)) return SpanKernel::Avx2;
-    if (CanRun(SpanKernel::Sse2)) return SpanKernel::Sse2;
-    return SpanKernel::Scalar;
 }
 
 }  // namespace bz

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/grey_view.h"
+#include "core/processor.h"
 
 namespace bz {
 
@@ -57,25 +58,16 @@ inline uint8_t Interpolate(const GreyView& source, double sx, double sy) {
     return static_cast<uint8_t>(static_cast<int32_t>(v));
 }
 
-// The ways a span can be sampled: one pixel at a time, or four at a time
-// with SSE2 (baseline on x86-64 and in the 32-bit x86 build) or with AVX2
-// (where the processor has it). All give the same bytes: each lane
-// performs the scalar form's double operations in its order, and
-// -ffp-contract=off keeps them unfused.
-enum class SpanKernel { Scalar, Sse2, Avx2 };
-
-// True when this build and this processor can run kernel.
-bool CanRun(SpanKernel kernel);
-
-// The fastest kernel CanRun allows.
-SpanKernel FastestSpanKernel();
+// A span is sampled one pixel at a time, or four at a time with SSE2 or
+// AVX2. All give the same bytes: each lane performs the scalar form's
+// double operations in its order, and -ffp-contract=off keeps them unfused.
 
 // Writes out[lo ... hi - 1] of the row whose terms in y are rowSin and
 // rowCos, every pixel of which must interpolate (its source position
 // within 0 <= sx < width - 1, 0 <= sy < height - 1), with kernel (one that
 // CanRun).
 void InterpolateSpan(const TurnFrame& frame, double rowSin, double rowCos, int32_t lo,
-                     int32_t hi, SpanKernel kernel, uint8_t* out);
+                     int32_t hi, VectorKernel kernel, uint8_t* out);
 
 }  // namespace bz
 

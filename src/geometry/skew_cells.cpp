@@ -93,41 +93,15 @@ __attribute__((target("avx2"))) int32_t CellsOfByAvx2(const int32_t* xs, const i
 
 }  // namespace
 
-bool CanRun(CellKernel kernel) {
-    switch (kernel) {
-        case CellKernel::Scalar:
-            return true;
-        case CellKernel::Sse2:
-#ifdef BZDECODE_SKEW_SSE2
-            return true;
-#else
-            return false;
-#endif
-        case CellKernel::Avx2:
-#ifdef BZDECODE_SKEW_AVX2
-            return ProcessorHasAvx2();
-#else
-            return false;
-#endif
-    }
-    return false;
-}
-
-CellKernel FastestCellKernel() {
-    if (CanRun(CellKernel::Avx2)) return CellKernel::Avx2;
-    if (CanRun(CellKernel::Sse2)) return CellKernel::Sse2;
-    return CellKernel::Scalar;
-}
-
-void CellsOf(CellKernel kernel, const int32_t* xs, const int32_t* ys, int32_t n,
+void CellsOf(VectorKernel kernel, const int32_t* xs, const int32_t* ys, int32_t n,
              const SineCosine& line, double limit, int32_t noVote, int32_t* cells) {
     int32_t i = 0;
 #ifdef BZDECODE_SKEW_AVX2
-    if (kernel == CellKernel::Avx2 && CanRun(CellKernel::Avx2))
+    if (kernel == VectorKernel::Avx2 && CanRun(VectorKernel::Avx2))
         i = CellsOfByAvx2(xs, ys, n, line, noVote, cells);
 #endif
 #ifdef BZDECODE_SKEW_SSE2
-    if (kernel != CellKernel::Scalar) i = CellsBySse2(xs, ys, i, n, line, noVote, cells);
+    if (kernel != VectorKernel::Scalar) i = CellsBySse2(xs, ys, i, n, line, noVote, cells);
 #endif
     (void)kernel;
     for (; i < n; ++i) cells[i] = CellOf(xs[i], ys[i], line, limit, noVote);

@@ -6,23 +6,17 @@
 
 #include <cstdint>
 
+#include "core/processor.h"
 #include "geometry/trig_tables.h"
 
 namespace bz {
-
-enum class CellKernel { Scalar, Sse2, Avx2 };
-
-// Whether this build and processor can run the kernel.
-bool CanRun(CellKernel kernel);
-// The fastest kernel that CanRun.
-CellKernel FastestCellKernel();
 
 // cells[i] (i < n) = the cell of point (xs[i], ys[i]) at line angle `line`:
 // d = trunc(y sin + x cos + 0.5), or noVote when d is not in
 // 0 ... noVote - 1, which holds exactly when -1 < sum < limit (limit is
 // noVote as a double). A kernel that cannot run leaves its steps to the
 // next simpler one.
-void CellsOf(CellKernel kernel, const int32_t* xs, const int32_t* ys, int32_t n,
+void CellsOf(VectorKernel kernel, const int32_t* xs, const int32_t* ys, int32_t n,
              const SineCosine& line, double limit, int32_t noVote, int32_t* cells);
 
 }  // namespace bz

@@ -52,7 +52,7 @@ void GatherPoints(const int32_t* profile, int32_t width, Points* points) {
 // Adds the votes of every point at one line angle, point i into copy
 // i % kLanes; one more cell per copy, at distanceCount, takes the points
 // that cast no vote.
-void VoteOneAngle(CellKernel kernel, const Points& points, const SineCosine& line,
+void VoteOneAngle(VectorKernel kernel, const Points& points, const SineCosine& line,
                   int64_t distanceCount, int32_t* counts, std::size_t lane) {
     constexpr int32_t kChunk = 256;  // points whose cells are found at once
     const double limit = static_cast<double>(distanceCount);
@@ -231,7 +231,7 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         GroupByRow(points, counts, lane * kLanes, &groups);
         std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
         const std::size_t noVote = static_cast<std::size_t>(distanceCount);
-        const CellKernel kernel = FastestCellKernel();
+        const VectorKernel kernel = FastestKernel();
         // Votes angle j over its reached distances; fills *coarse, when
         // given, with what bounds the angles of its group.
         const auto vote = [&](int32_t j, int64_t first, int64_t last, CoarseVote* coarse) {

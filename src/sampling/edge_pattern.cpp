@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/bits.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define BZDECODE_EDGES_SSE2 1
-#endif
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>  // _BitScanForward
 #endif
 
 namespace bz {
@@ -218,21 +217,6 @@ uint8_t LowestLevel(const uint8_t* level, int32_t count) {
 }
 
 #ifdef BZDECODE_EDGES_SSE2
-// Index of the lowest set bit of a non-zero mask.
-int32_t LowestBit(uint32_t mask) {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_ctz(mask);
-#elif defined(_MSC_VER)
-    unsigned long index = 0;
-    _BitScanForward(&index, mask);
-    return static_cast<int32_t>(index);
-#else
-    int32_t i = 0;
-    while (((mask >> i) & 1u) == 0) ++i;
-    return i;
-#endif
-}
-
 // Bit k set where bytes[k] (of 16) equals value.
 uint32_t EqualMask16(const uint8_t* bytes, uint8_t value) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -436,15 +420,6 @@ bool DescendLevelByLevel(int64_t* profile, const double* values, int32_t length,
 // Windows of at most this many samples, each a bit of one 64-bit word.
 constexpr int32_t kSmallWindow = 64;
 
-// Set bits of a mask, by halves (the baseline instruction set counts no
-// bits, and a library call would cost more).
-int32_t BitCount(uint64_t mask) {
-    mask -= (mask >> 1) & 0x5555555555555555u;
-    mask = (mask & 0x3333333333333333u) + ((mask >> 2) & 0x3333333333333333u);
-    mask = (mask + (mask >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int32_t>((mask * 0x0101010101010101u) >> 56);
-}
-
 // level[i] = kNoLevel for every bit i of dead, sixteen bytes a step: byte
 // stores under the next sixteen-byte reads would stall them.
 void KillLevels(uint64_t dead, int32_t chunks, uint8_t* level) {
@@ -458,15 +433,6 @@ void KillLevels(uint64_t dead, int32_t chunks, uint8_t* level) {
         __m128i* at = reinterpret_cast<__m128i*>(level + 16 * c);
         _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), kill));
     }
-}
-
-int32_t LowestBit64(uint64_t mask) {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_ctzll(mask);
-#else
-    const uint32_t low = static_cast<uint32_t>(mask);
-    return low != 0 ? LowestBit(low) : 32 + LowestBit(static_cast<uint32_t>(mask >> 32));
-#endif
 }
 
 // Bit i set where level[i] == value, for the 64 bytes of level.
@@ -527,7 +493,7 @@ bool DescendSmallWindow(const uint32_t* sums, const double* values, int32_t leng
     const uint64_t zeroBefore = zeroedBeforeNewest | (newest << 1);
     uint64_t m = edges;
     for (int32_t k = 0; k < 9; ++k, m &= m - 1) {
-        const int32_t i = LowestBit64(m);
+        const int32_t i = LowestBit(m);
         if (((newest >> i) & 1) == 0) {
             nine[k] = static_cast<float>(i);
             continue;

@@ -22,8 +22,8 @@ TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
                  {5, 3, 0},   {33, 21, 0}, {130, 41, 0}, {517, 67, 0}, {130, 41, 3},
                  {517, 67, 5}};
     std::mt19937 random(7u);
-    const bz::SpanKernel kernels[] = {bz::SpanKernel::Scalar, bz::SpanKernel::Sse2,
-                                      bz::SpanKernel::Avx2};
+    const bz::VectorKernel kernels[] = {bz::VectorKernel::Scalar, bz::VectorKernel::Sse2,
+                                      bz::VectorKernel::Avx2};
     for (const Size& size : sizes) {
         std::vector<uint8_t> pixels(static_cast<size_t>(size.width) * size.height);
         if (size.block == 0) {
@@ -69,7 +69,7 @@ TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
                         expected.begin() + static_cast<std::ptrdiff_t>(y + 1) * size.width);
                     bz::TurnRowPixelByPixel(frame, y, row.data());
                     ASSERT_EQ(row, want) << "pixel by pixel, row " << y;
-                    for (bz::SpanKernel kernel : kernels) {
+                    for (bz::VectorKernel kernel : kernels) {
                         if (!bz::CanRun(kernel)) continue;
                         bz::TurnRowBySpans(frame, y, kernel, row.data());
                         ASSERT_EQ(row, want) << "kernel " << static_cast<int>(kernel) << ", row " << y;

@@ -186,7 +186,7 @@ TEST(ImageRotation, InPlaceEqualsSeparateBuffers) {
 // Only a turn in place needs storage: a copy of the source, released
 // before the call returns. The turn by exactly 0 needs none at all.
 // Blocks a turn that is not the identity takes for its terms in x.
-int ColumnTermBlocks() { return bz::FastestSpanKernel() == bz::SpanKernel::Avx2 ? 1 : 0; }
+int ColumnTermBlocks() { return bz::FastestKernel() == bz::VectorKernel::Avx2 ? 1 : 0; }
 
 TEST(ImageRotation, StorageOnlyForATurnInPlace) {
     struct Case {

@@ -20,7 +20,7 @@ TEST(SkewCells, EveryKernelGivesTheScalarCells) {
     } clouds[] = {{640, 480, 400}, {40, 6, 3}, {2147483647, 2147483647, 2000000000},
                   {4000, 100, 2887}};
     int32_t kernelsRun = 0;
-    for (const bz::CellKernel kernel : {bz::CellKernel::Sse2, bz::CellKernel::Avx2}) {
+    for (const bz::VectorKernel kernel : {bz::VectorKernel::Sse2, bz::VectorKernel::Avx2}) {
         if (!bz::CanRun(kernel)) continue;
         ++kernelsRun;
         for (const Cloud& cloud : clouds) {
@@ -37,7 +37,7 @@ TEST(SkewCells, EveryKernelGivesTheScalarCells) {
                     std::vector<int32_t> cells(xs.size() + 1, -7), expected(cells);
                     bz::CellsOf(kernel, xs.data(), ys.data(), n, line, cloud.noVote,
                                 cloud.noVote, cells.data());
-                    bz::CellsOf(bz::CellKernel::Scalar, xs.data(), ys.data(), n, line,
+                    bz::CellsOf(bz::VectorKernel::Scalar, xs.data(), ys.data(), n, line,
                                 cloud.noVote, cloud.noVote, expected.data());
                     ASSERT_EQ(cells, expected) << "kernel " << static_cast<int>(kernel)
                                                << " angle " << j << " points " << n;
@@ -55,12 +55,12 @@ TEST(SkewCells, ScalarCellsAreTheRoundedDistancesInsideTheRange) {
     const std::vector<int32_t> xs = {0, 5, 5, 5, 5};
     const std::vector<int32_t> ys = {0, 3, 9, 10, 400};
     std::vector<int32_t> cells(xs.size(), -7);
-    bz::CellsOf(bz::CellKernel::Scalar, xs.data(), ys.data(), 5, level, 10.0, 10, cells.data());
+    bz::CellsOf(bz::VectorKernel::Scalar, xs.data(), ys.data(), 5, level, 10.0, 10, cells.data());
     EXPECT_EQ(cells, (std::vector<int32_t>{0, 3, 9, 10, 10}));
     const bz::SineCosine steep = bz::VoteAngle(1199);  // cos about -0.5: negative sums
     const std::vector<int32_t> far = {100, 1, 3, 4};
     const std::vector<int32_t> low = {0, 0, 0, 0};
-    bz::CellsOf(bz::CellKernel::Scalar, far.data(), low.data(), 4, steep, 10.0, 10, cells.data());
+    bz::CellsOf(bz::VectorKernel::Scalar, far.data(), low.data(), 4, steep, 10.0, 10, cells.data());
     EXPECT_EQ(cells[0], 10);  // about -50: no vote
     EXPECT_EQ(cells[1], 0);   // about 0.0: cell 0
     EXPECT_EQ(cells[2], 0);   // about -0.996: still cell 0
