@@ -81,20 +81,15 @@ void SumRowSpan(const uint8_t* edges, int32_t width, int64_t from, int64_t to, i
     }
 }
 
-// Windows this narrow (a module of under 3.7 pixels) go to PatternFromSums
-// straight from the row's sums.
-constexpr int32_t kNarrowWindow = 64;
-
 // The window of SumEdgeWindow, taken from one row's sums over [from, to),
 // which hold every column of the window that lies in the picture.
-template <typename Sample>
 void WindowFromRowSums(const uint32_t* rowSums, int64_t from, int32_t width, int64_t x0,
-                       int32_t length, Sample* profile) {
+                       int32_t length, uint32_t* window) {
     const int64_t kFrom = std::min<int64_t>(length, std::max<int64_t>(0, -x0));
     const int64_t kTo = std::max(kFrom, std::min<int64_t>(length, static_cast<int64_t>(width) - x0));
-    std::fill(profile, profile + kFrom, Sample{0});
-    for (int64_t k = kFrom; k < kTo; ++k) profile[k] = rowSums[x0 + k - from];
-    std::fill(profile + kTo, profile + length, Sample{0});
+    std::fill(window, window + kFrom, 0u);
+    for (int64_t k = kFrom; k < kTo; ++k) window[k] = rowSums[x0 + k - from];
+    std::fill(window + kTo, window + length, 0u);
 }
 
 // |a - b|, in the form the compiler turns into byte-wide vector code.
@@ -160,6 +155,7 @@ Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
     const int64_t margin = WindowMargin(layout->moduleWidth);
 
     int64_t profile[kEdgeProfileCapacity];
+    uint32_t window[kEdgeProfileCapacity];
     uint32_t rowSums[kRowSpanCapacity];
     const int32_t rows = layout->rows;
     const int32_t columns = layout->columns;
@@ -203,17 +199,13 @@ Status MeasurePatterns(GreyImage picture, const int32_t* rowPositions,
             }
             const int64_t x0 = windowStart(j);
             const int32_t length = windowLength(j);
-            if (wholeRow && length <= kNarrowWindow) {
-                uint32_t window[kNarrowWindow];
+            if (wholeRow) {
                 WindowFromRowSums(rowSums, spanFrom, width, x0, length, window);
                 *entry = PatternFromSums(window, length, layout);
-                continue;
-            }
-            if (wholeRow)
-                WindowFromRowSums(rowSums, spanFrom, width, x0, length, profile);
-            else
+            } else {
                 SumEdgeWindow(image, width, x0, length, yFrom, yTo, profile);
-            *entry = PatternFromEdgeProfile(profile, length, layout);
+                *entry = PatternFromEdgeProfile(profile, length, layout);
+            }
         }
     }
     return Status::Ok;
