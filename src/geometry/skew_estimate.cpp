@@ -150,12 +150,11 @@ int32_t GroupLast(int32_t group) {
 
 // What a voted coarse angle tells about its group's other angles.
 struct CoarseVote {
-    int32_t group = 0;
     bool voted = false;
     int32_t peak = 0;        // its largest count
     int32_t noVotes = 0;     // points that cast no vote at it
-    int32_t window = 0;      // NeighbourWindow to every angle of the group, at most
-    int32_t windowPeak = 0;  // the largest count of `window` consecutive cells
+    int32_t windowPeak = 0;  // the largest count of as many consecutive cells as
+                             // NeighbourWindow gives for any angle of its group
 };
 
 // The best vote so far: by count, then the smaller distance, then the
@@ -232,41 +231,41 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
         const std::size_t noVote = static_cast<std::size_t>(distanceCount);
         const VectorKernel kernel = FastestKernel();
-        // Votes angle j over its reached distances; fills *coarse, when
-        // given, with what bounds the angles of its group.
-        const auto vote = [&](int32_t j, int64_t first, int64_t last, CoarseVote* coarse) {
+        CoarseVote coarse[kCoarseCount];
+        // Votes angle j over its reached distances; for a coarse angle
+        // (group 0 or more) fills coarse[group] with what bounds the angles
+        // of its group.
+        const auto vote = [&](int32_t j, int64_t first, int64_t last, int32_t group) {
             const SineCosine& line = VoteAngle(j);
             const std::size_t from = static_cast<std::size_t>(first);
             const std::size_t to = static_cast<std::size_t>(last);
             VoteOneAngle(kernel, points, line, distanceCount, counts, lane);
             int64_t peakDistance = 0;
             const int32_t peak = FoldCopies(counts, lane, from, to, &peakDistance);
-            if (coarse != nullptr) {
-                coarse->voted = true;
-                coarse->peak = peak;
-                coarse->noVotes = NoVotes(counts, lane, noVote);
-                coarse->window = 0;
-                for (int32_t k = GroupFirst(coarse->group); k <= GroupLast(coarse->group); ++k)
-                    coarse->window =
-                        std::max(coarse->window, NeighbourWindow(points, line, VoteAngle(k), true));
-                coarse->windowPeak = WindowPeak(counts, from, to, coarse->window);
+            if (group >= 0) {
+                CoarseVote& c = coarse[group];
+                c.voted = true;
+                c.peak = peak;
+                c.noVotes = NoVotes(counts, lane, noVote);
+                int32_t window = 0;
+                for (int32_t k = GroupFirst(group); k <= GroupLast(group); ++k)
+                    window = std::max(window, NeighbourWindow(points, line, VoteAngle(k), true));
+                c.windowPeak = WindowPeak(counts, from, to, window);
             }
             ClearCopies(counts, lane, from, to, noVote);
             winner.Offer(peak, peakDistance, j);
         };
 
         // The coarse angles, outwards from level.
-        CoarseVote coarse[kCoarseCount];
         const int32_t levelGroup = (kLevelAngle - kFirstVotedAngle) / kCoarseStep;
         const auto tryCoarse = [&](int32_t g) {
             if (g < 0 || g >= kCoarseCount) return;
-            coarse[g].group = g;
             const int32_t j = CoarseAngle(g);
             const SineCosine& line = VoteAngle(j);
             int64_t first = 0, last = 0;
             if (!ReachedDistances(points, line, distanceCount, &first, &last)) return;
             if (PeakBound(groups, points.count, line.cosine, first == 0) < winner.votes) return;
-            vote(j, first, last, &coarse[g]);
+            vote(j, first, last, g);
         };
         tryCoarse(levelGroup);
         for (int32_t step = 1; step < kCoarseCount; ++step) {
@@ -333,7 +332,7 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
                     continue;
                 int64_t first = 0, last = 0;
                 ReachedDistances(points, VoteAngle(j), distanceCount, &first, &last);
-                vote(j, first, last, nullptr);
+                vote(j, first, last, -1);
             }
         }
     }
