@@ -5,6 +5,7 @@
 
 #include "decoder_binding.h"
 #include "reader_binding.h"
+#include "unlocked_work.h"
 
 PYBIND11_MODULE(_core, module) {
     module.doc() = "The libraries' calls behind the bzdecode package";
@@ -12,4 +13,5 @@ PYBIND11_MODULE(_core, module) {
     module.attr("__version__") = BZDECODE_VERSION;
     bzpy::AddDecoderFunctions(module);
     bzpy::AddReaderFunctions(module);
+    bzpy::AddGateFunctions(module);
 }

@@ -1,4 +1,5 @@
 #include "decoder_binding.h"
+#include "unlocked_work.h"
 
 #include <bzdecode.h>
 
@@ -20,7 +21,7 @@ py::tuple LoadBmp(const py::bytes& path) {
     BzPDF417Init(&record);
     int code = 0;
     {
-        py::gil_scoped_release unlocked;
+        UnlockedWork unlocked;
         code = BzLoadBmpfile(name.c_str(), &record);
     }
     if (code != BzOk || record.image == nullptr) {
@@ -46,7 +47,7 @@ py::tuple Decode(const GreyArray& pixels) {
     record.height = static_cast<int32_t>(pixels.shape(0));
     int code = 0;
     {
-        py::gil_scoped_release unlocked;
+        UnlockedWork unlocked;
         code = BzPDF417Decode(&record);
     }
     const int32_t length = code == BzOk ? record.dataLength : 0;

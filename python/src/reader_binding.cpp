@@ -1,4 +1,5 @@
 #include "reader_binding.h"
+#include "unlocked_work.h"
 
 #include <bzreader.h>
 
@@ -53,7 +54,7 @@ py::list ReadAll(const GreyArray& pixels, int effort, double timeBudgetMs, int m
     options.maxSymbols = maxSymbols;
     std::vector<bzreader::ReadResult> results;
     {
-        py::gil_scoped_release unlocked;
+        UnlockedWork unlocked;
         results = bzreader::ReadAll(view, options);
     }
     py::list symbols;

@@ -7,14 +7,13 @@ report); the race check of the libraries is the C++ tests' threaded cases
 under ThreadSanitizer, which this test mirrors through the binding.
 """
 
-import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
-import numpy as np
 import pytest
 
 import bzdecode
+from bzdecode import _core
 
 
 def _on_two_threads_together(work, pictures):
@@ -48,24 +47,31 @@ def test_loads_on_two_threads_together_equal_one_thread(samples):
     assert together == [alone, alone]
 
 
-@pytest.mark.parametrize("call", [bzdecode.read, bzdecode.decode], ids=lambda c: c.__name__)
-def test_other_threads_run_while_a_call_decodes(samples, call):
-    # A symbol far inside a large white picture keeps either call busy for
-    # many thread wake-ups. With the switch interval out of reach, the
-    # interpreter never takes the GIL from the calling thread: this thread
-    # runs again before the call returns only if the call lets go of it.
-    symbol = bzdecode.load_bmp(samples[0])
-    picture = np.full((1600, 1600), 255, np.uint8)
-    picture[700:700 + symbol.shape[0], 600:600 + symbol.shape[1]] = symbol
+_CALLS = {
+    "read": lambda picture, path: bzdecode.read(picture),
+    "decode": lambda picture, path: bzdecode.decode(picture),
+    "load_bmp": lambda picture, path: bzdecode.load_bmp(path),
+}
+
+
+@pytest.mark.parametrize("name", sorted(_CALLS))
+def test_other_threads_run_while_a_call_works(samples, name):
+    # The core's gate stops the next call once it has let go of the GIL,
+    # until another thread opens it. This thread can run Python, and so
+    # open the gate while the call is held there, only if the call really
+    # let go: nothing here depends on how soon a thread wakes.
+    picture = bzdecode.load_bmp(samples[0])
     returned = []
-    worker = threading.Thread(target=lambda: returned.append(call(picture)))
-    interval = sys.getswitchinterval()
-    sys.setswitchinterval(1000.0)
+    worker = threading.Thread(target=lambda: returned.append(_CALLS[name](picture, samples[0])))
+    _core._gate_arm()
+    worker.start()
     try:
-        worker.start()  # waits, without the GIL, until the worker runs
-        running_meanwhile = not returned
-        worker.join()
+        held = _core._gate_wait_held()
+        working_meanwhile = not returned
     finally:
-        sys.setswitchinterval(interval)
-    assert running_meanwhile
-    assert returned and returned[0]
+        opened = _core._gate_open()
+        worker.join()
+    assert held, "the call never stopped at the gate (or held the GIL there)"
+    assert working_meanwhile
+    assert opened, "the call gave up waiting at the gate: it kept the GIL"
+    assert returned and returned[0] is not None and len(returned[0]) > 0

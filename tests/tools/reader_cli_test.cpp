@@ -7,12 +7,15 @@
 #if defined(BZDECODE_READER_PATH) && !defined(_WIN32)
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -364,19 +367,48 @@ TEST_F(ReaderCli, TextSampleIsShownAsJsonText) {
         << bytes.out;
 }
 
-// What the program writes to standard error when that is a terminal (a
-// pseudo-terminal of the test's own); standard output goes to a file.
+// A pseudo-terminal of the test's own: the master side, and the slave
+// side held open here too, so that what the program wrote stays readable
+// after it exits (the terminal is never closed under it).
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+    std::string slaveName;
+    ~Terminal() {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+};
+
+// Opens one, or says why it cannot (a container without /dev/pts).
+std::string OpenTerminal(Terminal& terminal) {
+    terminal.master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal.master < 0) return std::string("posix_openpt: ") + std::strerror(errno);
+    if (grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0)
+        return std::string("grantpt/unlockpt: ") + std::strerror(errno);
+    const char* name = ptsname(terminal.master);
+    if (name == nullptr) return std::string("ptsname: ") + std::strerror(errno);
+    terminal.slaveName = name;
+    terminal.slave = open(name, O_RDWR | O_NOCTTY);
+    if (terminal.slave < 0) return terminal.slaveName + ": " + std::strerror(errno);
+    fcntl(terminal.master, F_SETFL, O_NONBLOCK);
+    return "";
+}
+
+// What the program writes to standard error when that is a terminal;
+// standard output goes to a file. The terminal is read while the program
+// runs, so that a full terminal buffer never holds it up.
 std::string StderrOnATerminal(const readertest::ScratchDirectory& dir, const std::vector<std::string>& args) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
+    Terminal terminal;
+    const std::string why = OpenTerminal(terminal);
+    if (!why.empty()) {
+        ADD_FAILURE() << "no pseudo-terminal: " << why;
         return "";
     }
-    const std::string terminal = ptsname(master);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, dir.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, terminal.slaveName.c_str(), O_RDWR | O_NOCTTY, 0);
     std::vector<std::string> copies = {BZDECODE_READER_PATH};
     copies.insert(copies.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -385,16 +417,22 @@ std::string StderrOnATerminal(const readertest::ScratchDirectory& dir, const std
     pid_t pid;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << std::strerror(spawned);
     std::string text;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = read(terminal.master, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
+    };
     if (spawned == 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
-        // The terminal keeps what was written; read it without waiting.
-        fcntl(master, F_SETFL, O_NONBLOCK);
-        char buffer[4096];
-        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            drain();
+            pollfd ready = {terminal.master, POLLIN, 0};
+            poll(&ready, 1, 100);  // a wake-up now and then to look for the exit; not a wait for it
+        }
+        drain();  // everything written before the exit is in the terminal
     }
-    close(master);
     return text;
 }
 
@@ -484,6 +522,11 @@ TEST_F(ReaderCli, FoldersNeedRecursiveAndAreReadInSortedOrder) {
 }
 
 TEST_F(ReaderCli, ProgressLineOnlyForABatchOnATerminalAndNotWithQuiet) {
+    {
+        Terminal probe;
+        const std::string why = OpenTerminal(probe);
+        if (!why.empty()) GTEST_SKIP() << "no pseudo-terminal can be opened here (" << why << ")";
+    }
     const std::string png = dir.File("symbol.png");
     ASSERT_TRUE(readertest::WriteBytes(png, readertest::EncodePng(SamplesOf(SymbolPicture("progress"), 1))));
     const std::string batch = StderrOnATerminal(dir, {"-j2", png, png, png});
