@@ -59,7 +59,7 @@ build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_FUZZ=ON \
     -DBZDECODE_BUILD_TESTS=OFF -DBZDECODE_BUILD_BENCHMARKS=OFF -DBZDECODE_BUILD_TOOLS=OFF \
     -DBZDECODE_WERROR=ON >/dev/null
-# Only the fuzz targets: the shared libraries do not link the sanitizers' runtime.
+# Only the fuzz targets and their seed maker: nothing else is needed here.
 # shellcheck disable=SC2046
 cmake --build "$build" -j"$(nproc)" --target fuzz_make_seeds $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
 
