@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UBSan)
-# and runs every one of them, all at once, on the seed corpus from the
+# and runs every one of them (at most one a core in CI, all at once in a
+# campaign) on the seed corpus from the
 # bundled samples plus every input that ever failed (fuzz/regressions/T/).
 # Any finding fails the run and is kept under build/fuzz/findings/.
 #
@@ -16,8 +17,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# Runs per target in CI: about a minute each with all eight at once on the
-# 15-core machine CI runs on, read off a longer run of this code (per
+# Runs per target in CI: about a minute each on a core of its own (eight
+# minutes of work in all: one minute on a machine of eight cores or more,
+# four on two), read off a longer run of this code (per
 # second: display 29000, rotation 6000, picture_input 700, loader 210,
 # codewords 65, decode 31, engine_symbol 32, engine 8; the decode and the
 # engine are slow under the sanitizers). The runs' inputs are the same
@@ -83,8 +85,9 @@ else
     corpus=$build/campaign
 fi
 
-# Starts target $1 in the background; its log is $build/findings/$1.log.
-start() {
+# Runs target $1; its log is $build/findings/$1.log, its exit status
+# $build/findings/$1.status.
+run_target() {
     t=$1
     mkdir -p "$corpus/$t"
     dirs="$corpus/$t $seeds/$t"
@@ -101,20 +104,44 @@ start() {
         run=""
         limit="-max_total_time=$seconds -fork=$fork"
     fi
+    # -timeout is a hang detector, not a speed check: a unit takes a few
+    # seconds at most on a core of its own, and two minutes leaves room for
+    # a machine that is busy with other work.
     # shellcheck disable=SC2086
-    $run "$build/fuzz/fuzz_$t" $limit -max_len=1100000 -timeout=25 -rss_limit_mb=4096 \
+    if $run "$build/fuzz/fuzz_$t" $limit -max_len=1100000 -timeout=120 -rss_limit_mb=4096 \
         -artifact_prefix="$build/findings/$t-" -print_final_stats=1 $dirs \
-        > "$build/findings/$t.log" 2>&1 &
-    echo $! > "$build/findings/$t.pid"
+        > "$build/findings/$t.log" 2>&1; then
+        echo 0 > "$build/findings/$t.status"
+    else
+        echo 1 > "$build/findings/$t.status"
+    fi
 }
 
-for t in $targets; do start "$t"; done
+# CI runs the targets in as many lanes as there are cores, each lane's
+# targets one after another, so that a target never shares its core (the
+# work is fixed, so a smaller machine only takes longer); a campaign runs
+# them all at once.
+target_count=$(printf '%s\n' $targets | wc -l)
+lanes=$target_count
+if [ "$mode" = ci ] && [ "$(nproc)" -lt "$lanes" ]; then lanes=$(nproc); fi
+lane=0
+while [ "$lane" -lt "$lanes" ]; do
+    (
+        i=0
+        for t in $targets; do
+            if [ $((i % lanes)) -eq "$lane" ]; then run_target "$t"; fi
+            i=$((i + 1))
+        done
+    ) &
+    lane=$((lane + 1))
+done
+wait
 status=0
 for t in $targets; do
     log=$build/findings/$t.log
     # libFuzzer's exit code tells a finding (crash, broken invariant, leak,
     # timeout, memory limit); a slow unit it only notes.
-    if wait "$(cat "$build/findings/$t.pid")"; then
+    if [ "$(cat "$build/findings/$t.status" 2>/dev/null)" = 0 ]; then
         runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -n 1)
         [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -n 1 | tr -d '#')
         echo "fuzz_$t: ${runs:-?} runs, no finding"

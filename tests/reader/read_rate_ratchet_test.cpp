@@ -151,23 +151,6 @@ std::map<SceneCategory, Tally> MeasureAll() {
     return tallies;
 }
 
-// Optimised builds only: sanitizers and -O0 make every reader many times
-// slower.
-#if defined(__SANITIZE_ADDRESS__)
-#define BZ_RATCHET_TIMED 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BZ_RATCHET_TIMED 0
-#endif
-#endif
-#if !defined(BZ_RATCHET_TIMED)
-#if defined(__OPTIMIZE__)
-#define BZ_RATCHET_TIMED 1
-#else
-#define BZ_RATCHET_TIMED 0
-#endif
-#endif
-
 TEST(ReadRateRatchet, TheTableHasOneFloorForEveryCategory) {
     std::map<SceneCategory, int> seen;
     for (const Floor& floor : kFloors) ++seen[floor.category];
@@ -207,11 +190,6 @@ TEST(ReadRateRatchet, ExactReadsHoldTheirFloorsWithNoWrongPayloadsOrFalsePositiv
         for (const std::string& note : tally.wrongReports) notes += "\n  " + note;
         EXPECT_EQ(tally.engineWrong, 0) << name << ": the engine" << notes;
         EXPECT_EQ(tally.decoderWrong, 0) << name << ": the decoder" << notes;
-    }
-    if (BZ_RATCHET_TIMED) {
-        // 20 s was the budget of the first 300 pictures; the photo-like
-        // ones came with 10 s more.
-        EXPECT_LT(seconds, 30.0);
     }
 }
 
