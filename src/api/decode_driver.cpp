@@ -2,7 +2,7 @@
 // set, runs them in order and turns their outcome into one result code.
 #include <cstdint>
 
-#include "api/decode_pipeline.h"
+#include "pipeline/decode_pipeline.h"
 #include "bzdecode.h"
 #include "core/grey_view.h"
 #include "core/limits.h"

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "bzdecode.h"
+#include "core/limits.h"
 
 static_assert(offsetof(BzBarImage, image) == 0, "image comes first");
 static_assert(offsetof(BzBarImage, width) == sizeof(unsigned char*), "width follows image");
@@ -16,3 +17,5 @@ static_assert(sizeof(((BzBarImage*)nullptr)->width) == 4 &&
                   sizeof(((BzBarImage*)nullptr)->height) == 4 &&
                   sizeof(((BzBarImage*)nullptr)->dataLength) == 4,
               "sizes are 32-bit");
+static_assert(bz::kDataCapacity == BZ_DATA_CAPACITY && bz::kDataCapacity == sizeof(BzBarImage{}.data),
+              "the stages' result capacity is the record's data buffer");

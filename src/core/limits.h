@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "bzdecode.h"
-
 namespace bz {
 
 // Each working array a decode lends its stages (the pattern matrix, the
@@ -20,9 +18,8 @@ constexpr int32_t kMaxSymbolColumns = 34;    // 30 data columns + 4
 constexpr int32_t kMaxSequenceLength = 928;  // codewords in the data columns
 
 // The record's result buffer: at most 2999 decoded bytes and a zero byte.
-constexpr int32_t kDataCapacity = BZ_DATA_CAPACITY;
+constexpr int32_t kDataCapacity = 3000;
 constexpr int32_t kMaxDataBytes = kDataCapacity - 1;
-static_assert(kDataCapacity == sizeof(BzBarImage{}.data), "the record's data buffer");
 
 }  // namespace bz
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/decode_pipeline.h"
+#include "pipeline/decode_pipeline.h"
 #include "core/limits.h"
 #include "ecc/reed_solomon.h"
 #include "reader/binarize.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "api/decode_pipeline.h"
+#include "pipeline/decode_pipeline.h"
 #include "bzdecode.h"
 #include "support/symbol_builder.h"
 #include "support/zint_render.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "api/decode_pipeline.h"
+#include "pipeline/decode_pipeline.h"
 #include "bzdecode.h"
 #include "bzreader.h"
 #include "support/symbol_builder.h"

@@ -1,7 +1,7 @@
 // SampleSymbol against the plain forms of its scans and sampling stages on
 // libzint renders, upright and tilted: the same borders in the levelled
 // picture, the same layout, pattern matrix and codewords.
-#include "api/decode_pipeline.h"
+#include "pipeline/decode_pipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "api/decode_pipeline.h"
+#include "pipeline/decode_pipeline.h"
 
 #include "core/borders.h"
 #include "core/limits.h"

@@ -1,8 +1,8 @@
 // The whole decode in its order: the one place that knows which stage
 // follows which. The driver lends the working set and turns the outcome
 // into a result code.
-#ifndef BZDECODE_API_DECODE_PIPELINE_H
-#define BZDECODE_API_DECODE_PIPELINE_H
+#ifndef BZDECODE_PIPELINE_DECODE_PIPELINE_H
+#define BZDECODE_PIPELINE_DECODE_PIPELINE_H
 
 #include <cstdint>
 
