@@ -41,7 +41,7 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
             case kByteLatch:
             case kByteLatchSix:
                 ++cursor;
-                DecodeByteRun(codewords, end, length, &cursor, &out);
+                DecodeByteRun(codewords, end, length, &cursor, &out, listener);
                 break;
             case kNumericLatch:
                 ++cursor;
@@ -63,14 +63,18 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
                 break;
             // Character-set designators: their parameters select how a host
             // should read the bytes, which are delivered raw, so they are
-            // skipped. Text after them goes on in the saved sub-mode.
+            // skipped. Text after them goes on in the saved sub-mode. Those
+            // inside a byte run are the byte decoder's; it stops on one only
+            // where the end of the data cuts its parameters off.
             case kEciUserDefined:
             case kEciCharacterSet:
-                if (listener != nullptr) listener->designator(listener->context, cursor, out.length);
+                if (listener != nullptr)
+                    listener->designator(listener->context, cursor, out.length, false);
                 cursor = Min(cursor + 2, end);
                 break;
             case kEciGeneral:
-                if (listener != nullptr) listener->designator(listener->context, cursor, out.length);
+                if (listener != nullptr)
+                    listener->designator(listener->context, cursor, out.length, false);
                 cursor = Min(cursor + 3, end);
                 break;
             case kMacroControlBlock:

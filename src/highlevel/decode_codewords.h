@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "highlevel/run_rule.h"
+
 namespace bz {
 
 // Expands the data codewords 1 ... count - 1 of a corrected sequence into
@@ -12,14 +14,8 @@ namespace bz {
 // bounds every read.
 //
 // A listener, when given, hears what the walk skips beside the bytes:
-// each character-set designator (its codeword at codewords[cursor], with
-// bytesBefore bytes produced before it), and the macro control block's 928
-// at codewords[cursor]. The bytes are the same with or without one.
-struct CodewordWalkListener {
-    void* context;
-    void (*designator)(void* context, int32_t cursor, int32_t bytesBefore);
-    void (*controlBlock)(void* context, int32_t cursor);
-};
+// every character-set designator, between runs and inside byte runs alike,
+// and the macro control block (see CodewordWalkListener).
 void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
                      uint8_t* data, int32_t* dataLength,
                      const CodewordWalkListener* listener = nullptr);

@@ -1,5 +1,6 @@
 // What the dispatcher and the three run decoders share: the codewords that
-// end a run, the search for the end of a run, and the bounded append of one
+// end a run, the search for the end of a run, the listener a walk of the
+// codewords tells what it passes over, and the bounded append of one
 // result byte.
 #ifndef BZDECODE_HIGHLEVEL_RUN_RULE_H
 #define BZDECODE_HIGHLEVEL_RUN_RULE_H
@@ -43,6 +44,34 @@ inline bool EndsRun(uint32_t codeword) {
     }
 }
 
+// True for every codeword that ends a byte run: those that end any run but
+// the character-set designators, which a byte run passes over (see
+// DesignatorParameters).
+inline bool EndsByteRun(uint32_t codeword) {
+    switch (codeword) {
+        case kEciUserDefined:
+        case kEciGeneral:
+        case kEciCharacterSet:
+            return false;
+        default:
+            return EndsRun(codeword);
+    }
+}
+
+// Number of parameter codewords after a character-set designator: 1 for
+// 925 and 927, 2 for 926; 0 for every other codeword.
+inline int32_t DesignatorParameters(uint32_t codeword) {
+    switch (codeword) {
+        case kEciUserDefined:
+        case kEciCharacterSet:
+            return 1;
+        case kEciGeneral:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
 // Index of the first codeword at or after start that ends a run, or count
 // when none does before it. Reads codewords[start] ... codewords[count - 1]
 // only.
@@ -51,6 +80,19 @@ inline int32_t FindRunEnd(const uint32_t* codewords, int32_t start, int32_t coun
     while (i < count && !EndsRun(codewords[i])) ++i;
     return i < start ? start : i;
 }
+
+// What a walk of the codewords can be told beside the bytes, when a
+// listener is given: each character-set designator, at codewords[cursor],
+// with bytesBefore bytes produced before it; insideGroup is true for one
+// that stands between two codewords of one byte-compaction group of five
+// (where no encoder puts one: the group's bytes are produced after it);
+// and the macro control block's 928 at codewords[cursor]. The bytes are
+// the same with or without a listener.
+struct CodewordWalkListener {
+    void* context;
+    void (*designator)(void* context, int32_t cursor, int32_t bytesBefore, bool insideGroup);
+    void (*controlBlock)(void* context, int32_t cursor);
+};
 
 // Where the compaction decoders put their bytes: data holds kDataCapacity
 // bytes and length counts those written. Append drops every byte once

@@ -73,11 +73,20 @@ struct WalkFindings {
     const uint32_t* cw;
     int32_t end;
     Payload* payload;
-    bool refused;  // a designator cut off or out of range, or a control block without its index
+    // A designator cut off, out of range or inside a byte group of five, or
+    // a control block without its index.
+    bool refused;
 };
 
-void HearDesignator(void* context, int32_t cursor, int32_t bytesBefore) {
+void HearDesignator(void* context, int32_t cursor, int32_t bytesBefore, bool insideGroup) {
     WalkFindings& found = *static_cast<WalkFindings*>(context);
+    // A designator may stand between byte groups and between single bytes,
+    // never inside a group: its place in the payload would be no byte
+    // boundary, and no encoder writes that.
+    if (insideGroup) {
+        found.refused = true;
+        return;
+    }
     const uint32_t c = found.cw[cursor];
     const int32_t parameters = c == kEciGeneral ? 2 : 1;
     if (cursor + parameters >= found.end) {  // cut off by the end of data

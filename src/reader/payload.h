@@ -31,8 +31,11 @@ struct Payload {
 // codewords: the corrected sequence, element 0 the length descriptor,
 // ecCount error-correction codewords at the end. False when the length
 // descriptor does not name the data codewords (1 ... count - ecCount) or
-// the compaction does not agree with them. The bytes are the same as the
-// five-function decoder's compaction stages give.
+// the compaction does not agree with them: a designator whose parameters
+// are cut off or no codeword values, or that stands inside a byte group of
+// five, or a control block without its segment index. The bytes are the
+// same as the five-function decoder's compaction stages give; each
+// designator's payloadOffset counts the bytes before it.
 bool DecodePayload(const std::vector<uint32_t>& codewords, int32_t ecCount, Payload* payload);
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // error-correction codewords, so that only their content is hostile: length
 // descriptors that name no data, byte shifts and byte groups that run into
 // the check codewords or past the sequence, text runs ending in shifts,
-// numeric runs of codewords of 900 and more, sizes beyond the legal ones.
+// numeric runs of codewords of 900 and more, sizes beyond the legal ones,
+// designators inside byte runs.
 // Each symbol is read three ways: by the codeword stages from its pattern
 // matrix, by the five functions from its drawn picture, and by the reader
 // engine from the same picture; all three must agree with the defined
@@ -259,6 +260,67 @@ TEST_P(HostileSymbol, EveryPathGivesTheDefinedOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSymbol, ::testing::ValuesIn(kHostile),
                          [](const ::testing::TestParamInfo<Hostile>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != 0; ++p)
+                                 name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+                             return name;
+                         });
+
+// Character-set designators inside a byte run, which the standard allows
+// between groups and between single bytes (libzint cannot draw one: it
+// latches again after each). The five functions pass over every one, a
+// group taking its next data codeword across it; the engine reports each
+// with the payload bytes before it, and refuses a symbol with one inside a
+// group of five, where it would fall on no byte boundary.
+struct DesignatorSymbol {
+    const char* name;
+    std::vector<uint32_t> data;  // fills the data region after the descriptor
+    std::string payload;         // from the codeword stages and the five functions
+    bool engineReads;
+    std::vector<bzreader::Eci> eci;
+};
+
+// 6 rows of 3 data columns at level 1: 14 data codewords.
+constexpr Shape kDesignatorShape{6, 3, 1};
+
+const DesignatorSymbol kDesignatorSymbols[] = {
+    {"between 924 groups", {924, 109, 326, 368, 127, 330, 927, 3, 109, 326, 368, 127, 330},
+     "ABCDEFABCDEF", true, {{927, 3, 6}}},
+    {"between 901 single bytes", {kAB, kCD, 901, 65, 66, 926, 0, 9, 67, 68, 69},
+     "ABCDABCDE", true, {{926, 909, 6}}},
+    {"inside a 924 group", {kAB, kCD, kAB, kCD, 924, 109, 326, 927, 3, 368, 127, 330},
+     "ABCDABCDABCDEF", false, {}},
+};
+
+class DesignatorInByteRun : public ::testing::TestWithParam<DesignatorSymbol> {};
+
+TEST_P(DesignatorInByteRun, DecoderPassesOverItEngineReportsOrRefusesIt) {
+    const DesignatorSymbol& c = GetParam();
+    const std::vector<uint32_t> sequence = Sequence(kDesignatorShape, c.data, -1, {});
+    const Drawn drawn = Draw(kDesignatorShape, sequence);
+    ExpectOutcome("codeword stages", ThroughCodewordStages(kDesignatorShape, drawn.matrix),
+                  {true, c.payload});
+    ExpectOutcome("five functions", ThroughFiveFunctions(drawn.picture), {true, c.payload});
+    const bztest::GreyPicture& picture = drawn.picture;
+    const bzreader::ReadResult r =
+        bzreader::Read(bzreader::GreyView{picture.pixels.data(), picture.width, picture.height, 0});
+    if (!c.engineReads) {
+        EXPECT_EQ(r.status, bzreader::Status::NotFound);
+        EXPECT_TRUE(r.payload.empty());
+        return;
+    }
+    ASSERT_EQ(r.status, bzreader::Status::Ok);
+    EXPECT_EQ(std::string(r.payload.begin(), r.payload.end()), c.payload);
+    ASSERT_EQ(r.eci.size(), c.eci.size());
+    for (size_t k = 0; k < c.eci.size(); ++k) {
+        EXPECT_EQ(r.eci[k].designator, c.eci[k].designator) << k;
+        EXPECT_EQ(r.eci[k].value, c.eci[k].value) << k;
+        EXPECT_EQ(r.eci[k].payloadOffset, c.eci[k].payloadOffset) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesignatorInByteRun, ::testing::ValuesIn(kDesignatorSymbols),
+                         [](const ::testing::TestParamInfo<DesignatorSymbol>& info) {
                              std::string name;
                              for (const char* p = info.param.name; *p != 0; ++p)
                                  name.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');

@@ -1,5 +1,6 @@
 // Byte compaction: groups of five codewords for six bytes, single bytes at
-// the end of a 901 run, and a last 924 group that reaches past its run.
+// the end of a 901 run, a last 924 group that reaches past its run, and
+// the designators a run passes over.
 #include "highlevel/byte_compaction.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/symbol_builder.h"
 
 namespace {
 
@@ -120,6 +123,88 @@ TEST(ByteCompactionRun, GroupCutOffByTheSequenceEndAppendsNothing) {
     r = Decode({9, 924, 109, 326, 368, 127, 330, 1, 2, 3, 4, 5}, 9, 12);
     EXPECT_EQ(r.bytes.size(), 12u);
     EXPECT_EQ(r.cursor, 12);
+}
+
+// A designator as the run's listener hears it.
+struct Heard {
+    int32_t cursor;
+    int32_t bytesBefore;
+    bool insideGroup;
+    bool operator==(const Heard& o) const {
+        return cursor == o.cursor && bytesBefore == o.bytesBefore && insideGroup == o.insideGroup;
+    }
+};
+
+void Hear(void* context, int32_t cursor, int32_t bytesBefore, bool insideGroup) {
+    static_cast<std::vector<Heard>*>(context)->push_back(Heard{cursor, bytesBefore, insideGroup});
+}
+
+void NoControlBlock(void*, int32_t) { ADD_FAILURE() << "a byte run reports no control block"; }
+
+using bztest::Join;
+
+// The group of five codewords for "ABCDEF".
+const std::vector<uint32_t> kG = {109, 326, 368, 127, 330};
+
+struct DesignatorCase {
+    const char* name;
+    std::vector<uint32_t> codewords;  // count: the whole vector
+    std::string bytes;
+    int32_t cursor;
+    std::vector<Heard> heard;
+};
+
+TEST(ByteCompactionRun, DesignatorsArePassedOverWhereverTheyStand) {
+    const DesignatorCase cases[] = {
+        {"924: between groups", Join({{0, 924}, kG, {927, 3}, kG}), "ABCDEFABCDEF", 14,
+         {{7, 6, false}}},
+        {"901: before the single bytes", Join({{0, 901}, kG, {927, 3, 71}}), "ABCDEFG", 10,
+         {{7, 6, false}}},
+        {"901: between single bytes", {0, 901, 65, 927, 3, 66}, "AB", 6, {{3, 1, false}}},
+        // Five single bytes after 901 are no group: a designator among them
+        // stands between bytes.
+        {"901: among five single bytes", {0, 901, 1, 2, 927, 3, 3, 4, 5}, Bytes({1, 2, 3, 4, 5}), 9,
+         {{4, 2, false}}},
+        {"924: inside a group", {0, 924, 109, 326, 927, 3, 368, 127, 330}, "ABCDEF", 9,
+         {{4, 0, true}}},
+        {"901: inside a group before the single bytes",
+         {0, 901, 109, 927, 3, 326, 368, 127, 330, 71}, "ABCDEFG", 10, {{3, 0, true}}},
+        {"924: before the first group", Join({{0, 924, 927, 3}, kG}), "ABCDEF", 9, {{2, 0, false}}},
+        // 926 takes two parameters, whatever they are.
+        {"926 with latches as parameters", Join({{0, 924}, kG, {926, 924, 901}, kG}),
+         "ABCDEFABCDEF", 15, {{7, 6, false}}},
+        {"after the last group, up to a latch", Join({{0, 924}, kG, {927, 3, 925, 0, 900, 1}}),
+         "ABCDEF", 11, {{7, 6, false}, {9, 6, false}}},
+        {"901: nothing but a designator", {0, 901, 927, 3, 902}, "", 4, {{2, 0, false}}},
+        // Parameters that would reach count: the run ends on the designator.
+        {"cut off by count", {0, 901, 65, 66, 927}, "AB", 4, {}},
+        {"926 cut off by count", {0, 901, 65, 926, 1}, "A", 3, {}},
+        // A last 924 group the data do not fill goes on after its last data
+        // codeword, or after the latch, with the codewords as they stand.
+        {"924: partial group takes a designator as data",
+         Join({{0, 924}, kG, {0, 0, 927, 3, 900, 1}}),
+         "ABCDEF" + Bytes({0x00, 0x00, 0x2C, 0xC1, 0x6C, 0x00}), 12, {}},
+        // (927, 3, 900, 0, 1): 608,207,616,000,001, above 2^48: its low 48
+        // bits.
+        {"924: empty run takes a designator as data", {0, 924, 927, 3, 900, 0, 1, 5},
+         Bytes({0x29, 0x29, 0x5E, 0xE6, 0xC0, 0x01}), 7, {}},
+    };
+    for (const DesignatorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Heard> heard;
+        const bz::CodewordWalkListener listener{&heard, Hear, NoControlBlock};
+        const int32_t size = static_cast<int32_t>(c.codewords.size());
+        uint8_t data[3000] = {};
+        bz::ByteSink out{data, 0};
+        int32_t cursor = 2;
+        bz::DecodeByteRun(c.codewords.data(), size, size, &cursor, &out, &listener);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), out.length), c.bytes);
+        EXPECT_EQ(cursor, c.cursor);
+        EXPECT_EQ(heard, c.heard);
+        // Without a listener: the same bytes and the same end.
+        EXPECT_EQ(Decode(c.codewords).bytes, c.bytes);
+        EXPECT_EQ(Decode(c.codewords).cursor, c.cursor);
+    }
 }
 
 }  // namespace

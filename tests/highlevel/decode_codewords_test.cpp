@@ -1,6 +1,7 @@
 // The dispatcher: mode codewords, the sub-mode carried across byte shifts,
-// the designators and control block that are not payload, and the bounds
-// that hold for any codeword sequence at all.
+// the designators (between runs and inside byte runs) and control block
+// that are not payload, and the bounds that hold for any codeword sequence
+// at all.
 #include "highlevel/decode_codewords.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/symbol_builder.h"
 
 namespace {
 
@@ -150,6 +153,40 @@ TEST(DecodeCodewordsMends, DesignatorsAndReaderInitialisationAreSkipped) {
         // Parameters cut off by the end of the data.
         {"926 at the end", {3, 1, 926, 1, 1}, "AB"},
         {"925 at the end", {3, 1, 925, 1}, "AB"},
+    });
+}
+
+using bztest::Join;
+
+// The group of five codewords for "ABCDEF".
+const std::vector<uint32_t> kG = {109, 326, 368, 127, 330};
+
+TEST(DecodeCodewordsMends, DesignatorsInsideByteRunsAreSkipped) {
+    CheckCases({
+        {"924: between groups", Join({{14, 924}, kG, {927, 3}, kG}), "ABCDEFABCDEF"},
+        {"901: between a group and the single bytes", Join({{10, 901}, kG, {927, 3, 71}}),
+         "ABCDEFG"},
+        {"901: between single bytes", {6, 901, 65, 927, 3, 66}, "AB"},
+        // The group takes the next data codeword across the designator.
+        {"924: inside a group", {9, 924, 109, 326, 927, 3, 368, 127, 330}, "ABCDEF"},
+        {"924: before the first group", Join({{9, 924, 927, 3}, kG}), "ABCDEF"},
+        {"925 and 926, one after the other", {10, 901, 65, 925, 7, 926, 1, 2, 66, 67}, "ABC"},
+        // Parameters are taken whatever their value.
+        {"parameters that look like latches", Join({{16, 924}, kG, {926, 900, 901}, kG, {900}}),
+         "ABCDEFABCDEF"},
+        {"after the last group, then text", Join({{11, 924}, kG, {927, 3, 900, 1}}), "ABCDEFAB"},
+        // A designator whose parameters the end of the data cuts off ends
+        // the run on it.
+        {"927 cut off at the end of a 901 run", {5, 901, 65, 66, 927, 3}, "AB"},
+        {"926 cut off at the end of a 901 run", {5, 901, 65, 926, 1, 2}, "A"},
+        // A last 924 group that the data do not fill takes what follows
+        // its last data codeword as it stands, designators included:
+        // (0, 0, 927, 3, 900) = 750,873,600; decoding goes on after the 900.
+        {"924: partial last group takes a designator as it stands",
+         Join({{14, 924}, kG, {0, 0, 927, 3, 900, 1, 1}}),
+         "ABCDEF" + Bytes({0x00, 0x00, 0x2C, 0xC1, 0x6C, 0x00}) + "ABAB"},
+        // A numeric run still ends at a designator; text follows it.
+        {"numeric run ended by a designator", {7, 902, 12, 434, 927, 3, 1}, "1234AB"},
     });
 }
 

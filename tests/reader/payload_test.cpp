@@ -1,6 +1,7 @@
 // The payload of a corrected sequence: the same bytes as the compaction
-// stages give, the character-set designators with the bytes before them,
-// the macro control block, and refused length descriptors.
+// stages give, the character-set designators with the bytes before them
+// (inside byte runs too, where one inside a group is refused), the macro
+// control block, and refused length descriptors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,7 +109,7 @@ const EciCase kEciCases[] = {
     {"CharacterSetAfterText", {kAB, 927, 26, 901, 0xC4}, 927, 26, 2, "AB\xC4"},
     {"CharacterSetFirst", {927, 7, 901, 0xE9, 0xE8}, 927, 7, 0, "\xE9\xE8"},
     {"GeneralPurpose", {kAB, kCD, 926, 1, 5, kAB}, 926, 1805, 4, "ABCDAB"},
-    {"UserDefined", {901, 1, 2, 3, 925, 3, kAB}, 925, 810903, 3, "\x01\x02\x03" "AB"},
+    {"UserDefined", {901, 1, 2, 3, 925, 3, 900, kAB}, 925, 810903, 3, "\x01\x02\x03" "AB"},
     {"CharacterSetLargest", {927, 899, kAB}, 927, 899, 0, "AB"},
 };
 
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PayloadEci, ::testing::ValuesIn(kEciCases),
 
 TEST(Payload, SeveralDesignatorsInOrder) {
     const std::vector<uint32_t> codewords =
-        Sequence({927, 3, kAB, 927, 26, 901, 0xC4, 0xD6, 927, 3, kCD}, 8);
+        Sequence({927, 3, kAB, 927, 26, 901, 0xC4, 0xD6, 927, 3, 900, kCD}, 8);
     Payload p;
     ASSERT_TRUE(DecodePayload(codewords, 8, &p));
     EXPECT_EQ(p.bytes, Bytes("AB\xC4\xD6" "CD"));
@@ -146,6 +147,58 @@ TEST(Payload, SeveralDesignatorsInOrder) {
     EXPECT_EQ(p.eci[2].value, 3u);
     EXPECT_EQ(p.eci[2].payloadOffset, 4u);
 }
+
+using bztest::Join;
+
+// The group of five codewords for "ABCDEF".
+const std::vector<uint32_t> kG = {109, 326, 368, 127, 330};
+
+struct ByteRunEciCase {
+    const char* name;
+    std::vector<uint32_t> data;
+    bool read;
+    std::string expected;
+    std::vector<bz::engine::EciField> eci;  // designator, value, bytes before it
+};
+
+const ByteRunEciCase kByteRunEciCases[] = {
+    {"BetweenGroups", Join({{924}, kG, {927, 3}, kG}), true, "ABCDEFABCDEF", {{927, 3, 6}}},
+    {"BeforeTheSingleBytes", Join({{901}, kG, {927, 3, 71}}), true, "ABCDEFG", {{927, 3, 6}}},
+    {"BetweenSingleBytes", {901, 65, 927, 3, 66}, true, "AB", {{927, 3, 1}}},
+    {"BeforeTheFirstGroup", Join({{924, 927, 3}, kG}), true, "ABCDEF", {{927, 3, 0}}},
+    {"TwoInARow", {901, 65, 925, 7, 926, 1, 2, 66, 67}, true, "ABC",
+     {{925, 810907, 1}, {926, 1802, 1}}},
+    // No encoder puts one inside a group: its place in the payload would
+    // be no byte boundary.
+    {"InsideA924Group", {924, 109, 326, 927, 3, 368, 127, 330}, false, "", {}},
+    {"InsideA901Group", {901, 109, 927, 3, 326, 368, 127, 330, 71}, false, "", {}},
+    {"ParameterNoCodewordValue", {901, 65, 927, 900, 66}, false, "", {}},
+    {"CutOffAtTheEndOfTheRun", {901, 65, 66, 927}, false, "", {}},
+};
+
+class PayloadByteRunEci : public ::testing::TestWithParam<ByteRunEciCase> {};
+
+TEST_P(PayloadByteRunEci, BytesAndPlacesOrRefused) {
+    const ByteRunEciCase& c = GetParam();
+    const std::vector<uint32_t> codewords = Sequence(c.data, 8);
+    Payload p;
+    ASSERT_EQ(DecodePayload(codewords, 8, &p), c.read);
+    if (!c.read) return;
+    EXPECT_EQ(p.bytes, Bytes(c.expected));
+    EXPECT_EQ(p.bytes, CompactionBytes(codewords));
+    ASSERT_EQ(p.eci.size(), c.eci.size());
+    for (std::size_t k = 0; k < c.eci.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(p.eci[k].designator, c.eci[k].designator);
+        EXPECT_EQ(p.eci[k].value, c.eci[k].value);
+        EXPECT_EQ(p.eci[k].payloadOffset, c.eci[k].payloadOffset);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PayloadByteRunEci, ::testing::ValuesIn(kByteRunEciCases),
+                         [](const ::testing::TestParamInfo<ByteRunEciCase>& info) {
+                             return info.param.name;
+                         });
 
 // After a byte shift, 927 is the shifted byte, not a designator.
 TEST(Payload, ShiftedByteIsNoDesignator) {

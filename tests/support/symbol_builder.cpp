@@ -117,4 +117,11 @@ std::vector<std::vector<uint8_t>> PatternModules(int rows, int columns,
     return modules;
 }
 
+std::vector<uint32_t> Join(std::initializer_list<std::vector<uint32_t>> pieces) {
+    std::vector<uint32_t> joined;
+    for (const std::vector<uint32_t>& piece : pieces)
+        joined.insert(joined.end(), piece.begin(), piece.end());
+    return joined;
+}
+
 }  // namespace bztest

@@ -5,9 +5,14 @@
 #define BZDECODE_TESTS_SUPPORT_SYMBOL_BUILDER_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace bztest {
+
+// The pieces one after another, for sequences written in parts (a byte
+// group written once and used twice).
+std::vector<uint32_t> Join(std::initializer_list<std::vector<uint32_t>> pieces);
 
 // data followed by ecCount error-correction codewords: the remainder of
 // data(x) * x^ecCount divided by prod_{j=1..ecCount} (x - 3^j), negated.
