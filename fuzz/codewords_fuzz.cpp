@@ -29,8 +29,8 @@
 #include "fuzz_input.h"
 #include "highlevel/decode_codewords.h"
 #include "highlevel/run_rule.h"
-#include "reader/erasure_correction.h"
-#include "reader/payload.h"
+#include "ecc/erasure_correction.h"
+#include "pipeline/decode_sequence.h"
 #include "support/symbol_builder.h"
 
 namespace {
@@ -90,8 +90,8 @@ void DamagedSequence(bzfuzz::Input* in) {
         errors += !isErased && received[k] != sent[k];
     }
     std::vector<uint32_t> engine = received;
-    const bz::engine::CorrectionOutcome outcome =
-        bz::engine::CorrectWithErasures(&engine, ecCount, erasures);
+    const bz::CorrectionOutcome outcome =
+        bz::CorrectWithErasures(&engine, ecCount, erasures);
     if (2 * errors + distinctErasures <= ecCount - 2)
         bzfuzz::Check(outcome.accepted && engine == sent && outcome.errors == errors &&
                           outcome.erasures == distinctErasures,
@@ -217,8 +217,8 @@ void DesignatorsInByteRun(bzfuzz::Input* in) {
         bzfuzz::Check(length >= 0 && std::string(out.begin(), out.begin() + length) == expected,
                       "a byte run gives its bytes whatever designators it holds");
 
-        bz::engine::Payload payload;
-        const bool accepted = bz::engine::DecodePayload(sequence, ecCount, &payload);
+        bz::Payload payload;
+        const bool accepted = bz::DecodePayload(sequence, ecCount, &payload);
         if (refused) {
             bzfuzz::Check(!accepted, "a designator inside a byte group is refused");
             continue;
@@ -228,7 +228,7 @@ void DesignatorsInByteRun(bzfuzz::Input* in) {
                       "the payload is the run's bytes");
         bool same = payload.eci.size() == designators.size();
         for (size_t k = 0; same && k < designators.size(); ++k) {
-            const bz::engine::EciField& f = payload.eci[k];
+            const bzreader::Eci& f = payload.eci[k];
             same = f.designator == designators[k].codeword &&
                    f.value == DesignatorValue(designators[k]) &&
                    f.payloadOffset == static_cast<size_t>(before + designators[k].offset);
@@ -278,13 +278,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int32_t> erasures;
     const int32_t erasureCount = in.In(0, 40);
     for (int32_t k = 0; k < erasureCount; ++k) erasures.push_back(in.In(-5, count + 5));
-    const bz::engine::CorrectionOutcome outcome =
-        bz::engine::CorrectWithErasures(&engine, ecCount, erasures);
+    const bz::CorrectionOutcome outcome =
+        bz::CorrectWithErasures(&engine, ecCount, erasures);
     if (outcome.accepted) {
         bzfuzz::Check(2 * outcome.errors + outcome.erasures <= ecCount - 2, "the margin holds");
         for (uint32_t v : engine) bzfuzz::Check(v <= 928, "corrected values are codewords");
-        bz::engine::Payload payload;
-        if (bz::engine::DecodePayload(engine, ecCount, &payload))
+        bz::Payload payload;
+        if (bz::DecodePayload(engine, ecCount, &payload))
             bzfuzz::Check(payload.bytes.size() <= static_cast<size_t>(bz::kMaxDataBytes),
                           "payload within the buffer");
     }

@@ -41,7 +41,7 @@ extern "C" BZ_API int BZ_CALL BzPDF417Decode(BzBarImage* record) {
         return BzNotDecoded;
     // The record is written only when this succeeds.
     if (bz::DecodeSampledSymbol(&layout, patternMatrix.get(), codewords.get(), corrected.get(),
-                                record->data, &record->dataLength) != bz::Status::Ok)
+                                bz::SequenceOutput{record->data, &record->dataLength}) != bz::Status::Ok)
         return BzNotDecoded;
     return BzOk;
 }

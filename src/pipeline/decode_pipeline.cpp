@@ -2,9 +2,7 @@
 
 #include "core/borders.h"
 #include "core/limits.h"
-#include "ecc/reed_solomon.h"
 #include "geometry/level_symbol.h"
-#include "highlevel/decode_codewords.h"
 #include "sampling/error_correction_level.h"
 #include "sampling/pattern_measurement.h"
 #include "sampling/patterns_to_codewords.h"
@@ -34,28 +32,15 @@ Status SampleSymbol(GreyView source, GreyImage picture, SymbolLayout* layout,
 }
 
 Status DecodeSampledSymbol(SymbolLayout* layout, const int32_t* patternMatrix,
-                           uint32_t* codewords, uint32_t* corrected, uint8_t* data,
-                           int32_t* dataLength) {
+                           uint32_t* codewords, uint32_t* corrected, const SequenceOutput& out,
+                           CorrectionCounts* counts) {
     int32_t count = 0;
     PatternsToCodewords(layout, patternMatrix, codewords, &count);
 
     if (ReadErrorCorrectionLevel(layout, patternMatrix) != Status::Ok) return Status::Failed;
 
-    // The sequence must hold at least the length descriptor and the
-    // error-correction codewords; an empty one would pass every check.
-    if (count < layout->ecCount + 1) return Status::Failed;
-
-    if (CorrectCodewords(codewords, count, layout->ecCount, corrected) != Status::Ok)
-        return Status::Failed;
-
-    // The descriptor counts itself and the data codewords, never the
-    // error-correction ones. A mostly unreadable symbol corrects to the
-    // all-zero sequence, which passes the check but holds no symbol.
-    const int64_t descriptor = corrected[0];
-    if (descriptor < 1 || descriptor > count - layout->ecCount) return Status::Failed;
-
-    DecodeCodewords(codewords, static_cast<int32_t>(descriptor), count, data, dataLength);
-    return Status::Ok;
+    return DecodeSequence(codewords, count, layout->ecCount, CorrectHoldingTwoBack, corrected, out,
+                          counts);
 }
 
 }  // namespace bz

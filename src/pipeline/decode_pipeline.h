@@ -10,6 +10,7 @@
 #include "core/grey_view.h"
 #include "core/status.h"
 #include "geometry/trig_tables.h"
+#include "pipeline/decode_sequence.h"
 #include "sampling/symbol_layout.h"
 
 namespace bz {
@@ -34,14 +35,15 @@ inline Status SampleSymbol(GreyImage picture, SymbolLayout* layout, int32_t* pat
     return SampleSymbol(picture.view(), picture, layout, patternMatrix, placement);
 }
 
-// Pattern matrix to bytes: codewords, level vote, error correction, checks
-// of the length descriptor, compaction. codewords and corrected are
-// kWorkArrayCapacity-entry work arrays; data holds kDataCapacity bytes.
-// Writes data and dataLength only when Ok; Failed when the symbol cannot
-// be read.
+// Pattern matrix to bytes: the codewords, the level vote, then
+// DecodeSequence with the five functions' corrector. codewords and
+// corrected are kWorkArrayCapacity-entry work arrays; out as for
+// DecodeSequence (the five functions give no fields, the engine does).
+// counts, when not null, receives the corrector's counts. Failed when the
+// symbol cannot be read.
 Status DecodeSampledSymbol(SymbolLayout* layout, const int32_t* patternMatrix,
-                           uint32_t* codewords, uint32_t* corrected, uint8_t* data,
-                           int32_t* dataLength);
+                           uint32_t* codewords, uint32_t* corrected, const SequenceOutput& out,
+                           CorrectionCounts* counts = nullptr);
 
 }  // namespace bz
 

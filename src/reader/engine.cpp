@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "pipeline/decode_pipeline.h"
+#include "core/codeword.h"
 #include "core/limits.h"
-#include "ecc/reed_solomon.h"
+#include "pipeline/decode_pipeline.h"
 #include "reader/binarize.h"
 #include "reader/budget.h"
-#include "reader/erasure_correction.h"
 #include "reader/grid_read.h"
 #include "reader/locate.h"
-#include "reader/payload.h"
 #include "reader/upsample.h"
-#include "sampling/error_correction_level.h"
-#include "sampling/patterns_to_codewords.h"
 
 namespace bz {
 namespace engine {
@@ -29,14 +26,10 @@ int32_t LevelOf(int32_t ecCount) {
     return level;
 }
 
-void SetPayload(const Payload& payload, bzreader::ReadResult* result) {
-    result->payload = payload.bytes;
-    for (const EciField& field : payload.eci)
-        result->eci.push_back(bzreader::Eci{field.designator, field.value, field.payloadOffset});
-    result->macro.present = payload.macro.present;
-    result->macro.segmentIndex = payload.macro.segmentIndex;
-    result->macro.fileId = payload.macro.fileId;
-    result->macro.lastSegment = payload.macro.lastSegment;
+void SetPayload(Payload payload, bzreader::ReadResult* result) {
+    result->payload = std::move(payload.bytes);
+    result->eci = std::move(payload.eci);
+    result->macro = std::move(payload.macro);
 }
 
 // A levelled-picture point back in the picture as it was given: the
@@ -66,26 +59,19 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
     if (SampleSymbol(GreyImage{copy.data(), picture.width, picture.height}, &layout, matrix.data(),
                      &placement) != Status::Ok)
         return false;
-    int32_t count = 0;
-    PatternsToCodewords(&layout, matrix.data(), codewords.data(), &count);
-    if (ReadErrorCorrectionLevel(&layout, matrix.data()) != Status::Ok) return false;
-    if (count < layout.ecCount + 1) return false;
-    int32_t unreadable = 0;
-    for (int32_t k = 0; k < count; ++k)
-        if (codewords[static_cast<size_t>(k)] == 929) ++unreadable;
-    if (CorrectCodewords(codewords.data(), count, layout.ecCount, corrected.data()) != Status::Ok)
+    PayloadDestination to;
+    CorrectionCounts counts;
+    if (DecodeSampledSymbol(&layout, matrix.data(), codewords.data(), corrected.data(), to.Output(),
+                            &counts) != Status::Ok)
         return false;
-    const std::vector<uint32_t> sequence(codewords.begin(), codewords.begin() + count);
-    Payload payload;
-    if (!DecodePayload(sequence, layout.ecCount, &payload)) return false;
 
     result->status = bzreader::Status::Ok;
     result->path = bzreader::ReadPath::Decoder;
-    SetPayload(payload, result);
+    SetPayload(to.Finish(), result);
     result->rows = layout.rows;
     result->dataColumns = layout.columns - 4;
     result->ecLevel = LevelOf(layout.ecCount);
-    result->erasures = unreadable;
+    result->erasures = counts.erasures;
     const Borders& b = placement.borders;
     result->corners[0] = Unturn(b.left, b.top, placement, picture);
     result->corners[1] = Unturn(b.right + 1.0, b.top, placement, picture);
@@ -113,29 +99,27 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
         static_cast<int32_t>(grid.codewords.size()) != count)
         return false;
     std::vector<uint32_t> sequence(static_cast<size_t>(count));
-    std::vector<int32_t> erasures;
     for (int32_t k = 0; k < count; ++k) {
         const int32_t value = grid.codewords[static_cast<size_t>(k)];
-        if (value < 0 || value > 928) {
-            erasures.push_back(k);
-            sequence[static_cast<size_t>(k)] = 0;
-        } else {
-            sequence[static_cast<size_t>(k)] = static_cast<uint32_t>(value);
-        }
+        sequence[static_cast<size_t>(k)] = value < 0 || value >= kUnreadableCodeword
+                                               ? static_cast<uint32_t>(kUnreadableCodeword)
+                                               : static_cast<uint32_t>(value);
     }
-    const CorrectionOutcome correction = CorrectWithErasures(&sequence, ecCount, erasures);
-    if (!correction.accepted) return false;
-    Payload payload;
-    if (!DecodePayload(sequence, ecCount, &payload)) return false;
+    std::vector<uint32_t> corrected(static_cast<size_t>(kWorkArrayCapacity));
+    PayloadDestination to;
+    CorrectionCounts counts;
+    if (DecodeSequence(sequence.data(), count, ecCount, CorrectMarkedErasures, corrected.data(),
+                       to.Output(), &counts) != Status::Ok)
+        return false;
 
     result->status = bzreader::Status::Ok;
     result->path = bzreader::ReadPath::Engine;
-    SetPayload(payload, result);
+    SetPayload(to.Finish(), result);
     result->rows = grid.rows;
     result->dataColumns = grid.dataColumns;
     result->ecLevel = grid.ecLevel;
-    result->codewordsCorrected = correction.errors;
-    result->erasures = correction.erasures;
+    result->codewordsCorrected = counts.errors;
+    result->erasures = counts.erasures;
     const Point corners[4] = {frame.corners.topLeft, frame.corners.topRight,
                               frame.corners.bottomRight, frame.corners.bottomLeft};
     for (int i = 0; i < 4; ++i) result->corners[i] = bzreader::Point{corners[i].x, corners[i].y};

@@ -180,7 +180,7 @@ SampledCase Sampled(int rows, int dataColumns, int level, std::vector<uint32_t> 
 bz::Status DecodeSampled(SampledCase& c, uint8_t* data, int32_t* length) {
     std::vector<uint32_t> codewords(3000), corrected(3000);
     return bz::DecodeSampledSymbol(&c.layout, c.matrix.data(), codewords.data(),
-                                   corrected.data(), data, length);
+                                   corrected.data(), bz::SequenceOutput{data, length});
 }
 
 TEST(DecodeDriver, LengthDescriptorMustNameTheDataCodewords) {

@@ -104,7 +104,7 @@ Outcome ThroughCodewordStages(const Shape& shape, const std::vector<int32_t>& ma
     std::vector<uint8_t> data(3000, 0x5A);
     int32_t length = -7;
     const bz::Status status = bz::DecodeSampledSymbol(&layout, matrix.data(), codewords.data(),
-                                                      corrected.data(), data.data(), &length);
+                                                      corrected.data(), bz::SequenceOutput{data.data(), &length});
     if (status != bz::Status::Ok) {
         EXPECT_EQ(length, -7) << "written on failure";
         EXPECT_EQ(data[0], 0x5A) << "written on failure";

@@ -8,13 +8,13 @@
 #include <random>
 #include <vector>
 
-#include "reader/erasure_correction.h"
+#include "ecc/erasure_correction.h"
 #include "support/symbol_builder.h"
 
 namespace {
 
-using bz::engine::CorrectionOutcome;
-using bz::engine::CorrectWithErasures;
+using bz::CorrectionOutcome;
+using bz::CorrectWithErasures;
 
 int EcCountOfLevel(int level) { return 2 << level; }
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "highlevel/decode_codewords.h"
-#include "reader/payload.h"
+#include "pipeline/decode_sequence.h"
 #include "support/symbol_builder.h"
 
 namespace {
 
-using bz::engine::DecodePayload;
-using bz::engine::Payload;
+using bz::DecodePayload;
+using bz::Payload;
 
 // Length descriptor in front of data, then ecCount check codewords.
 std::vector<uint32_t> Sequence(const std::vector<uint32_t>& data, int ecCount) {
@@ -158,7 +158,7 @@ struct ByteRunEciCase {
     std::vector<uint32_t> data;
     bool read;
     std::string expected;
-    std::vector<bz::engine::EciField> eci;  // designator, value, bytes before it
+    std::vector<bzreader::Eci> eci;  // designator, value, bytes before it
 };
 
 const ByteRunEciCase kByteRunEciCases[] = {

@@ -1,13 +1,12 @@
 // Reed-Solomon correction over GF(929) with erasures, and the margin rule
 // that keeps miscorrections out.
-#ifndef BZDECODE_READER_ERASURE_CORRECTION_H
-#define BZDECODE_READER_ERASURE_CORRECTION_H
+#ifndef BZDECODE_ECC_ERASURE_CORRECTION_H
+#define BZDECODE_ECC_ERASURE_CORRECTION_H
 
 #include <cstdint>
 #include <vector>
 
 namespace bz {
-namespace engine {
 
 struct CorrectionOutcome {
     bool accepted = false;
@@ -23,7 +22,6 @@ struct CorrectionOutcome {
 CorrectionOutcome CorrectWithErasures(std::vector<uint32_t>* codewords, int32_t ecCount,
                                       const std::vector<int32_t>& erasures);
 
-}  // namespace engine
 }  // namespace bz
 
 #endif

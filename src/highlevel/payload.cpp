@@ -2,16 +2,14 @@
 // decoder uses. Their walk tells this file where it meets a designator
 // (with the number of bytes produced before it) and the macro control
 // block, which are read from the codewords there.
-#include "reader/payload.h"
+#include "highlevel/payload.h"
 
 #include <cstddef>
 
 #include "core/limits.h"
-#include "highlevel/decode_codewords.h"
 #include "highlevel/run_rule.h"
 
 namespace bz {
-namespace engine {
 namespace {
 
 constexpr uint32_t kLastCodewordValue = 899;  // values above are controls
@@ -35,7 +33,7 @@ std::string ThreeDigits(uint32_t v) {
 
 // The control block at codewords[start] ... codewords[end - 1] (start is
 // the codeword after 928). False when the segment index is missing.
-bool ReadMacroBlock(const uint32_t* codewords, int32_t start, int32_t end, MacroField* macro) {
+bool ReadMacroBlock(const uint32_t* codewords, int32_t start, int32_t end, bzreader::Macro* macro) {
     macro->present = true;
     if (end - start < kSegmentIndexCodewords) return false;
     const uint32_t high = codewords[start];
@@ -68,18 +66,8 @@ bool ReadMacroBlock(const uint32_t* codewords, int32_t start, int32_t end, Macro
     return true;
 }
 
-// What the walk reports, read from the data codewords cw[0 ... end - 1].
-struct WalkFindings {
-    const uint32_t* cw;
-    int32_t end;
-    Payload* payload;
-    // A designator cut off, out of range or inside a byte group of five, or
-    // a control block without its index.
-    bool refused;
-};
-
 void HearDesignator(void* context, int32_t cursor, int32_t bytesBefore, bool insideGroup) {
-    WalkFindings& found = *static_cast<WalkFindings*>(context);
+    FieldReading& found = *static_cast<FieldReading*>(context);
     // A designator may stand between byte groups and between single bytes,
     // never inside a group: its place in the payload would be no byte
     // boundary, and no encoder writes that.
@@ -102,41 +90,18 @@ void HearDesignator(void* context, int32_t cursor, int32_t bytesBefore, bool ins
     uint32_t value = p1;
     if (c == kEciGeneral) value = kEciGeneralBase * (p1 + 1) + p2;
     if (c == kEciUserDefined) value = kEciUserDefinedBase + p1;
-    found.payload->eci.push_back(EciField{c, value, static_cast<std::size_t>(bytesBefore)});
+    found.payload->eci.push_back(bzreader::Eci{c, value, static_cast<std::size_t>(bytesBefore)});
 }
 
 void HearControlBlock(void* context, int32_t cursor) {
-    WalkFindings& found = *static_cast<WalkFindings*>(context);
+    FieldReading& found = *static_cast<FieldReading*>(context);
     if (!ReadMacroBlock(found.cw, cursor + 1, found.end, &found.payload->macro)) found.refused = true;
 }
 
 }  // namespace
 
-bool DecodePayload(const std::vector<uint32_t>& codewords, int32_t ecCount, Payload* payload) {
-    if (payload == nullptr) return false;
-    *payload = Payload{};
-    const int64_t sequenceLength = static_cast<int64_t>(codewords.size());
-    if (ecCount < 0 || sequenceLength > kMaxSequenceLength || sequenceLength <= ecCount)
-        return false;
-    const int32_t length = static_cast<int32_t>(sequenceLength);
-    const uint32_t descriptor = codewords[0];
-    if (descriptor < 1 || descriptor > static_cast<uint32_t>(length - ecCount)) return false;
-    const int32_t end = static_cast<int32_t>(descriptor);
-    const uint32_t* cw = codewords.data();
-    // Corrected data holds codewords only; a mark or stray value means the
-    // sequence was not corrected.
-    for (int32_t i = 0; i < end; ++i)
-        if (cw[i] > 928) return false;
-
-    std::vector<uint8_t> data(static_cast<std::size_t>(kDataCapacity), 0);
-    int32_t dataLength = 0;
-    WalkFindings found{cw, end, payload, false};
-    const CodewordWalkListener listener{&found, HearDesignator, HearControlBlock};
-    DecodeCodewords(cw, end, length, data.data(), &dataLength, &listener);
-    payload->bytes.assign(data.begin(), data.begin() + dataLength);
-
-    return !found.refused;
+CodewordWalkListener FieldListener(FieldReading* reading) {
+    return CodewordWalkListener{reading, HearDesignator, HearControlBlock};
 }
 
-}  // namespace engine
 }  // namespace bz

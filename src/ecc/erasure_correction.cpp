@@ -14,7 +14,7 @@
 //   5. Forney's formula on the combined locator L(x) G(x) for the values.
 // The two syndromes held back, and every other one, must vanish after the
 // correction; otherwise the result is refused.
-#include "reader/erasure_correction.h"
+#include "ecc/erasure_correction.h"
 
 #include <cstddef>
 
@@ -22,7 +22,6 @@
 #include "ecc/syndrome.h"
 
 namespace bz {
-namespace engine {
 namespace {
 
 constexpr int32_t kField = kFieldSize;
@@ -214,5 +213,4 @@ CorrectionOutcome CorrectWithErasures(std::vector<uint32_t>* codewords, int32_t 
     return outcome;
 }
 
-}  // namespace engine
 }  // namespace bz
