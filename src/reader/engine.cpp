@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/codeword.h"
 #include "core/limits.h"
 #include "pipeline/decode_pipeline.h"
 #include "reader/binarize.h"
@@ -98,13 +97,8 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
     if (count > kMaxSequenceLength || count < ecCount + 1 ||
         static_cast<int32_t>(grid.codewords.size()) != count)
         return false;
-    std::vector<uint32_t> sequence(static_cast<size_t>(count));
-    for (int32_t k = 0; k < count; ++k) {
-        const int32_t value = grid.codewords[static_cast<size_t>(k)];
-        sequence[static_cast<size_t>(k)] = value < 0 || value >= kUnreadableCodeword
-                                               ? static_cast<uint32_t>(kUnreadableCodeword)
-                                               : static_cast<uint32_t>(value);
-    }
+    // Values 0 ... 928, and the unreadable mark: the erasures.
+    std::vector<uint32_t> sequence(grid.codewords.begin(), grid.codewords.end());
     std::vector<uint32_t> corrected(static_cast<size_t>(kWorkArrayCapacity));
     PayloadDestination to;
     CorrectionCounts counts;

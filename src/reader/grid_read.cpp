@@ -178,7 +178,7 @@ struct CellVotes {
         for (int i = 0; i < 3; ++i)
             if (i != best) second = std::max(second, count[i]);
         if (count[best] >= 2 && count[best] > 2 * second) return value[best];
-        return CodewordGrid::kErasure;
+        return kUnreadableCodeword;
     }
 };
 

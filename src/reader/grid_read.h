@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/codeword.h"
 #include "core/grey_view.h"
 #include "reader/binarize.h"
 #include "reader/geometry_types.h"
@@ -13,9 +14,9 @@ namespace bz {
 namespace engine {
 
 // The symbol's codewords as read: rows x dataColumns values in reading
-// order (row by row), kErasure where no reading was certain.
+// order (row by row), the unreadable mark kUnreadableCodeword where no
+// reading was certain.
 struct CodewordGrid {
-    static constexpr int32_t kErasure = -1;
     int32_t rows = 0;
     int32_t dataColumns = 0;
     int32_t ecLevel = -1;

@@ -131,7 +131,7 @@ int CountWrong(const std::vector<int32_t>& read, const std::vector<int32_t>& tru
     int wrong = 0;
     *erasures = 0;
     for (std::size_t i = 0; i < truth.size(); ++i) {
-        if (read[i] == CodewordGrid::kErasure)
+        if (read[i] == bz::kUnreadableCodeword)
             ++*erasures;
         else if (read[i] != truth[i])
             ++wrong;
@@ -416,7 +416,7 @@ TEST(GridRead, ScratchedCodewordsAreErasuresNotGuesses) {
             for (const Scratch& s : scratches)
                 scratched |= row >= s.firstRow && row <= s.lastRow && column >= s.firstColumn && column <= s.lastColumn;
             const std::size_t i = static_cast<std::size_t>(row * 8 + column);
-            EXPECT_EQ(grid.codewords[i], scratched ? CodewordGrid::kErasure : truth[i])
+            EXPECT_EQ(grid.codewords[i], scratched ? bz::kUnreadableCodeword : truth[i])
                 << "row " << row << " column " << column;
         }
 }
