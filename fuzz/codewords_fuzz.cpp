@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "core/symbol_facts.h"
 #include "ecc/reed_solomon.h"
 #include "fuzz_input.h"
 #include "highlevel/decode_codewords.h"

@@ -1,4 +1,5 @@
-// The fixed capacities a decode works within, each defined once.
+// The fixed capacities a decode works within, each defined once (what a
+// symbol may hold is in core/symbol_facts.h).
 #ifndef BZDECODE_CORE_LIMITS_H
 #define BZDECODE_CORE_LIMITS_H
 
@@ -11,11 +12,6 @@ namespace bz {
 constexpr int32_t kWorkArrayCapacity = 3000;
 // Column and row positions of a located grid.
 constexpr int32_t kPositionCapacity = 200;
-
-// No legal PDF417 symbol exceeds these; larger layouts are refused.
-constexpr int32_t kMaxSymbolRows = 90;
-constexpr int32_t kMaxSymbolColumns = 34;    // 30 data columns + 4
-constexpr int32_t kMaxSequenceLength = 928;  // codewords in the data columns
 
 // The record's result buffer: at most 2999 decoded bytes and a zero byte.
 constexpr int32_t kDataCapacity = 3000;

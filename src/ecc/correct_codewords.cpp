@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "core/codeword.h"
+#include "core/symbol_facts.h"
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"
 #include "ecc/rs_steps.h"

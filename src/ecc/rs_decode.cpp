@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/symbol_facts.h"
 #include "ecc/error_values.h"
 #include "ecc/gf929.h"
 #include "ecc/reed_solomon.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/limits.h"
+#include "core/symbol_facts.h"
 #include "ecc/linear_system.h"
 #include "ecc/rs_workspace.h"
 #include "ecc/syndrome.h"

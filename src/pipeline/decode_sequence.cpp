@@ -1,6 +1,7 @@
 #include "pipeline/decode_sequence.h"
 
 #include "core/codeword.h"
+#include "core/symbol_facts.h"
 #include "highlevel/decode_codewords.h"
 
 namespace bz {

@@ -12,6 +12,7 @@
 
 #include "core/limits.h"
 #include "core/status.h"
+#include "core/symbol_facts.h"
 #include "ecc/corrector.h"
 #include "highlevel/payload.h"
 

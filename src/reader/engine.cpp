@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "core/symbol_facts.h"
 #include "pipeline/decode_pipeline.h"
 #include "reader/binarize.h"
 #include "reader/budget.h"
@@ -18,12 +19,6 @@ namespace bz {
 namespace engine {
 
 namespace {
-
-int32_t LevelOf(int32_t ecCount) {
-    int32_t level = -1;
-    for (int32_t n = ecCount; n > 1; n >>= 1) ++level;
-    return level;
-}
 
 void SetPayload(Payload payload, bzreader::ReadResult* result) {
     result->payload = std::move(payload.bytes);
@@ -69,7 +64,7 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
     SetPayload(to.Finish(), result);
     result->rows = layout.rows;
     result->dataColumns = layout.columns - 4;
-    result->ecLevel = LevelOf(layout.ecCount);
+    result->ecLevel = LevelOfCheckCount(layout.ecCount);
     result->erasures = counts.erasures;
     const Borders& b = placement.borders;
     result->corners[0] = Unturn(b.left, b.top, placement, picture);
@@ -90,10 +85,10 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
         *backward = true;
         return false;
     }
-    if (grid.rows <= 0 || grid.dataColumns <= 0 || grid.ecLevel < 0 || grid.ecLevel > 8)
+    if (grid.rows <= 0 || grid.dataColumns <= 0 || grid.ecLevel < 0 || grid.ecLevel > kMaxEcLevel)
         return false;
     const int32_t count = grid.rows * grid.dataColumns;
-    const int32_t ecCount = int32_t{2} << grid.ecLevel;
+    const int32_t ecCount = CheckCountOfLevel(grid.ecLevel);
     if (count > kMaxSequenceLength || count < ecCount + 1 ||
         static_cast<int32_t>(grid.codewords.size()) != count)
         return false;
@@ -227,7 +222,7 @@ bool NearRead(const std::vector<bzreader::ReadResult>& results, Point p) {
     for (const bzreader::ReadResult& r : results) {
         const bzreader::Point* q = r.corners;
         const double width = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y);
-        const double module = width / (17.0 * (r.dataColumns + 4) + 1.0);
+        const double module = width / SymbolWidthModules(r.dataColumns);
         const double margin = 2.0 * module + 1.0;
         bool inside = true;
         for (int i = 0; i < 4 && inside; ++i) {

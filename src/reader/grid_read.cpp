@@ -7,6 +7,7 @@
 // columns, level) and tell each line which row it crosses; the data
 // codewords vote cell by cell, and only readings in the row's own cluster
 // count.
+#include "core/symbol_facts.h"
 #include "reader/grid_read.h"
 
 #include <algorithm>
@@ -19,17 +20,11 @@ namespace bz {
 namespace engine {
 namespace {
 
-constexpr int32_t kMaxDataColumns = 30;
-constexpr int32_t kMinRows = 3;
-constexpr int32_t kMaxRows = 90;
-constexpr int32_t kMaxLevel = 8;
 constexpr double kSearchModules = 2.0;  // how far a codeword's first bar may be from where it is expected
 constexpr double kMaxLines = 8000.0;      // an outline taller than any picture's symbol...
 constexpr double kMaxSamples = 65536.0;   // ... or wider: bounded work, a likely failure
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-int32_t WidthModules(int32_t dataColumns) { return 17 * (dataColumns + 4) + 1; }
 
 // Bars are dark unless the binary view (which always marks the ink) says
 // the ink is the lighter grey: compares the mean grey of bar and space
@@ -63,7 +58,7 @@ bool BarsAreDark(GreyView picture, const BinaryImage& binary, const Homography& 
 // reading little room.
 void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, std::vector<double>* modules,
               CodewordRead* reads) {
-    const double width = WidthModules(dataColumns);
+    const double width = SymbolWidthModules(dataColumns);
     modules->resize(edgesU.size());
     for (std::size_t i = 0; i < edgesU.size(); ++i) (*modules)[i] = edgesU[i] * width;
     double next = 17.0, scale = 1.0;
@@ -130,7 +125,8 @@ bool VoteLayout(const std::vector<CodewordRead>& reads, int32_t lines, int32_t d
     layout->level = levelWin / 3;
     layout->dataColumns = columnsWin + 1;
     if (layout->dataColumns != dataColumns) return false;
-    if (layout->rows < kMinRows || layout->rows > kMaxRows || layout->level > kMaxLevel) return false;
+    if (layout->rows < kMinSymbolRows || layout->rows > kMaxSymbolRows || layout->level > kMaxEcLevel)
+        return false;
     *support = rowsPart[rowsWin] + levelPart[levelWin] + columnsPart[columnsWin];
     return true;
 }

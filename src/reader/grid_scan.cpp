@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/symbol_facts.h"
 #include "sampling/codeword_table.h"
 
 namespace bz {
@@ -219,7 +220,7 @@ bool FindStartPattern(const std::vector<double>& edges, double predicted, double
         for (int m = 0; m < 8; ++m) widths[m] = e[m + 1] - e[m];
         const double span = e[8] - e[0];
         if (span < 17.0 * 0.75 || span > 17.0 * 1.33) continue;
-        if (PatternOfElements(widths, 8) != 81111113) continue;
+        if (PatternOfElements(widths, kStartElements) != kStartPattern) continue;
         *indicatorStart = e[8];
         *scale = span / 17.0;
         return true;

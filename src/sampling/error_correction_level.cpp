@@ -5,12 +5,13 @@
 // of the level, and the estimates vote.
 #include "sampling/error_correction_level.h"
 
+#include "core/symbol_facts.h"
 #include "sampling/codeword_table.h"
 
 namespace bz {
 namespace {
 
-constexpr int32_t kLevelCount = 9;          // levels 0 ... 8
+constexpr int32_t kLevelCount = kMaxEcLevel + 1;
 constexpr int32_t kEstimateCapacity = 200;  // fixed local list of estimates
 
 // Only layouts whose cells fit the kWorkArrayCapacity-entry matrix are read,
@@ -70,7 +71,7 @@ Status ReadErrorCorrectionLevel(SymbolLayout* layout, const int32_t* patternMatr
         if (votes[candidate] > votes[level]) level = candidate;
     if (votes[level] == 0) return Status::Failed;
 
-    layout->ecCount = int32_t{1} << (level + 1);
+    layout->ecCount = CheckCountOfLevel(level);
     return Status::Ok;
 }
 

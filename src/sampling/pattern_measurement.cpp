@@ -2,6 +2,7 @@
 // a horizontal edge image, summed over each row's lines into one edge
 // profile per codeword, whose nine strongest edges (edge_pattern) give
 // eight widths.
+#include "core/symbol_facts.h"
 #include "sampling/pattern_measurement.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/memory.h"
+#include "core/symbol_facts.h"
 #include "sampling/peak_search.h"
 #include "sampling/projections.h"
 

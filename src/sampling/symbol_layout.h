@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/limits.h"
+#include "core/symbol_facts.h"
 
 namespace bz {
 
@@ -16,10 +17,6 @@ struct SymbolLayout {
     float moduleWidth;  // pixels per module
     float rowHeight;    // pixels per symbol row
 };
-
-// The two fixed patterns of every row, as pattern numbers.
-constexpr int32_t kStartPattern = 81111113;
-constexpr int32_t kStopPattern = 711311121;
 
 }  // namespace bz
 

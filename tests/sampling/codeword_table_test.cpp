@@ -1,5 +1,6 @@
 // The codeword pattern table's own invariants, and the lookup's agreement
 // with a plain scan of the table from entry 0.
+#include "core/symbol_facts.h"
 #include "sampling/codeword_table.h"
 
 #include <gtest/gtest.h>

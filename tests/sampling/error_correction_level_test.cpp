@@ -1,5 +1,6 @@
 // The error-correction level voted by the row indicators, on hand-built
 // pattern matrices and on symbols from an independent encoder.
+#include "core/symbol_facts.h"
 #include "sampling/error_correction_level.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Lookup of the data columns of a pattern matrix into the codeword sequence.
+#include "core/symbol_facts.h"
 #include "sampling/patterns_to_codewords.h"
 
 #include <gtest/gtest.h>

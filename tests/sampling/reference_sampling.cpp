@@ -1,3 +1,4 @@
+#include "core/symbol_facts.h"
 #include "sampling/reference_sampling.h"
 
 #include <algorithm>

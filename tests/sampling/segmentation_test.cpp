@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/symbol_facts.h"
 #include "sampling/reference_sampling.h"
 #include "sampling/symbol_layout.h"
 #include "support/zint_render.h"

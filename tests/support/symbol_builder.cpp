@@ -1,3 +1,4 @@
+#include "core/symbol_facts.h"
 #include "support/symbol_builder.h"
 
 #include <cstddef>
