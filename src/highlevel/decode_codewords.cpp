@@ -17,7 +17,8 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 }  // namespace
 
 void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
-                     uint8_t* data, int32_t* dataLength, const CodewordWalkListener* listener) {
+                     uint8_t* data, int32_t* dataLength, const CodewordWalkListener* listener,
+                     TextControls controls) {
     *dataLength = 0;
     ByteSink out{data, 0};
     int32_t cursor = 1;
@@ -36,7 +37,7 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
         switch (c) {
             case kTextLatch:
                 ++cursor;
-                DecodeTextRun(codewords, end, &cursor, &out, &savedSubMode);
+                DecodeTextRun(codewords, end, &cursor, &out, &savedSubMode, controls);
                 break;
             case kByteLatch:
             case kByteLatchSix:
@@ -86,7 +87,7 @@ void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceL
             default:
                 // A text run that starts on c: the data after the length
                 // descriptor, or text going on after a shift or designator.
-                DecodeTextRun(codewords, end, &cursor, &out, &savedSubMode);
+                DecodeTextRun(codewords, end, &cursor, &out, &savedSubMode, controls);
                 break;
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "highlevel/run_rule.h"
+#include "highlevel/text_compaction.h"
 
 namespace bz {
 
@@ -16,9 +17,13 @@ namespace bz {
 // A listener, when given, hears what the walk skips beside the bytes:
 // every character-set designator, between runs and inside byte runs alike,
 // and the macro control block (see CodewordWalkListener).
+//
+// controls says how text values that stand for no character are read (see
+// TextControls); the five functions read them as the byte 0xFF.
 void DecodeCodewords(const uint32_t* codewords, int32_t count, int32_t sequenceLength,
                      uint8_t* data, int32_t* dataLength,
-                     const CodewordWalkListener* listener = nullptr);
+                     const CodewordWalkListener* listener = nullptr,
+                     TextControls controls = TextControls::NoCharacterByte);
 
 }  // namespace bz
 

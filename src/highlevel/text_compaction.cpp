@@ -95,7 +95,7 @@ int32_t TextValue(const uint32_t* codewords, int32_t first, int32_t j) {
 }  // namespace
 
 void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ByteSink* out,
-                   TextSubMode* savedSubMode) {
+                   TextSubMode* savedSubMode, TextControls controls) {
     // A run opened by the latch 900 starts in upper case; any other run
     // (the first one after the length descriptor, text after a byte shift
     // or a skipped designator) goes on in the sub-mode the last latch left.
@@ -121,15 +121,26 @@ void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, By
         TextAction action = TextAction::Emit;
         const TextSubMode next = NextTextSubMode(subMode, value, &action);
         if (action == TextAction::Emit) {
-            out->Append(CharacterOf(subMode, value));
+            const uint8_t character = CharacterOf(subMode, value);
+            if (character != kNoCharacter || controls == TextControls::NoCharacterByte)
+                out->Append(character);
         } else if (action == TextAction::Latch) {
             subMode = next;
             *savedSubMode = next;
         } else if (j + 1 < valueCount) {
             // A shift takes the next value as its character without asking
-            // the state machine, so a control value there gives 0xFF.
+            // the state machine, so a control value there gives 0xFF; read
+            // as the peers read it, it gives nothing, and the latch back
+            // to upper case after a punctuation shift is obeyed.
             ++j;
-            out->Append(CharacterOf(next, TextValue(codewords, first, j)));
+            const int32_t shifted = TextValue(codewords, first, j);
+            const uint8_t character = CharacterOf(next, shifted);
+            if (controls == TextControls::NoCharacterByte || character != kNoCharacter) {
+                out->Append(character);
+            } else if (next == TextSubMode::Punctuation && shifted == 29) {
+                subMode = TextSubMode::Upper;
+                *savedSubMode = TextSubMode::Upper;
+            }
         }
         // A shift that is the run's last value has no character to take and
         // appends nothing.

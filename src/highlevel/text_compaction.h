@@ -36,13 +36,24 @@ uint8_t PunctuationChar(int32_t value);
 // shifted character.
 TextSubMode NextTextSubMode(TextSubMode subMode, int32_t value, TextAction* action);
 
+// How values that stand for no character are read. NoCharacterByte: each
+// one the run emits is the byte 0xFF, and a shift takes whatever value
+// follows as its character (so a control value there is 0xFF too): the
+// five functions' reading. AsPeers: as the open readers agree to read
+// them, such a value gives no byte, a punctuation shift followed by 29 (a
+// codeword 899 among the values, as some encoders write) gives no byte and
+// latches to upper case, and a shift followed by another control value
+// gives no byte and keeps the sub-mode.
+enum class TextControls : int32_t { NoCharacterByte, AsPeers };
+
 // Decodes the text run that starts at *cursor (1 or more; codewords[*cursor
 // - 1] is read to see whether a latch 900 opens the run) and ends before
 // the first run-ending codeword or at count, whichever comes first. Leaves
 // *cursor at the end of the run, appends the characters to out, and writes
 // every latch to *savedSubMode. Reads no codeword at count or beyond.
 void DecodeTextRun(const uint32_t* codewords, int32_t count, int32_t* cursor, ByteSink* out,
-                   TextSubMode* savedSubMode);
+                   TextSubMode* savedSubMode,
+                   TextControls controls = TextControls::NoCharacterByte);
 
 }  // namespace bz
 

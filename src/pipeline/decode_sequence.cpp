@@ -24,7 +24,7 @@ Status DecodeSequence(uint32_t* codewords, int32_t count, int32_t checkCount, Co
     const int32_t end = static_cast<int32_t>(descriptor);
 
     if (out.fields == nullptr) {
-        DecodeCodewords(codewords, end, count, out.data, out.dataLength);
+        DecodeCodewords(codewords, end, count, out.data, out.dataLength, nullptr, out.text);
         return Status::Ok;
     }
     // Corrected data holds codewords only; a mark or stray value means the
@@ -33,7 +33,7 @@ Status DecodeSequence(uint32_t* codewords, int32_t count, int32_t checkCount, Co
         if (codewords[i] > static_cast<uint32_t>(kUnreadableCodeword - 1)) return Status::Failed;
     FieldReading reading{codewords, end, out.fields};
     const CodewordWalkListener listener = FieldListener(&reading);
-    DecodeCodewords(codewords, end, count, out.data, out.dataLength, &listener);
+    DecodeCodewords(codewords, end, count, out.data, out.dataLength, &listener, out.text);
     return reading.refused ? Status::Failed : Status::Ok;
 }
 

@@ -15,6 +15,7 @@
 #include "core/symbol_facts.h"
 #include "ecc/corrector.h"
 #include "highlevel/payload.h"
+#include "highlevel/text_compaction.h"
 
 namespace bz {
 
@@ -25,19 +26,27 @@ namespace bz {
 // or whose data part holds a value above 928 fails; data may then have
 // been written. Without fields, data and *dataLength are written only when
 // the decode succeeds.
+//
+// text says how text values that stand for no character are read (see
+// TextControls): the five functions keep the byte 0xFF, the engine reads
+// them as the peers do.
 struct SequenceOutput {
     uint8_t* data;
     int32_t* dataLength;
     Payload* fields = nullptr;
+    TextControls text = TextControls::NoCharacterByte;
 };
 
-// A payload with the byte buffer DecodeSequence writes into: Output() for
-// the call, then Finish() for the payload with its bytes.
+// A payload with the byte buffer DecodeSequence writes into, as the engine
+// reads it (every field, text controls as the peers read them): Output()
+// for the call, then Finish() for the payload with its bytes.
 struct PayloadDestination {
     Payload payload;
     std::vector<uint8_t> data = std::vector<uint8_t>(static_cast<size_t>(kDataCapacity));
     int32_t length = 0;
-    SequenceOutput Output() { return SequenceOutput{data.data(), &length, &payload}; }
+    SequenceOutput Output() {
+        return SequenceOutput{data.data(), &length, &payload, TextControls::AsPeers};
+    }
     Payload Finish() {
         payload.bytes.assign(data.begin(), data.begin() + length);
         return std::move(payload);
@@ -62,8 +71,9 @@ Status DecodeSequence(uint32_t* codewords, int32_t count, int32_t checkCount, Co
                       CorrectionCounts* counts = nullptr);
 
 // An already corrected sequence (element 0 the length descriptor,
-// ecCount check codewords at the end) into *payload: DecodeSequence with no
-// corrector and every field. False where that fails.
+// ecCount check codewords at the end) into *payload as the engine reads
+// it: DecodeSequence with no corrector into a PayloadDestination. False
+// where that fails.
 bool DecodePayload(const std::vector<uint32_t>& codewords, int32_t ecCount, Payload* payload);
 
 }  // namespace bz

@@ -186,6 +186,9 @@ struct Hostile {
     // A last 924 group that takes this many check codewords: its six bytes
     // follow the payload.
     int groupIntoCheckCodewords = 0;
+    // Where the engine reads text controls as the peers do and so gives
+    // other bytes than the five functions.
+    const char* enginePayload = nullptr;
 };
 
 std::string Bytes(std::initializer_list<int> bytes) {
@@ -229,8 +232,14 @@ const Hostile kHostile[] = {
     {"shift ending a run before a byte shift", {6, 3, 1},
      {kLatchLowerA, Pair(1, 27), kByteShift, 65, kAB}, true, "abAab"},
     // A shift takes the next value as a character whatever it is: 28 is
-    // none in upper case.
-    {"shift taking a control value", kSmall, {kLatchLowerA, Pair(27, 28)}, true, Bytes({'a', 0xFF})},
+    // none in upper case, 0xFF to the five functions and no byte to the
+    // engine.
+    {"shift taking a control value", kSmall, {kLatchLowerA, Pair(27, 28)}, true, Bytes({'a', 0xFF}),
+     -1, {}, 0, "a"},
+    // 899: a punctuation shift and 29, which the engine reads as the latch
+    // to upper case that some encoders mean by it.
+    {"899 inside lower case text", kSmall, {kLatchLowerA, 899, kAB}, true, Bytes({'a', 0xFF, 'a', 'b'}),
+     -1, {}, 0, "aAB"},
     // Numeric digits are codewords with their full value, 900 and more too;
     // the first decimal digit of each group is the encoder's leading 1.
     {"numeric 1, 903: 1803", kSmall, {kNumericLatch, 1, 903}, true, "803"},
@@ -255,7 +264,9 @@ TEST_P(HostileSymbol, EveryPathGivesTheDefinedOutcome) {
     const Drawn drawn = Draw(c.shape, sequence);
     ExpectOutcome("codeword stages", ThroughCodewordStages(c.shape, drawn.matrix), expected);
     ExpectOutcome("five functions", ThroughFiveFunctions(drawn.picture), expected);
-    ExpectOutcome("reader engine", ThroughEngine(drawn.picture), expected);
+    Outcome engine = expected;
+    if (c.enginePayload != nullptr) engine.payload = c.enginePayload;
+    ExpectOutcome("reader engine", ThroughEngine(drawn.picture), engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileSymbol, ::testing::ValuesIn(kHostile),

@@ -98,14 +98,16 @@ struct RunResult {
     int32_t cursor;
 };
 
-RunResult DecodeRun(const std::vector<uint32_t>& run, TextSubMode startMode = TextSubMode::Upper) {
+RunResult DecodeRun(const std::vector<uint32_t>& run, TextSubMode startMode = TextSubMode::Upper,
+                    bz::TextControls controls = bz::TextControls::NoCharacterByte) {
     std::vector<uint32_t> codewords = {static_cast<uint32_t>(run.size() + 1)};
     codewords.insert(codewords.end(), run.begin(), run.end());
     uint8_t data[3000] = {};
     bz::ByteSink out{data, 0};
     int32_t cursor = 1;
     TextSubMode saved = startMode;
-    bz::DecodeTextRun(codewords.data(), static_cast<int32_t>(codewords.size()), &cursor, &out, &saved);
+    bz::DecodeTextRun(codewords.data(), static_cast<int32_t>(codewords.size()), &cursor, &out, &saved,
+                      controls);
     return {std::string(reinterpret_cast<const char*>(data), out.length), saved, cursor};
 }
 
@@ -147,6 +149,46 @@ TEST(TextCompactionRun, WorkedExamplesFromUpper) {
         EXPECT_EQ(r.bytes, c.bytes);
         EXPECT_EQ(r.saved, c.saved);
         EXPECT_EQ(r.cursor, static_cast<int32_t>(c.run.size()) + 1);
+    }
+}
+
+// Values that stand for no character, read both ways: as the byte 0xFF
+// (the five functions) and as the open readers agree to read them (no
+// byte; a punctuation shift followed by 29, the codeword 899, latches to
+// upper case; a shift followed by another control value keeps the
+// sub-mode).
+TEST(TextCompactionRun, ControlValuesReadAsBytesOrAsThePeersReadThem) {
+    struct ControlCase {
+        const char* name;
+        std::vector<uint32_t> run;
+        std::string asBytes;
+        std::string asPeers;
+        TextSubMode savedAsPeers;
+    };
+    const ControlCase cases[] = {
+        {"899 in upper", {1, 899, 2 * 30 + 3}, Bytes({'A', 'B', 0xFF, 'C', 'D'}), "ABCD", TextSubMode::Upper},
+        // The latch back to upper case that 899 carries holds after it.
+        {"899 in lower", {810, 899, 1 * 30 + 2}, Bytes({'a', 0xFF, 'b', 'c'}), "aBC", TextSubMode::Upper},
+        {"899 in mixed", {28 * 30 + 1, 899, 2 * 30 + 3}, Bytes({'1', 0xFF, '2', '3'}), "1CD",
+         TextSubMode::Upper},
+        // In punctuation the first 29 is the latch to upper case and the
+        // second a shift: both readings agree.
+        {"899 in punctuation", {28 * 30 + 25, 0, 899, 1 * 30 + 2}, ";;<C", ";;<C", TextSubMode::Upper},
+        {"899 as the last codeword", {1, 899}, Bytes({'A', 'B', 0xFF}), "AB", TextSubMode::Upper},
+        {"shift as the run's last value", {29}, "A", "A", TextSubMode::Upper},
+        // A shift to upper case in lower, followed by 28: no character.
+        {"upper shift then a control value", {810, 27 * 30 + 28, 1}, Bytes({'a', 0xFF, 'a', 'b'}),
+         "aab", TextSubMode::Lower},
+        // Codeword 922 holds the values 30 and 22 and ends no run.
+        {"value 30 inside a run", {922}, Bytes({0xFF, 'W'}), "W", TextSubMode::Upper},
+    };
+    for (const ControlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeRun(c.run).bytes, c.asBytes);
+        const RunResult peers = DecodeRun(c.run, TextSubMode::Upper, bz::TextControls::AsPeers);
+        EXPECT_EQ(peers.bytes, c.asPeers);
+        EXPECT_EQ(peers.saved, c.savedAsPeers);
+        EXPECT_EQ(peers.cursor, static_cast<int32_t>(c.run.size()) + 1);
     }
 }
 

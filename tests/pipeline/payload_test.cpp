@@ -25,11 +25,13 @@ std::vector<uint32_t> Sequence(const std::vector<uint32_t>& data, int ecCount) {
     return bztest::AppendErrorCorrection(withDescriptor, ecCount);
 }
 
+// The compaction stage's bytes as the engine reads text controls.
 std::vector<uint8_t> CompactionBytes(const std::vector<uint32_t>& codewords) {
     std::vector<uint8_t> data(3000, 0);
     int32_t length = 0;
     bz::DecodeCodewords(codewords.data(), static_cast<int32_t>(codewords[0]),
-                        static_cast<int32_t>(codewords.size()), data.data(), &length);
+                        static_cast<int32_t>(codewords.size()), data.data(), &length, nullptr,
+                        bz::TextControls::AsPeers);
     return std::vector<uint8_t>(data.begin(), data.begin() + length);
 }
 
