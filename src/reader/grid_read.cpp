@@ -185,7 +185,7 @@ struct CellVotes {
 }  // namespace
 
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid, double lineSpacing) {
+                      CodewordGrid* grid, double lineSpacing, const Budget* budget) {
     if (grid == nullptr || !(frame.moduleWidth > 0.0) || !(lineSpacing >= 1.0)) return false;
     grid->forwardLines = grid->backwardLines = 0;
     Homography map{};
@@ -221,6 +221,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     std::vector<std::vector<double>> lineEdges(static_cast<std::size_t>(lines));
     std::vector<float> scratch;
     for (int32_t l = 0; l < lines; ++l) {
+        if (budget != nullptr && budget->Spent()) return false;
         const double v = -vMargin + (1.0 + 2.0 * vMargin) * l / std::max(1, lines - 1);
         lineV[static_cast<std::size_t>(l)] = v;
         SampleScanLine(picture, binary, map, v, sampling, &lineEdges[static_cast<std::size_t>(l)], &scratch);
