@@ -210,6 +210,11 @@ constexpr int32_t kQuickSpacing = 4;
 // Pictures up to this many pixels (320 x 200) get the look at twice the
 // size even when no scan matched a guard pattern.
 constexpr std::size_t kSmallPicturePixels = 64000;
+// The look at twice the size holds the picture four times over three times
+// (the upsampled picture, its binary view, that view transposed for the
+// scan): on pictures up to this many pixels (4 megapixels, about 2300 x
+// 1750) that stays within 64 MB beyond the views of the picture itself.
+constexpr std::size_t kTwiceSizeMaxPixels = std::size_t{1} << 22;
 // The full scan runs where the coarse one matched a guard pattern this
 // many times: a lone match is chance (print, clutter), the few lines 4
 // pixels apart that cross even a small symbol's pattern match twice or
@@ -556,7 +561,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
                       (results.empty() || StrayHits(results, coarse[p]) || StrayHits(results, full[p]));
         if (results.empty() && picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
         // The picture at twice the size has four times the pixels.
-        if ((seen[0] || seen[1]) &&
+        if ((seen[0] || seen[1]) && picture.size() <= kTwiceSizeMaxPixels &&
             begin(Stage::TwiceSize, kTwiceSizeMsPerMegapixel * Megapixels(picture))) {
             const OwnedPicture twice = UpsampleTwice(picture);
             if (twice.width > 0) {

@@ -26,12 +26,13 @@ struct LocateOptions {
 };
 
 // What the work of one locate is bounded by, whatever the picture holds:
-// the matches kept (the scan ends at the last; about 90 bytes each, with
-// what the grouping and the stats keep of them), the fitted edge pieces
+// the matches kept (the scan ends at the last; about 80 bytes each, with
+// what the grouping and the stats keep of them; a picture with a symbol
+// has a few thousand, a picture of repeated guard patterns millions), the fitted edge pieces
 // joined and the edges of each kind paired (those with the most matches;
 // a picture with a few dozen symbols has a few hundred), and the stop
 // edges each start edge is paired with (the nearest).
-constexpr std::size_t kMaxHits = std::size_t{1} << 19;
+constexpr std::size_t kMaxHits = std::size_t{1} << 18;
 constexpr std::size_t kMaxEdgePieces = 4096;
 constexpr std::size_t kMaxEdgesPerKind = 2048;
 constexpr std::size_t kPairsPerStart = 32;
