@@ -22,6 +22,22 @@ struct Clock {
 
 class Budget {
 public:
+    // What one read of the clock tells: a step that records when it began
+    // decides whether it may begin on the same reading.
+    struct Reading {
+        bool limited;
+        int64_t elapsedNs;  // since the budget began
+        int64_t restNs;     // left of it (0 or less: spent); meaningless without a limit
+
+        bool Spent() const { return limited && restNs <= 0; }
+        bool Affords(double milliseconds) const {
+            if (!limited) return true;
+            if (milliseconds > kMaxMilliseconds) return false;
+            return Nanoseconds(milliseconds) <= restNs;
+        }
+        double ElapsedMs() const { return static_cast<double>(elapsedNs) / 1e6; }
+    };
+
     // The longest budget kept as given (100 hours); longer ones are cut to
     // it, so that the end never overflows the clock's nanoseconds.
     static constexpr double kMaxMilliseconds = 3.6e8;
@@ -39,13 +55,17 @@ public:
 
     // Whether a stage that cannot stop half-way, expected to take about
     // `milliseconds` (NaN or less than 0 counts as 0), still ends within
-    // the budget if begun now.
-    bool Affords(double milliseconds) const {
-        return !limited_ || Now() + Nanoseconds(milliseconds) <= end_;
-    }
+    // the budget if begun now; never one longer than the longest budget.
+    bool Affords(double milliseconds) const { return !limited_ || Look().Affords(milliseconds); }
 
     // Milliseconds since the budget began, on its clock.
-    double ElapsedMs() const { return static_cast<double>(Now() - start_) / 1e6; }
+    double ElapsedMs() const { return Look().ElapsedMs(); }
+
+    // One read of the clock (also without a limit).
+    Reading Look() const {
+        const int64_t now = Now();
+        return Reading{limited_, now - start_, end_ - now};
+    }
 
     bool Limited() const { return limited_; }
 

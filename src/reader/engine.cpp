@@ -398,13 +398,19 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     // not spent yet, one that cannot stop (costMs above 0) where the rest
     // affords it; a step passed over for its cost makes a read that finds
     // nothing a time-out too. What begins is recorded.
+    // One read of the clock decides and dates it.
     auto begin = [&](Stage stage, double costMs) {
-        if (spent()) return false;
-        if (costMs > 0.0 && !budget.Affords(costMs)) {
+        if (timedOut) return false;
+        const Budget::Reading now = budget.Look();
+        if (now.Spent()) {
+            timedOut = true;
+            return false;
+        }
+        if (costMs > 0.0 && !now.Affords(costMs)) {
             passedOver = true;
             return false;
         }
-        out.begun.push_back(StageStart{stage, budget.ElapsedMs(), costMs});
+        out.begun.push_back(StageStart{stage, now.ElapsedMs(), costMs});
         return true;
     };
     LocateStats coarse[2];
@@ -454,8 +460,13 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
                              int32_t directions, int32_t spacing, LocateStats* stats, Stage stage) {
         if (!viewAfforded(scaled, scaledViews, lightOnDark) || !begin(stage, 0.0)) return;
-        readFrames(scaled, scaledViews, scale, lightOnDark,
-                   LocateSymbols(scaledViews.Of(lightOnDark), locateOptions(directions, spacing), stats));
+        LocateStats local;
+        LocateStats& seen = stats != nullptr ? *stats : local;
+        const std::vector<SymbolFrame> frames =
+            LocateSymbols(scaledViews.Of(lightOnDark), locateOptions(directions, spacing), &seen);
+        // A locate the budget stopped gives no frame: the read ran out.
+        if (seen.stopped) timedOut = true;
+        readFrames(scaled, scaledViews, scale, lightOnDark, frames);
     };
     auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats,
                       Stage stage) {
@@ -479,6 +490,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         std::vector<SymbolFrame> found[2];
         LocateBothPolarities(views.Of(false), locateOptions(kFirstDirections, kQuickSpacing), found,
                              coarse);
+        if (coarse[0].stopped || coarse[1].stopped) timedOut = true;
         for (const bool lightOnDark : polarities) {
             if (done() || spent()) break;
             readFrames(picture, views, 1.0, lightOnDark, found[lightOnDark ? 1 : 0]);
@@ -579,6 +591,9 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             }
         }
     }
+    // A stage that the budget stopped in its last loop may not have looked
+    // again: a read that ends spent with nothing read ran out.
+    if (results.empty() && !timedOut && budget.Spent()) timedOut = true;
     out.timedOut = (timedOut || passedOver) && results.empty();
     return results;
 }

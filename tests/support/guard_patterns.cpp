@@ -37,8 +37,10 @@ GreyPicture RepeatedGuardPatterns(int32_t width, int32_t height, const GuardPatt
     // One row of patterns, then copied into every row of every band.
     std::vector<uint8_t> row(static_cast<std::size_t>(width), 255);
     const int32_t gap = layout.patternGap * layout.module;
+    // A start pattern ends in a space of 3 modules, which only the bar
+    // after it bounds: its stop follows at once, and the gap after that.
     for (int32_t x = gap; x < width;) {
-        x = DrawPattern(kStart, 8, layout.module, x, width, row.data()) + gap;
+        x = DrawPattern(kStart, 8, layout.module, x, width, row.data());
         if (x >= width) break;
         x = DrawPattern(kStop, 9, layout.module, x, width, row.data()) + gap;
     }
