@@ -167,10 +167,11 @@ TEST(HugePicture, ReaderEngineReadsItAndKeepsItsBudget) {
 // The scans stop at the budget; the decoder's stages and the look at twice
 // the size cannot be stopped once begun, and are begun only where the
 // budget's rest affords what they cost on 400 million pixels. On a clock
-// that moves 0.1 ms a look, an 8 s budget: the coarse scan takes about
-// 2.8 s of it, the decoder's stages (1.6 s expected) begin, the look at
-// twice the size (11.2 s expected, and too large a picture for it) does
-// not, and the read ends as TimedOut at the first looks past the end.
+// that moves 0.05 ms a look, an 8 s budget: the coarse scan's 4 and 8
+// directions (28284 and 56568 lines) take about 4.2 s of it, the decoder's
+// stages (1.6 s expected) begin, the full scan runs out of time, the look
+// at twice the size (11.2 s expected, and too large a picture for it) does
+// not begin, and the read ends as TimedOut at the first looks past the end.
 TEST(HugePicture, ReaderEngineKeepsItsBudgetWhereItSeesGuardPatternsItCannotRead) {
     HugePicture picture = MakePicture();
     std::vector<uint8_t>& pixels = picture.pixels;
@@ -183,7 +184,7 @@ TEST(HugePicture, ReaderEngineKeepsItsBudgetWhereItSeesGuardPatternsItCannotRead
                     static_cast<size_t>(dataTo - dataFrom));
     const bz::GreyView view{pixels.data(), kSide, kSide};
     constexpr double kBudgetMs = 8000.0;
-    bztest::TestClock stepping(0, 100'000);
+    bztest::TestClock stepping(0, 50'000);
     const bz::engine::Budget budget(kBudgetMs, stepping.clock());
     stepping.Watch(static_cast<int64_t>(kBudgetMs * 1e6));
     bz::engine::ReadOutcome outcome;
@@ -200,6 +201,10 @@ TEST(HugePicture, ReaderEngineKeepsItsBudgetWhereItSeesGuardPatternsItCannotRead
     EXPECT_TRUE(decoder) << "the decoder's stages fit into the rest";
     ASSERT_FALSE(outcome.begun.empty());
     EXPECT_EQ(outcome.begun.front().stage, bz::engine::Stage::BinaryView);
+    EXPECT_EQ(outcome.begun.back().stage, bz::engine::Stage::FullScan);
+    for (const bz::engine::StageStart& start : outcome.begun)
+        std::printf("stage %d began at %.1f ms of the test's clock\n", static_cast<int>(start.stage),
+                    start.elapsedMs);
 }
 
 }  // namespace
