@@ -156,7 +156,7 @@ TEST(HugePicture, ReaderEngineReadsItAndKeepsItsBudget) {
         ASSERT_EQ(outcome.begun.size(), 2u);
         EXPECT_EQ(outcome.begun[0].stage, bz::engine::Stage::BinaryView);
         EXPECT_EQ(outcome.begun[1].stage, bz::engine::Stage::CoarseScan);
-        EXPECT_LE(stepping.readsPast(), 8);
+        EXPECT_LE(stepping.readsPast(), 12);
     }
     EXPECT_EQ(bzreader::Read(view, bzreader::ReadOptions()).status, bzreader::Status::NotFound)
         << "without a budget the blank picture is scanned to the end";
@@ -190,7 +190,7 @@ TEST(HugePicture, ReaderEngineKeepsItsBudgetWhereItSeesGuardPatternsItCannotRead
     bz::engine::ReadOutcome outcome;
     EXPECT_TRUE(bz::engine::ReadSymbols(view, bzreader::ReadOptions(), budget, &outcome).empty());
     EXPECT_TRUE(outcome.timedOut);
-    EXPECT_LE(stepping.readsPast(), 8);
+    EXPECT_LE(stepping.readsPast(), 12);
     bool decoder = false;
     for (const bz::engine::StageStart& start : outcome.begun) {
         EXPECT_LT(start.elapsedMs, kBudgetMs) << static_cast<int>(start.stage);

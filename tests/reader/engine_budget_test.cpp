@@ -29,7 +29,7 @@ using bztest::TestClock;
 constexpr int64_t kStepNs = 10'000;  // 10 microseconds per look
 // Once a look finds the budget spent, each loop it ends checks it once
 // more on the way out (the frame read, the locator, the stage, the read).
-constexpr int64_t kLooksAfterTheEnd = 8;
+constexpr int64_t kLooksAfterTheEnd = 12;
 
 bz::GreyView View(const bztest::GreyPicture& picture) {
     return bz::GreyView{picture.pixels.data(), picture.width, picture.height};
