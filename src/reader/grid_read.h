@@ -35,8 +35,9 @@ struct CodewordGrid {
 // its row's cluster. False when the indicators give no consistent grid.
 // Scan lines run lineSpacing pixels apart across the outline; wider
 // spacing is quicker and gives each codeword fewer votes. False as well
-// once budget (when given) is spent: an outline across a whole large
-// picture has thousands of lines of tens of thousands of samples.
+// once budget (when given) is spent, or past 4 million edges over all its
+// lines: an outline across a whole large picture has thousands of lines of
+// tens of thousands of samples.
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                       CodewordGrid* grid, double lineSpacing = 1.0, const Budget* budget = nullptr);
 
