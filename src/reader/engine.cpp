@@ -193,15 +193,6 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
     results->push_back(std::move(read));
 }
 
-// The costs of the steps that cannot stop (engine.h) are about twice what
-// they took on a picture of 20000 x 20000 (the decoder's stages with their
-// copy about 2, a polarity's block thresholds and binary view 2 to 3.5),
-// for a slower or busier machine. A step the budget's rest cannot afford
-// is passed over, and the read ends as timed out, instead of running on
-// for seconds past the budget: on such a picture the decoder's stages
-// alone take most of a second and the look at twice the size would take
-// many.
-
 double Megapixels(GreyView picture) { return static_cast<double>(picture.size()) / 1e6; }
 
 constexpr int32_t kFirstDirections = 4;
@@ -397,8 +388,8 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     // Whether a step may begin: one that stops at the budget where it is
     // not spent yet, one that cannot stop (costMs above 0) where the rest
     // affords it; a step passed over for its cost makes a read that finds
-    // nothing a time-out too. What begins is recorded.
-    // One read of the clock decides and dates it.
+    // nothing a time-out too. What begins is recorded; one read of the
+    // clock decides and dates it.
     auto begin = [&](Stage stage, double costMs) {
         if (timedOut) return false;
         const Budget::Reading now = budget.Look();

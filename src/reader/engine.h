@@ -51,7 +51,13 @@ struct ReadOutcome {
 };
 
 // What the steps that cannot stop are expected to cost, in milliseconds
-// per megapixel of the picture they work on (see engine.cpp).
+// per megapixel of the picture they work on: about twice what they took on
+// a picture of 20000 x 20000 (the decoder's stages with their copy about
+// 2, a polarity's block thresholds and binary view 2 to 3.5), for a slower
+// or busier machine. A step the budget's rest cannot afford is passed
+// over, and the read ends as timed out, instead of running on for seconds
+// past the budget: on such a picture the decoder's stages alone take most
+// of a second and the look at twice the size would take many.
 constexpr double kDecoderMsPerMegapixel = 4.0;
 constexpr double kBinaryViewMsPerMegapixel = 6.0;
 // The picture at twice its size and one polarity's binary view of it.
