@@ -5,6 +5,7 @@
 //
 //   bzdecode_read_rate [--count N] [--seed S] [--category NAME] [--json]
 //                      [--no-engine] [--no-decoder] [--no-zxing] [--show-wrong]
+//                      [--time-budget MS|default] [--jobs N] [--per-picture]
 //
 // Per category and reader: symbols read exactly (payload bytes equal),
 // wrong payloads (bytes that match no symbol of the picture), false
@@ -20,13 +21,22 @@
 // damage the error correction can mend) hold one symbol each, like the
 // geometric ones; --show-wrong gives, for the damaged ones, how many
 // codewords the damage touched.
+// --time-budget gives the engine's reads a budget ("default": the one the
+// tool and the Python module use); --jobs N reads N pictures at once (the
+// decoder's calls one at a time, as its contract asks), to see whether a
+// budget changes any read on a loaded machine; --per-picture prints, per
+// picture, the payloads each reader read (as hex, sorted), for comparing
+// two runs line by line.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bzdecode.h"
@@ -65,23 +75,30 @@ bool SingleSymbol(bztest::SceneCategory category) {
     return bztest::SceneCategoryHasSymbols(category) && category != bztest::SceneCategory::Several;
 }
 
+// The engine's budget: none (0), a fixed one, or (negative) the default.
+double g_timeBudgetMs = 0.0;
+
 Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
     bzreader::GreyView view;
     view.data = scene.picture.pixels.data();
     view.width = scene.picture.width;
     view.height = scene.picture.height;
     view.stride = scene.picture.width;
+    bzreader::ReadOptions options;
+    options.timeBudgetMs = g_timeBudgetMs >= 0.0
+                               ? g_timeBudgetMs
+                               : bzreader::DefaultTimeBudgetMs(view.width, view.height);
     Reading reading;
     const Clock::time_point start = Clock::now();
     if (single) {
-        const bzreader::ReadResult result = bzreader::Read(view);
+        const bzreader::ReadResult result = bzreader::Read(view, options);
         reading.milliseconds = Since(start);
         if (result.status == bzreader::Status::Ok) {
             reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
             reading.corners.push_back(CornersOf(result));
         }
     } else {
-        const std::vector<bzreader::ReadResult> results = bzreader::ReadAll(view);
+        const std::vector<bzreader::ReadResult> results = bzreader::ReadAll(view, options);
         reading.milliseconds = Since(start);
         for (const bzreader::ReadResult& result : results) {
             if (result.status == bzreader::Status::Ok) {
@@ -93,6 +110,8 @@ Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
     return reading;
 }
 
+std::mutex g_decoderLock;  // BzPDF417Decode's calls must not overlap
+
 Reading ReadWithDecoder(const bztest::Scene& scene) {
     // The record points at a copy: the caller's picture stays as it was,
     // whatever the decoder does with its input.
@@ -103,6 +122,7 @@ Reading ReadWithDecoder(const bztest::Scene& scene) {
     record.width = scene.picture.width;
     record.height = scene.picture.height;
     Reading reading;
+    const std::lock_guard<std::mutex> hold(g_decoderLock);
     const Clock::time_point start = Clock::now();
     const int rc = BzPDF417Decode(&record);
     reading.milliseconds = Since(start);
@@ -211,31 +231,66 @@ void ShowWrong(bztest::SceneCategory category, int index, uint32_t sceneSeed,
                      symbol.angleDegrees, symbol.moduleWidth, symbol.damagedCodewords);
 }
 
+// One picture's scene and what each enabled reader read of it.
+struct PictureReads {
+    uint32_t sceneSeed = 0;
+    bztest::Scene scene;
+    Reading readings[kReaders];
+};
+
+std::string SortedHex(const Reading& reading) {
+    std::vector<std::string> payloads;
+    for (const std::string& payload : reading.payloads) payloads.push_back(Hex(payload));
+    std::sort(payloads.begin(), payloads.end());
+    std::string text;
+    for (const std::string& payload : payloads) text += (text.empty() ? "" : ",") + payload;
+    return text.empty() ? "-" : text;
+}
+
 CategoryResult Measure(bztest::SceneCategory category, int count, uint32_t seed,
-                       const bool enabled[kReaders], bool showWrong) {
+                       const bool enabled[kReaders], bool showWrong, int jobs, bool perPicture) {
     CategoryResult out;
     out.category = category;
     const bool single = SingleSymbol(category);
     const bool withSymbols = bztest::SceneCategoryHasSymbols(category);
+    // Every picture is made and read first (jobs at once), then tallied in
+    // order, so that the output does not depend on the number of jobs.
+    std::vector<PictureReads> pictures(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&]() {
+        for (int i = next++; i < count; i = next++) {
+            PictureReads& p = pictures[static_cast<size_t>(i)];
+            p.sceneSeed = bztest::SceneSeed(seed, category, i);
+            p.scene = bztest::MakeScene(category, p.sceneSeed);
+            if (p.scene.picture.pixels.empty()) continue;
+            for (int r = 0; r < kReaders; ++r) {
+                if (!enabled[r]) continue;
+                if (r == kEngine) p.readings[r] = ReadWithEngine(p.scene, single);
+                else if (r == kDecoder) p.readings[r] = ReadWithDecoder(p.scene);
+#if defined(BZDECODE_HAVE_ZXING)
+                else p.readings[r] = ReadWithZxing(p.scene, single);
+#endif
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
     for (int i = 0; i < count; ++i) {
-        const uint32_t sceneSeed = bztest::SceneSeed(seed, category, i);
-        const bztest::Scene scene = bztest::MakeScene(category, sceneSeed);
+        const PictureReads& p = pictures[static_cast<size_t>(i)];
+        const bztest::Scene& scene = p.scene;
         if (scene.picture.pixels.empty()) {
             std::fprintf(stderr, "%s %d: no picture made\n", bztest::SceneCategoryName(category), i);
             continue;
         }
         ++out.pictures;
         out.symbols += static_cast<int>(scene.symbols.size());
-        Reading readings[kReaders];
+        const Reading* readings = p.readings;
         bool readAny[kReaders] = {false, false, false};
         bool everyRead = true;
         for (int r = 0; r < kReaders; ++r) {
             if (!enabled[r]) continue;
-            if (r == kEngine) readings[r] = ReadWithEngine(scene, single);
-            else if (r == kDecoder) readings[r] = ReadWithDecoder(scene);
-#if defined(BZDECODE_HAVE_ZXING)
-            else readings[r] = ReadWithZxing(scene, single);
-#endif
             const bztest::ReadScore score = bztest::ScoreReads(scene, readings[r].payloads);
             Tally& tally = out.tallies[r];
             tally.exact += score.exact;
@@ -244,9 +299,12 @@ CategoryResult Measure(bztest::SceneCategory category, int count, uint32_t seed,
             tally.allTimes.push_back(readings[r].milliseconds);
             AddCornerErrors(scene, readings[r], &tally.cornerErrors);
             if (showWrong && score.wrong > 0)
-                ShowWrong(category, i, sceneSeed, scene, static_cast<Reader>(r), readings[r]);
+                ShowWrong(category, i, p.sceneSeed, scene, static_cast<Reader>(r), readings[r]);
             readAny[r] = score.exact > 0;
             everyRead = everyRead && readAny[r];
+            if (perPicture)
+                std::printf("picture %s %d %s %s\n", bztest::SceneCategoryName(category), i,
+                            kReaderNames[r], SortedHex(readings[r]).c_str());
         }
         if (withSymbols && everyRead) {
             ++out.common;
@@ -310,7 +368,8 @@ void PrintJson(const std::vector<CategoryResult>& results, const bool enabled[kR
 int Usage() {
     std::fprintf(stderr,
                  "usage: bzdecode_read_rate [--count N] [--seed S] [--category NAME] [--json]\n"
-                 "       [--no-engine] [--no-decoder] [--no-zxing] [--show-wrong]\ncategories:");
+                 "       [--no-engine] [--no-decoder] [--no-zxing] [--show-wrong]\n"
+                 "       [--time-budget MS|default] [--jobs N] [--per-picture]\ncategories:");
     for (bztest::SceneCategory category : bztest::AllSceneCategories())
         std::fprintf(stderr, " %s", bztest::SceneCategoryName(category));
     std::fprintf(stderr, "\n");
@@ -324,6 +383,8 @@ int main(int argc, char** argv) {
     uint32_t seed = 1;
     bool json = false;
     bool showWrong = false;
+    bool perPicture = false;
+    int jobs = 1;
     std::string only;
     bool enabled[kReaders] = {true, true, false};
 #if defined(BZDECODE_HAVE_ZXING)
@@ -340,13 +401,19 @@ int main(int argc, char** argv) {
         else if (arg == "--no-engine") enabled[kEngine] = false;
         else if (arg == "--no-decoder") enabled[kDecoder] = false;
         else if (arg == "--no-zxing") enabled[kZxing] = false;
-        else return Usage();
+        else if (arg == "--per-picture") perPicture = true;
+        else if (arg == "--jobs" && hasValue) jobs = std::atoi(argv[++i]);
+        else if (arg == "--time-budget" && hasValue) {
+            const std::string value = argv[++i];
+            g_timeBudgetMs = value == "default" ? -1.0 : std::atof(value.c_str());
+            if (value != "default" && !(g_timeBudgetMs >= 0.0)) return Usage();
+        } else return Usage();
     }
-    if (count <= 0) return Usage();
+    if (count <= 0 || jobs < 1 || jobs > 256) return Usage();
     std::vector<CategoryResult> results;
     for (bztest::SceneCategory category : bztest::AllSceneCategories()) {
         if (!only.empty() && only != bztest::SceneCategoryName(category)) continue;
-        results.push_back(Measure(category, count, seed, enabled, showWrong));
+        results.push_back(Measure(category, count, seed, enabled, showWrong, jobs, perPicture));
         if (json) PrintJson({results.back()}, enabled, count, seed);
         std::fflush(stdout);
     }

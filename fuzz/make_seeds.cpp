@@ -1,10 +1,13 @@
 // Writes the decode target's seeds: each BMP given, loaded by the library,
 // as width and height (16 bits each, little-endian) followed by its pixels;
-// or, with --pictures, small pictures of every kind and variant the reader
-// tool takes, for the picture input target.
+// with --pictures, small pictures of every kind and variant the reader
+// tool takes, for the picture input target; with --engine, pictures of
+// repeated guard patterns (the locator's worst) for the engine target, in
+// its layout, with and without a time budget.
 //
 //   fuzz_make_seeds OUTDIR picture.bmp...
 //   fuzz_make_seeds --pictures OUTDIR
+//   fuzz_make_seeds --engine OUTDIR
 #include <tiffio.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 
 #include "bzdecode.h"
 #include "picture_writers.h"
+#include "support/guard_patterns.h"
 
 namespace {
 
@@ -64,12 +68,58 @@ int WritePictureSeeds(const std::string& dir) {
     return written > 0 ? 0 : 1;
 }
 
+// The engine target's layout: width - 1 and the height field (16 bits each,
+// little-endian; effort in bits 12-13), the budget byte, the pixels.
+std::string EngineSeed(const bztest::GreyPicture& picture, int effort, uint8_t budget) {
+    const uint32_t height = static_cast<uint32_t>(picture.height - 1) | static_cast<uint32_t>(effort) << 12;
+    std::string bytes;
+    for (const uint32_t v : {static_cast<uint32_t>(picture.width - 1), height}) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    bytes.push_back(static_cast<char>(budget));
+    bytes.append(picture.pixels.begin(), picture.pixels.end());
+    return bytes;
+}
+
+int WriteEngineSeeds(const std::string& dir) {
+    bztest::GuardPatternLayout bands, columns, thin;
+    columns.bandHeight = 100000;
+    columns.bandGap = 0;
+    thin.bandHeight = 6;
+    thin.bandGap = 9;
+    const struct {
+        const char* name;
+        bztest::GuardPatternLayout layout;
+        int32_t width, height;
+        int effort;
+        uint8_t budget;
+    } seeds[] = {
+        {"guard_bands_thorough_budget", bands, 400, 300, 2, 40},
+        {"guard_columns_normal_budget", columns, 400, 300, 1, 12},
+        {"guard_thin_bands_thorough_budget", thin, 400, 300, 2, 200},
+        {"guard_bands_fast", bands, 300, 200, 0, 0},
+    };
+    int written = 0;
+    for (const auto& seed : seeds) {
+        const std::string bytes =
+            EngineSeed(bztest::RepeatedGuardPatterns(seed.width, seed.height, seed.layout), seed.effort, seed.budget);
+        FILE* file = std::fopen((dir + "/" + seed.name).c_str(), "wb");
+        if (file == nullptr) continue;
+        written += std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        std::fclose(file);
+    }
+    std::printf("%d seeds\n", written);
+    return written > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--pictures") == 0) return WritePictureSeeds(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--engine") == 0) return WriteEngineSeeds(argv[2]);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fuzz_make_seeds OUTDIR picture.bmp... | --pictures OUTDIR\n");
+        std::fprintf(stderr, "usage: fuzz_make_seeds OUTDIR picture.bmp... | --pictures OUTDIR | --engine OUTDIR\n");
         return 2;
     }
     int written = 0;

@@ -62,14 +62,27 @@ enum class Effort {
     Thorough,
 };
 
+/* A call refuses options outside the ranges below with
+   Status::InvalidOption, before it reads anything. */
 struct ReadOptions {
-    Effort effort = Effort::Normal;
-    /* Wall-clock budget per call in milliseconds; 0 for none. A call that
-       runs out returns what it has read, or TimedOut. */
+    Effort effort = Effort::Normal;  /* one of the three */
+    /* Wall-clock budget per call in milliseconds, finite and not negative;
+       0 for none (budgets beyond 100 hours count as 100 hours). Every
+       stage that can run long looks at it, so a call ends within about a
+       tenth over the budget on any picture; a call that runs out returns
+       what it has read, or TimedOut. */
     double timeBudgetMs = 0.0;
-    /* ReadAll stops after this many symbols. */
+    /* ReadAll stops after this many symbols; at least 1. */
     int32_t maxSymbols = 16;
 };
+
+/* The budget the command-line tool and the Python module give a read when
+   not told otherwise: 1 s plus 50 ms per megapixel, far more than any
+   readable picture takes and a bound on the hostile ones. */
+inline double DefaultTimeBudgetMs(int32_t width, int32_t height) {
+    const double pixels = width > 0 && height > 0 ? static_cast<double>(width) * height : 0.0;
+    return 1000.0 + 50.0 * pixels / 1e6;
+}
 
 enum class Status {
     Ok,               /* a symbol was read; every field is set */
@@ -77,6 +90,7 @@ enum class Status {
     InvalidArgument,  /* null data, sizes not positive, stride below width */
     OutOfMemory,
     TimedOut,         /* the budget ran out before a symbol was read */
+    InvalidOption,    /* an option out of its range (see ReadOptions) */
 };
 
 enum class ReadPath {
@@ -132,6 +146,12 @@ BZR_API ReadResult Read(const GreyView& picture, const ReadOptions& options = Re
 BZR_API std::vector<ReadResult> ReadAll(const GreyView& picture,
                                         const ReadOptions& options = ReadOptions());
 
+/* The same, and *status (when not null) says how it ended: Ok when a
+   symbol was read (the budget may have run out after it), else NotFound,
+   TimedOut, InvalidArgument, InvalidOption or OutOfMemory as for Read. */
+BZR_API std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& options,
+                                        Status* status);
+
 }  // namespace bzreader
 
 extern "C" {
@@ -144,7 +164,8 @@ enum {
     BzrNotFound = 1,
     BzrInvalidArgument = 2,
     BzrOutOfMemory = 3,
-    BzrTimedOut = 4
+    BzrTimedOut = 4,     /* the budget ran out before a symbol was read */
+    BzrInvalidOption = 5 /* effort not 0, 1 or 2, or timeBudgetMs negative or not finite */
 };
 
 /* One read symbol. payload is owned by the result; BzrFreeResult
@@ -164,8 +185,9 @@ typedef struct BzrResult {
     int32_t macroLastSegment;
 } BzrResult;
 
-/* effort: 0 fast, 1 normal, 2 thorough; timeBudgetMs 0 for none. Fills
-   *result (always; status says what happened) and returns its status. */
+/* effort: 0 fast, 1 normal, 2 thorough; timeBudgetMs 0 for none, else
+   finite and above 0 (other values give BzrInvalidOption). Fills *result
+   (always; status says what happened) and returns its status. */
 BZR_API int32_t BZR_CALL BzrRead(const unsigned char *data, int32_t width, int32_t height,
                                  int32_t stride, int32_t effort, double timeBudgetMs,
                                  BzrResult *result);

@@ -77,6 +77,7 @@ done
 "$build/fuzz/fuzz_make_seeds" "$seeds/decode" samples/*.bmp >/dev/null
 "$build/fuzz/fuzz_make_seeds" --pictures "$seeds/picture_input" >/dev/null
 cp "$seeds"/decode/* "$seeds/engine/"
+"$build/fuzz/fuzz_make_seeds" --engine "$seeds/engine" >/dev/null
 
 if [ "$mode" = ci ]; then
     corpus=$build/corpus

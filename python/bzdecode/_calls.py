@@ -1,10 +1,12 @@
 """The package's three calls: read (the reader engine), and load_bmp and
 decode (the five-function decoder, exactly as a C host calls it)."""
 
+import math
+import numbers
 import os
 
 from . import _core
-from ._errors import Error
+from ._errors import Error, TimedOut
 from ._pictures import to_grey
 from ._symbols import Symbol
 
@@ -13,6 +15,11 @@ _BZ_NOT_DECODED = 0
 _BZ_ERR_FILE_OPEN = 0x201
 _BZ_ERR_MEMORY = 0x300
 _EFFORTS = {"fast": 0, "normal": 1, "thorough": 2}
+# bzreader::Status values that read_all returns besides Ok and NotFound.
+_STATUS_OUT_OF_MEMORY = 3
+_STATUS_TIMED_OUT = 4
+# The longest budget taken (100 hours), as the engine and the tool take it.
+_MAX_TIME_BUDGET_MS = 3.6e8
 
 
 def _is_path(picture):
@@ -75,30 +82,61 @@ def _grey_of_file(path):
             raise refused from unreadable
 
 
-def read(picture, *, effort="normal", time_budget_ms=0.0, max_symbols=16):
+def _checked_budget(time_budget_ms):
+    """The budget as a float of milliseconds, or None for the default."""
+    if time_budget_ms is None:
+        return None
+    if isinstance(time_budget_ms, bool) or not isinstance(time_budget_ms, numbers.Real):
+        raise TypeError(f"time_budget_ms is a number of milliseconds or None, not "
+                        f"{type(time_budget_ms).__name__}")
+    budget = float(time_budget_ms)
+    if not math.isfinite(budget) or budget < 0 or budget > _MAX_TIME_BUDGET_MS:
+        raise ValueError(f"time_budget_ms is 0 (no limit) to {_MAX_TIME_BUDGET_MS:.0f} "
+                         f"milliseconds, or None for the default, not {time_budget_ms!r}")
+    return budget
+
+
+def _checked_max_symbols(max_symbols):
+    if isinstance(max_symbols, bool) or not isinstance(max_symbols, numbers.Integral):
+        raise TypeError(f"max_symbols is a whole number, not {max_symbols!r}")
+    if max_symbols < 1 or max_symbols > 2**31 - 1:
+        raise ValueError(f"max_symbols is at least 1 (and at most 2147483647), not {max_symbols!r}")
+    return int(max_symbols)
+
+
+def read(picture, *, effort="normal", time_budget_ms=None, max_symbols=16):
     """Reads every PDF417 symbol of a picture with the reader engine.
 
     ``picture`` is a uint8 numpy array or a PIL image (see
     bzdecode.to_grey), or the path of a picture file (see below).
     ``effort`` is "fast", "normal" or "thorough"; ``time_budget_ms`` bounds
-    the wall-clock time of the read (0 for none); at most ``max_symbols``
-    are returned. Returns a list of bzdecode.Symbol in the engine's order,
-    empty when none was read. The GIL is released while the engine reads,
-    so threads may read pictures at the same time.
+    the wall-clock time of the read in milliseconds: None (the default)
+    gives 1000 plus 50 per megapixel, 0 no limit; at most ``max_symbols``
+    (a whole number, at least 1) are returned. Returns a list of
+    bzdecode.Symbol in the engine's order, empty when none was read; when
+    the budget runs out before any symbol was read, raises
+    bzdecode.TimedOut (a bzdecode.Error, code 1024). The GIL is released
+    while the engine reads, so threads may read pictures at the same time.
 
     A file goes through the library's BMP loader when it loads; otherwise
     through PIL, if installed. Raises bzdecode.Error with the loader's code
     when neither reads it (513 when it cannot be opened), TypeError and
-    ValueError for pictures to_grey refuses or a wrong option.
+    ValueError for pictures to_grey refuses or a wrong option (an effort
+    not named above, a budget that is negative, not finite or not a
+    number, a max_symbols below 1 or not whole).
     """
     if effort not in _EFFORTS:
         raise ValueError(f"effort is one of {', '.join(_EFFORTS)}, not {effort!r}")
-    if max_symbols < 1:
-        raise ValueError("max_symbols is at least 1")
-    if time_budget_ms < 0:
-        raise ValueError("time_budget_ms is 0 (no budget) or more")
+    max_symbols = _checked_max_symbols(max_symbols)
+    budget = _checked_budget(time_budget_ms)
     grey = _grey_of_file(picture) if _is_path(picture) else to_grey(picture)
     if grey.size == 0:
         raise ValueError(f"a picture of shape {grey.shape} has no pixels")
-    found = _core.read_all(grey, _EFFORTS[effort], float(time_budget_ms), int(max_symbols))
+    if budget is None:
+        budget = _core.default_time_budget_ms(grey.shape[1], grey.shape[0])
+    status, found = _core.read_all(grey, _EFFORTS[effort], budget, max_symbols)
+    if status == _STATUS_TIMED_OUT:
+        raise TimedOut(what=f"reading within {budget:g} ms")
+    if status == _STATUS_OUT_OF_MEMORY:
+        raise Error(_BZ_ERR_MEMORY, "reading")
     return [Symbol.from_fields(fields) for fields in found]

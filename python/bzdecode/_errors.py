@@ -12,7 +12,12 @@ CODE_NAMES = {
     0x301: "BzErrNoImage",
     0x302: "BzErrNoDC",
     0x303: "BzErrImageSize",
+    0x400: "BzTimedOut",
 }
+
+# The reader engine's time budget ran out before a symbol was read (the
+# command-line tool's code for it too).
+TIMED_OUT = 0x400
 
 
 class Error(Exception):
@@ -33,3 +38,14 @@ class Error(Exception):
         # Rebuilt from its own arguments, so that it survives pickling (a
         # Dask task that raises it hands it to the client that way).
         return (type(self), (self.code, self._what))
+
+
+class TimedOut(Error):
+    """bzdecode.read's time budget ran out before a symbol was read.
+
+    A bzdecode.Error with ``code`` 1024 and ``name`` ``"BzTimedOut"``, the
+    command-line tool's code for the same outcome.
+    """
+
+    def __init__(self, code=TIMED_OUT, what="reading"):
+        super().__init__(code, what)

@@ -3,6 +3,7 @@
 
 #include <bzreader.h>
 
+#include <cstdint>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -41,9 +42,12 @@ py::dict ResultAsDict(const bzreader::ReadResult& result) {
     return fields;
 }
 
-py::list ReadAll(const GreyArray& pixels, int effort, double timeBudgetMs, int maxSymbols) {
+// The engine's status as the value of bzreader::Status, and the symbols.
+py::tuple ReadAll(const GreyArray& pixels, int effort, double timeBudgetMs, int maxSymbols) {
     if (pixels.ndim() != 2) throw py::value_error("read_all takes a 2-D grey array");
     if (effort < 0 || effort > 2) throw py::value_error("effort is 0, 1 or 2");
+    if (pixels.shape(0) > INT32_MAX || pixels.shape(1) > INT32_MAX)
+        throw py::value_error("read_all takes at most 2147483647 pixels a side");
     bzreader::GreyView view;
     view.data = pixels.data();
     view.width = static_cast<int32_t>(pixels.shape(1));
@@ -53,22 +57,30 @@ py::list ReadAll(const GreyArray& pixels, int effort, double timeBudgetMs, int m
     options.timeBudgetMs = timeBudgetMs;
     options.maxSymbols = maxSymbols;
     std::vector<bzreader::ReadResult> results;
+    bzreader::Status status = bzreader::Status::NotFound;
     {
         UnlockedWork unlocked;
-        results = bzreader::ReadAll(view, options);
+        results = bzreader::ReadAll(view, options, &status);
     }
     py::list symbols;
     for (const bzreader::ReadResult& result : results) {
         if (result.status == bzreader::Status::Ok) symbols.append(ResultAsDict(result));
     }
-    return symbols;
+    return py::make_tuple(static_cast<int>(status), symbols);
+}
+
+double DefaultTimeBudgetMs(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return 1000.0;
+    return bzreader::DefaultTimeBudgetMs(static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
 
 }  // namespace
 
 void AddReaderFunctions(py::module_& module) {
     module.def("read_all", &ReadAll, py::arg("pixels").noconvert(), py::arg("effort"), py::arg("time_budget_ms"),
-               py::arg("max_symbols"), "bzreader::ReadAll: one dict per symbol read");
+               py::arg("max_symbols"), "bzreader::ReadAll: (status, one dict per symbol read)");
+    module.def("default_time_budget_ms", &DefaultTimeBudgetMs, py::arg("width"), py::arg("height"),
+               "bzreader::DefaultTimeBudgetMs: 1000 ms plus 50 ms per megapixel");
 }
 
 }  // namespace bzpy

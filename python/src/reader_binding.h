@@ -6,12 +6,17 @@
 
 namespace bzpy {
 
-// Adds read_all to module:
+// Adds read_all and default_time_budget_ms to module:
 //   read_all(pixels: C-contiguous 2-D uint8 array, effort: 0 fast, 1 normal,
-//            2 thorough, time_budget_ms: float, max_symbols: int) -> list of dict
-// One dict per symbol read (none when nothing was read), with the keys
-// payload, corners, rows, columns, ec_level, codewords_corrected, erasures,
-// path, eci and macro. The GIL is released while the engine reads.
+//            2 thorough, time_budget_ms: float, max_symbols: int)
+//       -> (status: int, list of dict)
+// status is bzreader::Status's value (0 Ok, 1 NotFound, 2 InvalidArgument,
+// 3 OutOfMemory, 4 TimedOut, 5 InvalidOption); one dict per symbol read
+// (none when nothing was read), with the keys payload, corners, rows,
+// columns, ec_level, codewords_corrected, erasures, path, eci and macro.
+// The GIL is released while the engine reads.
+//   default_time_budget_ms(width, height) -> float: the budget read gives a
+//       picture when not told otherwise.
 void AddReaderFunctions(pybind11::module_& module);
 
 }  // namespace bzpy

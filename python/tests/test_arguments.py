@@ -37,11 +37,34 @@ def test_an_empty_picture_is_refused_by_read_and_771_for_decode():
     assert raised.value.code == 0x303 and raised.value.name == "BzErrImageSize"
 
 
-@pytest.mark.parametrize("option, value", [("effort", "hard"), ("max_symbols", 0),
-                                           ("time_budget_ms", -1.0)])
-def test_read_refuses_wrong_options(option, value):
-    with pytest.raises(ValueError, match=option):
+@pytest.mark.parametrize("option, value, exception", [
+    ("effort", "hard", ValueError),
+    ("max_symbols", 0, ValueError),
+    ("max_symbols", -3, ValueError),
+    ("max_symbols", 2**31, ValueError),
+    ("max_symbols", 1.5, TypeError),
+    ("max_symbols", 2.0, TypeError),
+    ("max_symbols", True, TypeError),
+    ("max_symbols", "4", TypeError),
+    ("time_budget_ms", -1.0, ValueError),
+    ("time_budget_ms", -1e300, ValueError),
+    ("time_budget_ms", float("nan"), ValueError),
+    ("time_budget_ms", float("inf"), ValueError),
+    ("time_budget_ms", float("-inf"), ValueError),
+    ("time_budget_ms", 4e8, ValueError),
+    ("time_budget_ms", "100", TypeError),
+    ("time_budget_ms", False, TypeError),
+])
+def test_read_refuses_wrong_options(option, value, exception):
+    with pytest.raises(exception, match=option):
         bzdecode.read(np.full((10, 10), 255, np.uint8), **{option: value})
+
+
+@pytest.mark.parametrize("option, value", [("max_symbols", np.int64(3)), ("time_budget_ms", 0),
+                                           ("time_budget_ms", np.float32(250.5)),
+                                           ("time_budget_ms", None)])
+def test_read_takes_whole_numbers_and_real_budgets_of_any_type(option, value):
+    assert bzdecode.read(np.full((10, 10), 255, np.uint8), **{option: value}) == []
 
 
 def _padded_rows(grey):

@@ -1,6 +1,8 @@
 """bzdecode.read: every kind of picture it takes gives the symbol's payload
 and what the engine saw of it."""
 
+import pickle
+
 import numpy as np
 import pytest
 from PIL import Image
@@ -139,3 +141,19 @@ def test_to_grey_makes_colour_grey_as_the_library_loader_does(tmp_path):
     expected = bzdecode.load_bmp(path)
     assert np.array_equal(bzdecode.to_grey(palette_picture), expected)
     assert np.array_equal(bzdecode.to_grey(np.asarray(palette_picture.convert("RGB"))), expected)
+
+
+def test_a_read_that_runs_out_of_time_raises_timed_out(zint_picture):
+    """A budget no picture's binary view fits into: the read ends at once as
+    bzdecode.TimedOut, a bzdecode.Error with the tool's code 1024, whatever
+    the machine; the default budget reads the symbol, and so does none."""
+    grey = grey_by_pil(zint_picture(b"in time"))
+    with pytest.raises(bzdecode.TimedOut) as raised:
+        bzdecode.read(grey, time_budget_ms=0.001)
+    assert isinstance(raised.value, bzdecode.Error)
+    assert raised.value.code == 1024 and raised.value.name == "BzTimedOut"
+    assert "0.001 ms" in str(raised.value)
+    again = pickle.loads(pickle.dumps(raised.value))
+    assert type(again) is bzdecode.TimedOut and again.code == 1024 and str(again) == str(raised.value)
+    for budget in (None, 0):
+        assert [s.payload for s in bzdecode.read(grey, time_budget_ms=budget)] == [b"in time"]

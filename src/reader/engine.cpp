@@ -78,9 +78,10 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
 // rows from the outline's bottom: a symbol seen from behind, whose frame
 // needs top and bottom swapped (see Mirrored).
 bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                   double lineSpacing, bzreader::ReadResult* result, bool* backward) {
+                   double lineSpacing, const Budget& budget, bzreader::ReadResult* result,
+                   bool* backward) {
     CodewordGrid grid;
-    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing)) return false;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget)) return false;
     if (grid.backwardLines >= 2 && grid.backwardLines > 2 * grid.forwardLines) {
         *backward = true;
         return false;
@@ -122,18 +123,19 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
 // that first at each spacing: one guard pattern ending well short of the
 // other is rarely anything else, and the outline as fitted then runs
 // slanted through the rows. A grid whose rows run backwards is not read
-// again: *backward tells the caller so.
+// again: *backward tells the caller so. The grid reads stop at the budget.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-               bzreader::ReadResult* result, bool* backward) {
+               const Budget& budget, bzreader::ReadResult* result, bool* backward) {
     SymbolFrame mended = frame;
     mended.corners = frame.mended;
     const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
     *backward = false;
     for (const double spacing : {sparse, 1.0}) {
-        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, result, backward))
+        if (budget.Spent()) return false;
+        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, budget, result, backward))
             return true;
         if (*backward) return false;
-        if (ReadFrameWith(picture, binary, frame, spacing, result, backward)) return true;
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, result, backward)) return true;
         if (*backward) return false;
     }
     return false;
@@ -164,17 +166,6 @@ void Add(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) 
     results->push_back(std::move(read));
 }
 
-// What the stages that never look at the budget cost, in milliseconds per
-// megapixel of the picture they work on: about twice what they took on a
-// picture of 20000 x 20000 (the decoder's stages with their copy about 2,
-// a polarity's block thresholds and binary view 2 to 3.5), for a slower
-// or busier machine. A stage the budget's rest cannot afford is passed
-// over, and the read ends as timed out, instead of running on for seconds
-// past the budget: on such a picture the decoder's stages alone take most
-// of a second and the look at twice the size would take many.
-constexpr double kDecoderMsPerMegapixel = 4.0;
-constexpr double kBinaryViewMsPerMegapixel = 6.0;
-
 double Megapixels(GreyView picture) { return static_cast<double>(picture.size()) / 1e6; }
 
 constexpr int32_t kFirstDirections = 4;
@@ -183,6 +174,11 @@ constexpr int32_t kQuickSpacing = 4;
 // Pictures up to this many pixels (320 x 200) get the look at twice the
 // size even when no scan matched a guard pattern.
 constexpr std::size_t kSmallPicturePixels = 64000;
+// The look at twice the size holds the picture four times over three times
+// (the upsampled picture, its binary view, that view transposed for the
+// scan): on pictures up to this many pixels (4 megapixels, about 2300 x
+// 1750) that stays within 64 MB beyond the views of the picture itself.
+constexpr std::size_t kTwiceSizeMaxPixels = std::size_t{1} << 22;
 // The full scan runs where the coarse one matched a guard pattern this
 // many times: a lone match is chance (print, clutter), the few lines 4
 // pixels apart that cross even a small symbol's pattern match twice or
@@ -335,11 +331,21 @@ bool MostlyDark(GreyView picture) {
 
 }  // namespace
 
+bool ValidOptions(const bzreader::ReadOptions& options) {
+    const bool effort = options.effort == bzreader::Effort::Fast ||
+                        options.effort == bzreader::Effort::Normal ||
+                        options.effort == bzreader::Effort::Thorough;
+    return effort && std::isfinite(options.timeBudgetMs) && options.timeBudgetMs >= 0.0 &&
+           options.maxSymbols >= 1;
+}
+
 std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
                                               const bzreader::ReadOptions& options,
-                                              ReadOutcome* outcome) {
+                                              const Budget& budget, ReadOutcome* outcome) {
     std::vector<bzreader::ReadResult> results;
-    const Budget budget(options.timeBudgetMs);
+    ReadOutcome local;
+    ReadOutcome& out = outcome != nullptr ? *outcome : local;
+    out = ReadOutcome();
     const size_t wanted = static_cast<size_t>(std::max<int32_t>(options.maxSymbols, 1));
     bool timedOut = false;
     // A stage passed over because the budget's rest could not afford it:
@@ -352,6 +358,25 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         if (budget.Spent()) timedOut = true;
         return timedOut;
     };
+    // Whether a step may begin: one that stops at the budget where it is
+    // not spent yet, one that cannot stop (costMs above 0) where the rest
+    // affords it; a step passed over for its cost makes a read that finds
+    // nothing a time-out too. What begins is recorded; one read of the
+    // clock decides and dates it.
+    auto begin = [&](Stage stage, double costMs) {
+        if (timedOut) return false;
+        const Budget::Reading now = budget.Look();
+        if (now.Spent()) {
+            timedOut = true;
+            return false;
+        }
+        if (costMs > 0.0 && !now.Affords(costMs)) {
+            passedOver = true;
+            return false;
+        }
+        out.begun.push_back(StageStart{stage, now.ElapsedMs(), costMs});
+        return true;
+    };
     LocateStats coarse[2];
     std::vector<UnreadFrame> unread;
     // Locates on one polarity of `views` (a picture `scale` times the size
@@ -360,10 +385,8 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     // Whether scaledViews holds the polarity's binary view or the budget's
     // rest affords making it.
     auto viewAfforded = [&](GreyView scaled, Views& scaledViews, bool lightOnDark) {
-        if (scaledViews.Made(lightOnDark) || budget.Affords(kBinaryViewMsPerMegapixel * Megapixels(scaled)))
-            return true;
-        passedOver = true;
-        return false;
+        return scaledViews.Made(lightOnDark) ||
+               begin(Stage::BinaryView, kBinaryViewMsPerMegapixel * Megapixels(scaled));
     };
     auto locateOptions = [&](int32_t directions, int32_t spacing) {
         LocateOptions locate;
@@ -386,7 +409,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             if (InsideRead(results, Point{centre.x / scale, centre.y / scale})) continue;
             bzreader::ReadResult fromFrame;
             bool backward = false;
-            if (!ReadFrame(scaled, binary, frame, &fromFrame, &backward)) {
+            if (!ReadFrame(scaled, binary, frame, budget, &fromFrame, &backward)) {
                 if (backward && scale == 1.0) KeepUnread(&unread, lightOnDark, frame);
                 continue;
             }
@@ -399,13 +422,19 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     };
     // Locates on one polarity of `scaledViews` and reads what it finds.
     auto locateAndRead = [&](GreyView scaled, Views& scaledViews, double scale, bool lightOnDark,
-                             int32_t directions, int32_t spacing, LocateStats* stats) {
-        if (!viewAfforded(scaled, scaledViews, lightOnDark)) return;
-        readFrames(scaled, scaledViews, scale, lightOnDark,
-                   LocateSymbols(scaledViews.Of(lightOnDark), locateOptions(directions, spacing), stats));
+                             int32_t directions, int32_t spacing, LocateStats* stats, Stage stage) {
+        if (!viewAfforded(scaled, scaledViews, lightOnDark) || !begin(stage, 0.0)) return;
+        LocateStats local;
+        LocateStats& seen = stats != nullptr ? *stats : local;
+        const std::vector<SymbolFrame> frames =
+            LocateSymbols(scaledViews.Of(lightOnDark), locateOptions(directions, spacing), &seen);
+        // A locate the budget stopped gives no frame: the read ran out.
+        if (seen.stopped) timedOut = true;
+        readFrames(scaled, scaledViews, scale, lightOnDark, frames);
     };
-    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats) {
-        locateAndRead(picture, views, 1.0, lightOnDark, directions, spacing, stats);
+    auto engine = [&](bool lightOnDark, int32_t directions, int32_t spacing, LocateStats* stats,
+                      Stage stage) {
+        locateAndRead(picture, views, 1.0, lightOnDark, directions, spacing, stats, stage);
     };
     // 1. A coarse look on both polarities (light on dark first on a mostly
     //    dark picture), lines 4 pixels apart: 4 directions first, which
@@ -421,10 +450,11 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
     //    Both polarities come from one scan of the dark-bars view: the
     //    light-bars view is made only where that scan found frames light
     //    on dark, and a picture without a symbol is scanned once.
-    if (viewAfforded(picture, views, false)) {
+    if (viewAfforded(picture, views, false) && begin(Stage::CoarseScan, 0.0)) {
         std::vector<SymbolFrame> found[2];
         LocateBothPolarities(views.Of(false), locateOptions(kFirstDirections, kQuickSpacing), found,
                              coarse);
+        if (coarse[0].stopped || coarse[1].stopped) timedOut = true;
         for (const bool lightOnDark : polarities) {
             if (done() || spent()) break;
             readFrames(picture, views, 1.0, lightOnDark, found[lightOnDark ? 1 : 0]);
@@ -443,7 +473,8 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
             const UnreadFrame& kept = unread[mirrorTried];
             bzreader::ReadResult read;
             bool backward = false;
-            if (!ReadFrame(picture, views.Of(kept.lightOnDark), Mirrored(kept.frame), &read, &backward))
+            if (!ReadFrame(picture, views.Of(kept.lightOnDark), Mirrored(kept.frame), budget, &read,
+                           &backward))
                 continue;
             read.mirrored = true;
             Add(&results, std::move(read));
@@ -455,7 +486,7 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         LocateStats& seen = coarse[lightOnDark ? 1 : 0];
         if (seen.hits == 0) continue;
         LocateStats more;
-        engine(lightOnDark, kQuickDirections, kQuickSpacing, &more);
+        engine(lightOnDark, kQuickDirections, kQuickSpacing, &more, Stage::MoreDirections);
         seen.hits = std::max(seen.hits, more.hits);
         seen.edges = std::max(seen.edges, more.edges);
         seen.hitPoints = std::move(more.hitPoints);
@@ -478,15 +509,14 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
         // Every match of the coarse scan on a symbol it read (several
         // symbols, all read): nothing is left for the later stages.
         if (!results.empty() && !StrayHits(results, seen)) continue;
-        if (seen.edges > 0 && !budget.Affords(kDecoderMsPerMegapixel * Megapixels(picture))) {
-            passedOver = true;
-        } else if (seen.edges > 0) {
+        if (seen.edges > 0 && begin(Stage::Decoder, kDecoderMsPerMegapixel * Megapixels(picture))) {
             bzreader::ReadResult read;
             if (ReadWithDecoder(picture, lightOnDark, &read)) Add(&results, std::move(read));
             if (done() || spent()) break;
         }
         if (seen.hits < kFullScanHits) continue;
-        engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0]);
+        engine(lightOnDark, ScanDirections(options.effort), 2, &full[lightOnDark ? 1 : 0],
+               Stage::FullScan);
         if (options.effort == bzreader::Effort::Fast) break;
     }
     // 3. Frames of the later scans whose rows ran backwards (see 1a).
@@ -507,10 +537,8 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
                       (results.empty() || StrayHits(results, coarse[p]) || StrayHits(results, full[p]));
         if (results.empty() && picture.size() <= kSmallPicturePixels) seen[polarities[0] ? 1 : 0] = true;
         // The picture at twice the size has four times the pixels.
-        if ((seen[0] || seen[1]) &&
-            !budget.Affords(4.0 * (kBinaryViewMsPerMegapixel + 1.0) * Megapixels(picture))) {
-            passedOver = true;
-        } else if (seen[0] || seen[1]) {
+        if ((seen[0] || seen[1]) && picture.size() <= kTwiceSizeMaxPixels &&
+            begin(Stage::TwiceSize, kTwiceSizeMsPerMegapixel * Megapixels(picture))) {
             const OwnedPicture twice = UpsampleTwice(picture);
             if (twice.width > 0) {
                 Views twiceViews(twice.view());
@@ -519,15 +547,18 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
                     if (!seen[lightOnDark ? 1 : 0]) continue;
                     LocateStats first;
                     locateAndRead(twice.view(), twiceViews, 2.0, lightOnDark, kFirstDirections,
-                                  kQuickSpacing, &first);
+                                  kQuickSpacing, &first, Stage::CoarseScan);
                     if (first.hits > 0 && !done() && !spent())
                         locateAndRead(twice.view(), twiceViews, 2.0, lightOnDark, kQuickDirections,
-                                      kQuickSpacing, nullptr);
+                                      kQuickSpacing, nullptr, Stage::MoreDirections);
                 }
             }
         }
     }
-    if (outcome != nullptr) outcome->timedOut = (timedOut || passedOver) && results.empty();
+    // A stage that the budget stopped in its last loop may not have looked
+    // again: a read that ends spent with nothing read ran out.
+    if (results.empty() && !timedOut && budget.Spent()) timedOut = true;
+    out.timedOut = (timedOut || passedOver) && results.empty();
     return results;
 }
 

@@ -23,6 +23,10 @@ namespace {
 constexpr double kSearchModules = 2.0;  // how far a codeword's first bar may be from where it is expected
 constexpr double kMaxLines = 8000.0;      // an outline taller than any picture's symbol...
 constexpr double kMaxSamples = 65536.0;   // ... or wider: bounded work, a likely failure
+// Edges kept over all the lines of one grid (8 bytes each): a legal symbol
+// crossed by 8000 lines has about 2 million; an outline as large as the
+// picture around noise or a fine pattern would take gigabytes.
+constexpr std::size_t kMaxGridEdges = std::size_t{1} << 22;
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -181,7 +185,7 @@ struct CellVotes {
 }  // namespace
 
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid, double lineSpacing) {
+                      CodewordGrid* grid, double lineSpacing, const Budget* budget) {
     if (grid == nullptr || !(frame.moduleWidth > 0.0) || !(lineSpacing >= 1.0)) return false;
     grid->forwardLines = grid->backwardLines = 0;
     Homography map{};
@@ -216,10 +220,14 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     std::vector<double> lineV(static_cast<std::size_t>(lines));
     std::vector<std::vector<double>> lineEdges(static_cast<std::size_t>(lines));
     std::vector<float> scratch;
+    std::size_t edgesKept = 0;
     for (int32_t l = 0; l < lines; ++l) {
+        if (budget != nullptr && budget->Spent()) return false;
         const double v = -vMargin + (1.0 + 2.0 * vMargin) * l / std::max(1, lines - 1);
         lineV[static_cast<std::size_t>(l)] = v;
         SampleScanLine(picture, binary, map, v, sampling, &lineEdges[static_cast<std::size_t>(l)], &scratch);
+        edgesKept += lineEdges[static_cast<std::size_t>(l)].size();
+        if (edgesKept > kMaxGridEdges) return false;
     }
 
     // Data columns: the frame's width in modules gives an estimate. The

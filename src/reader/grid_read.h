@@ -8,6 +8,7 @@
 #include "core/codeword.h"
 #include "core/grey_view.h"
 #include "reader/binarize.h"
+#include "reader/budget.h"
 #include "reader/geometry_types.h"
 
 namespace bz {
@@ -34,9 +35,12 @@ struct CodewordGrid {
 // and right row indicators, then every data codeword, each checked against
 // its row's cluster. False when the indicators give no consistent grid.
 // Scan lines run lineSpacing pixels apart across the outline; wider
-// spacing is quicker and gives each codeword fewer votes.
+// spacing is quicker and gives each codeword fewer votes. False as well
+// once budget (when given) is spent, or past 4 million edges over all its
+// lines: an outline across a whole large picture has thousands of lines of
+// tens of thousands of samples.
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid, double lineSpacing = 1.0);
+                      CodewordGrid* grid, double lineSpacing = 1.0, const Budget* budget = nullptr);
 
 }  // namespace engine
 }  // namespace bz

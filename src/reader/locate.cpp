@@ -94,6 +94,15 @@ public:
     LineScanner(std::vector<Hit>* const hits[2], std::size_t longestLine)
         : hits_{hits[0], hits[1]}, sample_(longestLine + 2), change_(longestLine + 2) {}
 
+    // Whether the hits of both polarities together reached kMaxHits: no
+    // line adds any more.
+    bool Full() const {
+        std::size_t held = 0;
+        for (const std::vector<Hit>* hits : hits_)
+            if (hits != nullptr) held += hits->size();
+        return held >= kMaxHits;
+    }
+
     void Scan(const BinaryImage& image, double ox, double oy, double dx, double dy, int32_t i0, int32_t i1) {
         ox_ = ox;
         oy_ = oy;
@@ -159,6 +168,7 @@ public:
         // run, cut by the line's end, is left out. Every pattern begins or
         // ends with its wide bar, so only bars that wide are looked at.
         const int32_t complete = n - 1;
+        if (Full()) return;
         for (int32_t k = 0; k < complete; ++k) {
             if (change[k + 1] - change[k] < kMinWideBar) continue;
             const int polarity = ((first != 0) ^ (k & 1)) == 0;  // 1: a run of 0s
@@ -218,7 +228,10 @@ private:
         for (int j = 0; j < n; ++j) w[j] = change[k + j + 1] - change[k + j];
     }
 
+    // Past kMaxHits (a line adds at most one hit per run to what Full
+    // allowed) the hits of the line are dropped.
     void Add(double t, int sense, double module, Kind kind) {
+        if (target_->size() >= kMaxHits) return;
         target_->push_back(Hit{ox_ + t * dx_, oy_ + t * dy_, sense * dx_, sense * dy_, module, kind});
     }
 
@@ -231,8 +244,13 @@ private:
 
 bool Spent(const Budget* budget) { return budget != nullptr && budget->Spent(); }
 
+// What the transposed copy of a binary view costs, about twice what it
+// takes: it cannot stop half-way, so it begins only where the budget's
+// rest affords it.
+constexpr double kTransposeMsPerMegapixel = 2.0;
+
 // The lines of one direction (dx, dy) across `image`, until the budget is
-// spent.
+// spent or the scanner full.
 void ScanDirection(const BinaryImage& image, double dx, double dy, double spacing,
                    const Budget* budget, LineScanner* scanner) {
     const double w = image.width, h = image.height;
@@ -240,7 +258,7 @@ void ScanDirection(const BinaryImage& image, double dx, double dy, double spacin
     const double reach = std::sqrt(w * w + h * h) / 2 + 1;
     const double nx = -dy, ny = dx;
     for (double s = -reach + spacing / 2; s < reach; s += spacing) {
-        if (Spent(budget)) return;
+        if (Spent(budget) || scanner->Full()) return;
         const double ox = cx + s * nx - reach * dx, oy = cy + s * ny - reach * dy;
         // The part of the line inside the picture (slabs), in samples.
         double lo = 0, hi = 2 * reach;
@@ -262,7 +280,9 @@ void ScanDirection(const BinaryImage& image, double dx, double dy, double spacin
     }
 }
 
-void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* const hits[2]) {
+// Scans every direction; true when it was done, false when the budget ran
+// out first.
+bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* const hits[2]) {
     const int32_t directions = std::max<int32_t>(1, options.scanDirections);
     const double spacing = std::max<int32_t>(1, options.lineSpacing);
     const double w = binary.width, h = binary.height;
@@ -280,7 +300,8 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
     }
     const bool transpose = steep >= spacing;
     BinaryImage transposed;
-    for (int32_t k = 0; k < directions && !Spent(options.budget); ++k) {
+    for (int32_t k = 0; k < directions && !scanner.Full(); ++k) {
+        if (Spent(options.budget)) return false;
         const double a = kPi * k / directions;
         const double dx = std::cos(a), dy = std::sin(a);
         if (!transpose || std::fabs(dy) <= std::fabs(dx)) {
@@ -288,6 +309,9 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
             continue;
         }
         if (transposed.bar.empty()) {
+            if (options.budget != nullptr &&
+                !options.budget->Affords(kTransposeMsPerMegapixel * w * h / 1e6))
+                return false;
             transposed.width = binary.height;
             transposed.height = binary.width;
             transposed.bar.resize(binary.bar.size());
@@ -321,6 +345,7 @@ void ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
             }
         }
     }
+    return !Spent(options.budget);
 }
 
 // ---- Edges ----------------------------------------------------------------
@@ -345,9 +370,16 @@ int32_t Find(std::vector<int32_t>& parent, int32_t i) {
     return i;
 }
 
+// How many hits, pieces or start edges the loops below take between two
+// looks at the budget: each look costs a read of the clock, the work
+// between two a few hundred microseconds at most.
+constexpr int32_t kHitsPerLook = 256;
+
 // Joins hits of one kind that are close together and read the same way.
+// Empty, with *stopped set, when the budget runs out first: where the hits
+// lie dense (hundreds in a cell) each is compared with all its neighbours.
 std::vector<std::vector<int32_t>> GroupHits(const std::vector<Hit>& hits, int32_t width, int32_t height,
-                                            double link) {
+                                            double link, const Budget* budget, bool* stopped) {
     std::vector<int32_t> parent(hits.size());
     std::iota(parent.begin(), parent.end(), 0);
     const int32_t gw = static_cast<int32_t>(width / link) + 2;
@@ -358,6 +390,10 @@ std::vector<std::vector<int32_t>> GroupHits(const std::vector<Hit>& hits, int32_
     };
     const double link2 = link * link;
     for (int32_t i = 0; i < static_cast<int32_t>(hits.size()); ++i) {
+        if (i % kHitsPerLook == 0 && Spent(budget)) {
+            *stopped = true;
+            return {};
+        }
         const Hit& a = hits[i];
         const int32_t cx = cellOf(a.x, gw), cy = cellOf(a.y, gh);
         for (int32_t y = std::max(0, cy - 1); y <= std::min(gh - 1, cy + 1); ++y) {
@@ -551,20 +587,62 @@ bool SameEdge(const Edge& a, const Edge& b) {
     return gap <= 2 * module;
 }
 
-std::vector<Edge> BuildEdges(const BarView& binary, const std::vector<Hit>& hits, double link) {
-    std::vector<std::vector<int32_t>> groups = GroupHits(hits, binary.binary.width, binary.binary.height, link);
+// The pieces with the most hits first, at most `limit` of them; pieces
+// and their members stay paired. As they are when there are no more.
+void KeepBestSupported(std::size_t limit, std::vector<Edge>* pieces,
+                       std::vector<std::vector<int32_t>>* members) {
+    if (pieces->size() <= limit) return;
+    std::vector<std::size_t> order(pieces->size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return (*pieces)[x].hits > (*pieces)[y].hits; });
+    order.resize(limit);
+    std::sort(order.begin(), order.end());  // in their first order again
+    std::vector<Edge> keptPieces;
+    std::vector<std::vector<int32_t>> keptMembers;
+    for (std::size_t i : order) {
+        keptPieces.push_back((*pieces)[i]);
+        keptMembers.push_back(std::move((*members)[i]));
+    }
+    pieces->swap(keptPieces);
+    members->swap(keptMembers);
+}
+
+// The edges through the hits, empty with *stopped set when the budget runs
+// out first. Pieces beyond kMaxEdgePieces (those with the fewest hits) are
+// dropped before they are joined: every pair of pieces is compared.
+std::vector<Edge> BuildEdges(const BarView& binary, const std::vector<Hit>& hits, double link,
+                             const Budget* budget, bool* stopped) {
+    std::vector<std::vector<int32_t>> groups =
+        GroupHits(hits, binary.binary.width, binary.binary.height, link, budget, stopped);
+    if (*stopped) return {};
     std::vector<Edge> pieces;
     std::vector<std::vector<int32_t>> pieceMembers;
+    int32_t sinceLook = 0;
     for (std::vector<int32_t>& members : groups) {
+        // A group's fit costs about its size (and a walk along it).
+        sinceLook += static_cast<int32_t>(std::min<std::size_t>(members.size(), kHitsPerLook));
+        if (sinceLook >= kHitsPerLook) {
+            sinceLook = 0;
+            if (Spent(budget)) {
+                *stopped = true;
+                return {};
+            }
+        }
         Edge edge{};
         if (!FitEdge(binary, hits, members, &edge)) continue;
         pieces.push_back(edge);
         pieceMembers.push_back(std::move(members));
     }
+    KeepBestSupported(kMaxEdgePieces, &pieces, &pieceMembers);
     std::vector<int32_t> parent(pieces.size());
     std::iota(parent.begin(), parent.end(), 0);
     bool merged = false;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i % kHitsPerLook == 0 && Spent(budget)) {
+            *stopped = true;
+            return {};
+        }
         for (std::size_t j = i + 1; j < pieces.size(); ++j) {
             if (!SameEdge(pieces[i], pieces[j])) continue;
             const int32_t ri = Find(parent, static_cast<int32_t>(i)), rj = Find(parent, static_cast<int32_t>(j));
@@ -578,6 +656,10 @@ std::vector<Edge> BuildEdges(const BarView& binary, const std::vector<Hit>& hits
     std::vector<Edge> edges;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (Find(parent, static_cast<int32_t>(i)) != static_cast<int32_t>(i)) continue;
+        if (Spent(budget)) {
+            *stopped = true;
+            return {};
+        }
         std::vector<int32_t> members;
         for (std::size_t j = 0; j < pieces.size(); ++j) {
             if (Find(parent, static_cast<int32_t>(j)) == static_cast<int32_t>(i))
@@ -683,31 +765,58 @@ bool MendCutCorner(const Edge& a, const Edge& b, Point aTop, Point aBottom, Poin
     return true;
 }
 
-// The outlines the hits of one polarity make in `view`.
+// The edges of one kind with the most hits, at most `limit` of them, in
+// the order they come (all of them when there are no more).
+std::vector<std::size_t> BestEdgesOfKind(const std::vector<Edge>& edges, Kind kind, std::size_t limit) {
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (edges[i].kind == kind) chosen.push_back(i);
+    if (chosen.size() <= limit) return chosen;
+    std::stable_sort(chosen.begin(), chosen.end(),
+                     [&](std::size_t x, std::size_t y) { return edges[x].hits > edges[y].hits; });
+    chosen.resize(limit);
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+// The outlines the hits of one polarity make in `view`; none, with
+// stats->stopped set, when the budget runs out first.
 std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<Hit>& hits,
                                         const LocateOptions& options, LocateStats* stats) {
     std::vector<SymbolFrame> frames;
     const double link = 3.0 * std::max<int32_t>(1, options.lineSpacing) + 2.0;
-    std::vector<Edge> edges = BuildEdges(view, hits, link);
+    bool stopped = false;
+    std::vector<Edge> edges = BuildEdges(view, hits, link, options.budget, &stopped);
     if (stats != nullptr) {
         stats->hits = static_cast<int32_t>(hits.size());
         stats->edges = static_cast<int32_t>(edges.size());
+        stats->stopped = stats->stopped || stopped;
         stats->hitPoints.clear();
         stats->hitPoints.reserve(hits.size());
         for (const Hit& hit : hits) stats->hitPoints.push_back(Point{hit.x, hit.y});
     }
+    if (stopped) return frames;
 
     // Candidate pairs: a stop edge ahead of a start edge, reading the same
-    // way, beside it and of a like size.
-    std::vector<Pairing> pairs;
-    for (std::size_t s = 0; s < edges.size(); ++s) {
+    // way, beside it and of a like size; of each start edge's candidates
+    // the kPairsPerStart nearest, so that a picture of repeated guard
+    // patterns, where every start pairs with every stop ahead of it, has
+    // a bounded number of them.
+    const std::vector<std::size_t> starts = BestEdgesOfKind(edges, kStart, kMaxEdgesPerKind);
+    const std::vector<std::size_t> stops = BestEdgesOfKind(edges, kStop, kMaxEdgesPerKind);
+    std::vector<Pairing> pairs, candidates;
+    for (std::size_t n = 0; n < starts.size(); ++n) {
+        if (n % (kHitsPerLook / 16) == 0 && Spent(options.budget)) {
+            if (stats != nullptr) stats->stopped = true;
+            return frames;
+        }
+        const std::size_t s = starts[n];
         const Edge& a = edges[s];
-        if (a.kind != kStart) continue;
         const Point aMid = Mid(a.endMin, a.endMax);
         const double aLength = std::hypot(a.endMax.x - a.endMin.x, a.endMax.y - a.endMin.y);
-        for (std::size_t t = 0; t < edges.size(); ++t) {
+        candidates.clear();
+        for (const std::size_t t : stops) {
             const Edge& b = edges[t];
-            if (b.kind != kStop) continue;
             // Perspective turns the two edges towards each other.
             if (a.nx * b.nx + a.ny * b.ny < std::cos(70.0 * kPi / 180.0)) continue;
             const double ratio = a.module / b.module;
@@ -729,16 +838,35 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
             const double overlap = std::min(std::max(a0, a1), std::max(b0, b1)) -
                                    std::max(std::min(a0, a1), std::min(b0, b1));
             if (overlap < 0.5 * std::min(std::fabs(a1 - a0), std::fabs(b1 - b0))) continue;
-            pairs.push_back(Pairing{s, t, std::hypot(vx, vy)});
+            candidates.push_back(Pairing{s, t, std::hypot(vx, vy)});
         }
+        // Nearest first, the first found first among equals (as the sort
+        // of all pairs below keeps them).
+        auto nearer = [](const Pairing& x, const Pairing& y) {
+            return x.distance < y.distance || (x.distance == y.distance && x.stop < y.stop);
+        };
+        if (candidates.size() > kPairsPerStart) {
+            std::partial_sort(candidates.begin(), candidates.begin() + kPairsPerStart, candidates.end(),
+                              nearer);
+            candidates.resize(kPairsPerStart);
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const Pairing& x, const Pairing& y) { return x.stop < y.stop; });
+        }
+        pairs.insert(pairs.end(), candidates.begin(), candidates.end());
     }
+    if (stats != nullptr) stats->pairs = static_cast<int32_t>(pairs.size());
     // Nearest first: of two symbols side by side, the left one's start
     // belongs to its own stop, not to the far one.
     std::sort(pairs.begin(), pairs.end(),
               [](const Pairing& x, const Pairing& y) { return x.distance < y.distance; });
 
     std::vector<int32_t> support;
-    for (const Pairing& pair : pairs) {
+    for (std::size_t n = 0; n < pairs.size(); ++n) {
+        if (n % kHitsPerLook == 0 && Spent(options.budget)) {
+            if (stats != nullptr) stats->stopped = true;
+            return {};
+        }
+        const Pairing& pair = pairs[n];
         Edge& a = edges[pair.start];
         Edge& b = edges[pair.stop];
         if (a.used || b.used) continue;
@@ -791,11 +919,24 @@ bool Usable(const BinaryImage& binary) {
 
 std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
                                        LocateStats* stats) {
+    if (stats != nullptr) *stats = LocateStats();
     if (!Usable(binary)) return {};
     std::vector<Hit> hits;
     hits.reserve(4096);
     std::vector<Hit>* const targets[2] = {&hits, nullptr};
-    ScanAllLines(binary, options, targets);
+    const bool scanned = ScanAllLines(binary, options, targets);
+    if (stats != nullptr) {
+        stats->stopped = !scanned;
+        stats->capped = hits.size() >= kMaxHits;
+    }
+    if (!scanned) {
+        // Nothing more is begun: what was seen still counts for the caller.
+        if (stats != nullptr) {
+            stats->hits = static_cast<int32_t>(hits.size());
+            for (const Hit& hit : hits) stats->hitPoints.push_back(Point{hit.x, hit.y});
+        }
+        return {};
+    }
     return FramesFromHits(BarView{binary, false}, hits, options, stats);
 }
 
@@ -809,8 +950,18 @@ void LocateBothPolarities(const BinaryImage& binary, const LocateOptions& option
     std::vector<Hit> hits[2];
     hits[0].reserve(4096);
     std::vector<Hit>* const targets[2] = {&hits[0], &hits[1]};
-    ScanAllLines(binary, options, targets);
-    for (int p = 0; p < 2; ++p) frames[p] = FramesFromHits(BarView{binary, p == 1}, hits[p], options, &stats[p]);
+    const bool scanned = ScanAllLines(binary, options, targets);
+    const bool capped = hits[0].size() + hits[1].size() >= kMaxHits;
+    for (int p = 0; p < 2; ++p) {
+        stats[p].stopped = !scanned;
+        stats[p].capped = capped;
+        if (!scanned) {
+            stats[p].hits = static_cast<int32_t>(hits[p].size());
+            for (const Hit& hit : hits[p]) stats[p].hitPoints.push_back(Point{hit.x, hit.y});
+            continue;
+        }
+        frames[p] = FramesFromHits(BarView{binary, p == 1}, hits[p], options, &stats[p]);
+    }
 }
 
 }  // namespace engine

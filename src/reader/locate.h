@@ -4,6 +4,7 @@
 #ifndef BZDECODE_READER_LOCATE_H
 #define BZDECODE_READER_LOCATE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,15 +18,32 @@ namespace engine {
 struct LocateOptions {
     int32_t scanDirections = 36;  // directions over 180 degrees the scan lines run in
     int32_t lineSpacing = 2;      // pixels between parallel scan lines
-    // When set, the scan stops once it is spent: a picture of hundreds of
-    // millions of pixels takes seconds per direction.
+    // When set, every step stops once it is spent (a picture of hundreds
+    // of millions of pixels takes seconds per direction, one that repeats
+    // a guard pattern thousands of times has millions of matches), and
+    // then no frame is given.
     const Budget* budget = nullptr;
 };
+
+// What the work of one locate is bounded by, whatever the picture holds:
+// the matches kept (the scan ends at the last; about 80 bytes each, with
+// what the grouping and the stats keep of them; a picture with a symbol
+// has a few thousand, a picture of repeated guard patterns millions), the fitted edge pieces
+// joined and the edges of each kind paired (those with the most matches;
+// a picture with a few dozen symbols has a few hundred), and the stop
+// edges each start edge is paired with (the nearest).
+constexpr std::size_t kMaxHits = std::size_t{1} << 18;
+constexpr std::size_t kMaxEdgePieces = 4096;
+constexpr std::size_t kMaxEdgesPerKind = 2048;
+constexpr std::size_t kPairsPerStart = 32;
 
 // What a scan saw besides the outlines.
 struct LocateStats {
     int32_t hits = 0;   // guard pattern matches on the scan lines
     int32_t edges = 0;  // start and stop edges fitted through them
+    int32_t pairs = 0;  // start and stop edges paired as candidates
+    bool stopped = false;  // the budget was spent before the locate was done
+    bool capped = false;   // the scan ended at kMaxHits matches
     // Where each match's outer bar begins (on the pattern's outer edge),
     // in the binary view's pixels.
     std::vector<Point> hitPoints;

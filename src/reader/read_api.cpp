@@ -1,13 +1,16 @@
 // The public entry points: argument checks, the time budget, the paths in
 // order, and the conversion of what they read into ReadResult. Allocation
 // failures inside the engine surface as std::bad_alloc and are reported
-// as OutOfMemory; nothing is thrown across the API.
+// as OutOfMemory; nothing is thrown across the API. The budget starts as
+// the call does, before any copy of the picture.
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "bzreader.h"
+#include "reader/budget.h"
 #include "reader/engine.h"
 
 namespace bzreader {
@@ -45,32 +48,42 @@ bz::GreyView PackedView(const GreyView& picture, std::vector<uint8_t>* storage) 
 
 }  // namespace
 
-std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& options) {
+std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& options,
+                                Status* status) {
+    const bz::engine::Budget budget(options.timeBudgetMs);
     std::vector<ReadResult> results;
-    if (!ValidPicture(picture)) return results;
-    try {
-        std::vector<uint8_t> packed;
-        results = bz::engine::ReadSymbols(PackedView(picture, &packed), options);
-    } catch (const std::bad_alloc&) {
-        results.clear();
+    Status ended = Status::NotFound;
+    if (!ValidPicture(picture)) {
+        ended = Status::InvalidArgument;
+    } else if (!bz::engine::ValidOptions(options)) {
+        ended = Status::InvalidOption;
+    } else {
+        try {
+            std::vector<uint8_t> packed;
+            bz::engine::ReadOutcome outcome;
+            results = bz::engine::ReadSymbols(PackedView(picture, &packed), options, budget, &outcome);
+            ended = !results.empty() ? Status::Ok : outcome.timedOut ? Status::TimedOut : Status::NotFound;
+        } catch (const std::bad_alloc&) {
+            results.clear();
+            ended = Status::OutOfMemory;
+        }
     }
+    if (status != nullptr) *status = ended;
     return results;
 }
 
+std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& options) {
+    return ReadAll(picture, options, nullptr);
+}
+
 ReadResult Read(const GreyView& picture, const ReadOptions& options) {
-    if (!ValidPicture(picture)) return Failure(Status::InvalidArgument);
-    try {
-        ReadOptions one = options;
-        one.maxSymbols = 1;
-        std::vector<uint8_t> packed;
-        bz::engine::ReadOutcome outcome;
-        std::vector<ReadResult> found =
-            bz::engine::ReadSymbols(PackedView(picture, &packed), one, &outcome);
-        if (!found.empty()) return found.front();
-        return Failure(outcome.timedOut ? Status::TimedOut : Status::NotFound);
-    } catch (const std::bad_alloc&) {
-        return Failure(Status::OutOfMemory);
-    }
+    ReadOptions one = options;
+    // Checked as given: a caller's maxSymbols of 0 is a mistake here too.
+    if (one.maxSymbols >= 1) one.maxSymbols = 1;
+    Status status = Status::NotFound;
+    std::vector<ReadResult> found = ReadAll(picture, one, &status);
+    if (!found.empty()) return std::move(found.front());
+    return Failure(status);
 }
 
 }  // namespace bzreader
@@ -90,10 +103,16 @@ BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32
     picture.height = height;
     picture.stride = stride;
     bzreader::ReadOptions options;
-    options.effort = effort <= 0   ? bzreader::Effort::Fast
+    // An effort other than 0, 1 or 2 is refused as the engine refuses a
+    // budget that is negative or not finite.
+    if (effort < 0 || effort > 2) {
+        result->status = BzrInvalidOption;
+        return result->status;
+    }
+    options.effort = effort == 0   ? bzreader::Effort::Fast
                      : effort == 1 ? bzreader::Effort::Normal
                                    : bzreader::Effort::Thorough;
-    options.timeBudgetMs = timeBudgetMs > 0.0 ? timeBudgetMs : 0.0;
+    options.timeBudgetMs = timeBudgetMs;
     const bzreader::ReadResult read = bzreader::Read(picture, options);
     // The C codes follow the C++ status values one for one.
     result->status = static_cast<int32_t>(read.status);

@@ -1,7 +1,8 @@
 // A picture of 20000 x 20000 pixels (400 MB) held by the host, with one
 // symbol in the middle of white paper: the five functions decode and paint
-// it, and the reader engine reads it and ends near its time budget on the
-// same paper without the symbol. A program of its own, built only for the
+// it, and the reader engine reads it and keeps its time budget on the same
+// paper without the symbol. Where the engine stops is checked on a clock
+// the test drives (tests/support/test_clock.h), never on the machine's. A program of its own, built only for the
 // plain native build (CTest label "huge"): under the sanitizers and Wine
 // the picture would cost minutes and gigabytes.
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@
 #include "bzdecode.h"
 #include "core/memory.h"
 #include "bzreader.h"
+#include "reader/engine.h"
 #include "support/test_canvas.h"
+#include "support/test_clock.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -123,27 +126,52 @@ TEST(HugePicture, ReaderEngineReadsItAndKeepsItsBudget) {
     EXPECT_EQ(Checksum(pixels), checksum) << "pixels changed";
 
     // Without the symbol the whole scan of 400 million pixels takes far
-    // longer than half a second; even its binary view would take longer
-    // than that: the engine ends at once, as TimedOut.
+    // longer than half a second; even its binary view is expected to take
+    // longer than that (6 ms a megapixel): on a clock that stands still the
+    // engine begins nothing and ends at once, as TimedOut.
     const bztest::GreyPicture& symbol = picture.symbol;
     for (int32_t y = 0; y < symbol.height; ++y)
         std::memset(&pixels[static_cast<size_t>(y + kSymbolAt) * kSide + kSymbolAt], 255,
                     static_cast<size_t>(symbol.width));
-    bzreader::ReadOptions options;
-    options.timeBudgetMs = 500.0;
-    start = std::chrono::steady_clock::now();
-    EXPECT_EQ(bzreader::Read(view, options).status, bzreader::Status::TimedOut);
-    std::printf("engine read of blank %d x %d with a budget of %.0f ms: %.0f ms\n", kSide, kSide,
-                options.timeBudgetMs, MillisecondsSince(start));
+    const bz::GreyView blank{pixels.data(), kSide, kSide};
+    {
+        bztest::TestClock still(0);
+        const bz::engine::Budget budget(500.0, still.clock());
+        bz::engine::ReadOutcome outcome;
+        EXPECT_TRUE(bz::engine::ReadSymbols(blank, bzreader::ReadOptions(), budget, &outcome).empty());
+        EXPECT_TRUE(outcome.timedOut);
+        EXPECT_TRUE(outcome.begun.empty());
+    }
+    // A budget of 3 s affords the binary view (2.4 s expected); on a clock
+    // that moves a millisecond a look, the coarse scan's lines (7071 in
+    // each of 4 directions) use up the rest, and neither the decoder's
+    // stages nor a later scan begin.
+    {
+        bztest::TestClock stepping(0, 1'000'000);
+        const bz::engine::Budget budget(3000.0, stepping.clock());
+        stepping.Watch(3'000'000'000);
+        bz::engine::ReadOutcome outcome;
+        EXPECT_TRUE(bz::engine::ReadSymbols(blank, bzreader::ReadOptions(), budget, &outcome).empty());
+        EXPECT_TRUE(outcome.timedOut);
+        ASSERT_EQ(outcome.begun.size(), 2u);
+        EXPECT_EQ(outcome.begun[0].stage, bz::engine::Stage::BinaryView);
+        EXPECT_EQ(outcome.begun[1].stage, bz::engine::Stage::CoarseScan);
+        EXPECT_LE(stepping.readsPast(), 12);
+    }
+    EXPECT_EQ(bzreader::Read(view, bzreader::ReadOptions()).status, bzreader::Status::NotFound)
+        << "without a budget the blank picture is scanned to the end";
 }
 
 // The same symbol with every data column wiped to paper: the scans match
 // its guard patterns and fit its outline, but nothing there can be read.
-// The later scans stop at the budget; the decoder's stages and the look at
-// twice the size cannot be stopped once begun, and are begun only where
-// the budget's rest affords what they cost on 400 million pixels: the
-// read ends near the budget, as TimedOut (the time is printed, not
-// checked: the machine may be shared).
+// The scans stop at the budget; the decoder's stages and the look at twice
+// the size cannot be stopped once begun, and are begun only where the
+// budget's rest affords what they cost on 400 million pixels. On a clock
+// that moves 0.05 ms a look, an 8 s budget: the coarse scan's 4 and 8
+// directions (28284 and 56568 lines) take about 4.2 s of it, the decoder's
+// stages (1.6 s expected) begin, the full scan runs out of time, the look
+// at twice the size (11.2 s expected, and too large a picture for it) does
+// not begin, and the read ends as TimedOut at the first looks past the end.
 TEST(HugePicture, ReaderEngineKeepsItsBudgetWhereItSeesGuardPatternsItCannotRead) {
     HugePicture picture = MakePicture();
     std::vector<uint8_t>& pixels = picture.pixels;
@@ -154,16 +182,29 @@ TEST(HugePicture, ReaderEngineKeepsItsBudgetWhereItSeesGuardPatternsItCannotRead
     for (int32_t y = 0; y < symbol.height; ++y)
         std::memset(&pixels[static_cast<size_t>(y + kSymbolAt) * kSide + kSymbolAt + dataFrom], 255,
                     static_cast<size_t>(dataTo - dataFrom));
-    bzreader::GreyView view;
-    view.data = pixels.data();
-    view.width = kSide;
-    view.height = kSide;
-    bzreader::ReadOptions options;
-    options.timeBudgetMs = 8000.0;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(bzreader::Read(view, options).status, bzreader::Status::TimedOut);
-    std::printf("engine read of %d x %d with unreadable guard patterns, budget %.0f ms: %.0f ms\n",
-                kSide, kSide, options.timeBudgetMs, MillisecondsSince(start));
+    const bz::GreyView view{pixels.data(), kSide, kSide};
+    constexpr double kBudgetMs = 8000.0;
+    bztest::TestClock stepping(0, 50'000);
+    const bz::engine::Budget budget(kBudgetMs, stepping.clock());
+    stepping.Watch(static_cast<int64_t>(kBudgetMs * 1e6));
+    bz::engine::ReadOutcome outcome;
+    EXPECT_TRUE(bz::engine::ReadSymbols(view, bzreader::ReadOptions(), budget, &outcome).empty());
+    EXPECT_TRUE(outcome.timedOut);
+    EXPECT_LE(stepping.readsPast(), 12);
+    bool decoder = false;
+    for (const bz::engine::StageStart& start : outcome.begun) {
+        EXPECT_LT(start.elapsedMs, kBudgetMs) << static_cast<int>(start.stage);
+        EXPECT_LE(start.elapsedMs + start.costMs, kBudgetMs) << static_cast<int>(start.stage);
+        EXPECT_NE(start.stage, bz::engine::Stage::TwiceSize);
+        decoder = decoder || start.stage == bz::engine::Stage::Decoder;
+    }
+    EXPECT_TRUE(decoder) << "the decoder's stages fit into the rest";
+    ASSERT_FALSE(outcome.begun.empty());
+    EXPECT_EQ(outcome.begun.front().stage, bz::engine::Stage::BinaryView);
+    EXPECT_EQ(outcome.begun.back().stage, bz::engine::Stage::FullScan);
+    for (const bz::engine::StageStart& start : outcome.begun)
+        std::printf("stage %d began at %.1f ms of the test's clock\n", static_cast<int>(start.stage),
+                    start.elapsedMs);
 }
 
 }  // namespace

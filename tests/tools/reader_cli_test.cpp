@@ -228,6 +228,31 @@ TEST_F(ReaderCli, EveryBmpRefusalHasItsMessage) {
     }
 }
 
+// A budget that no picture's binary view fits into (a microsecond) times
+// out at once on any machine: its own code, message and exit status; the
+// same picture reads with the default budget and with none, and a time-out
+// beside another failure exits with 1.
+TEST_F(ReaderCli, ATimeOutHasItsOwnCodeMessageAndExitStatus) {
+    const Sample sample = Samples().front();
+    ProgramRun run = RunReader(dir, {"--hex", "--time-budget", "0.001", sample.path});
+    EXPECT_EQ(run.exitStatus, 3) << run.err;
+    EXPECT_EQ(run.out, sample.path + ": 1024 BzTimedOut\n");
+    EXPECT_TRUE(Contains(run.err, "the time budget ran out before a symbol was read (BzTimedOut, 1024)"))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "--time-budget MS")) << run.err;
+    run = RunReader(dir, {"--json", "--time-budget=0.001", sample.path});
+    EXPECT_TRUE(Contains(run.out, "\"result\":1024,\"name\":\"BzTimedOut\"")) << run.out;
+    for (const std::vector<std::string>& budget : {std::vector<std::string>{}, {"--time-budget", "0"}}) {
+        std::vector<std::string> args = budget;
+        args.insert(args.end(), {"--hex", sample.path});
+        run = RunReader(dir, args);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, sample.path + ": 1 BzOk " + Hex(sample.expected) + "\n");
+    }
+    run = RunReader(dir, {"--hex", "--time-budget", "0.001", sample.path, dir.File("missing.bmp")});
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+}
+
 TEST_F(ReaderCli, ShowWritesTheScaledPictureAsRgbBmp) {
     // 5 pixels a row exercises the row padding of both BMP files.
     bztest::GreyPicture grey;

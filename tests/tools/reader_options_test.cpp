@@ -109,6 +109,17 @@ TEST(ReaderOptions, UsageErrors) {
         {{"-j257", "a.bmp"}, "to 256, not '257'"},
         {{"--jobs=-1", "a.bmp"}, "--jobs needs"},
         {{"--jobs", "many", "a.bmp"}, "not 'many'"},
+        {{"--time-budget", "a.bmp"}, "--time-budget needs a number of milliseconds"},
+        {{"a.bmp", "--time-budget"}, "--time-budget needs"},
+        {{"--time-budget=-1", "a.bmp"}, "from 0 (no limit) to 360000000, not '-1'"},
+        {{"--time-budget", "nan", "a.bmp"}, "not 'nan'"},
+        {{"--time-budget", "inf", "a.bmp"}, "not 'inf'"},
+        {{"--time-budget", "1e3", "a.bmp"}, "not '1e3'"},
+        {{"--time-budget", "", "a.bmp"}, "not ''"},
+        {{"--time-budget", "1.2.3", "a.bmp"}, "not '1.2.3'"},
+        {{"--time-budget", "360000001", "a.bmp"}, "not '360000001'"},
+        {{"--time-budget", "100", "--decoder-only", "a.bmp"}, "--decoder-only has no budget"},
+        {{"--show", "o.bmp", "--time-budget=5", "a.bmp"}, "--show reads nothing"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.args);
@@ -145,10 +156,30 @@ TEST(ReaderOptions, RecursiveJobsAndQuietInEverySpelling) {
     EXPECT_GE(cores.options.jobs, 1) << "one job per core, at least one";
 }
 
+TEST(ReaderOptions, TimeBudgetInBothSpellings) {
+    const struct {
+        std::vector<std::string> args;
+        double budgetMs;
+    } cases[] = {
+        {{"a"}, -1.0},  // not given: the default for each picture's size
+        {{"--time-budget", "0", "a"}, 0.0},
+        {{"--time-budget=250", "a"}, 250.0},
+        {{"a", "--time-budget", "0.5"}, 0.5},
+        {{"--time-budget", "360000000", "a"}, 3.6e8},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_DOUBLE_EQ(p.options.timeBudgetMs, c.budgetMs);
+        EXPECT_EQ(p.options.files, (Files{"a"}));
+    }
+}
+
 TEST(ReaderOptions, HelpTextNamesEveryOption) {
     const std::string help = bzcli::HelpText();
     for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version", "--recursive",
-                               "--jobs", "--quiet", "@LIST", "BzErrImageSize"})
+                               "--jobs", "--quiet", "--time-budget", "@LIST", "BzErrImageSize",
+                               "BzTimedOut"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("JSON Lines"), std::string::npos);
     EXPECT_NE(help.find("Exit status"), std::string::npos);

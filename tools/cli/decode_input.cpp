@@ -5,6 +5,7 @@
 #include "bzdecode.h"
 #include "bzreader.h"
 #include "picture_input.h"
+#include "result_codes.h"
 
 namespace bzcli {
 
@@ -15,19 +16,23 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The engine on the loaded grey picture.
-void ReadWithEngine(const BzBarImage& record, FileOutcome* outcome) {
+void ReadWithEngine(const BzBarImage& record, double timeBudgetMs, FileOutcome* outcome) {
     bzreader::GreyView view;
     view.data = record.image;
     view.width = record.width;
     view.height = record.height;
     view.stride = record.width;
+    bzreader::ReadOptions options;
+    options.timeBudgetMs =
+        timeBudgetMs >= 0.0 ? timeBudgetMs : bzreader::DefaultTimeBudgetMs(view.width, view.height);
     const auto start = std::chrono::steady_clock::now();
-    const bzreader::ReadResult read = bzreader::Read(view);
+    const bzreader::ReadResult read = bzreader::Read(view, options);
     outcome->milliseconds = MillisecondsSince(start);
     outcome->decodeRan = true;
     if (read.status != bzreader::Status::Ok) {
         outcome->result = read.status == bzreader::Status::OutOfMemory       ? BzErrMemory
                           : read.status == bzreader::Status::InvalidArgument ? BzErrImageSize
+                          : read.status == bzreader::Status::TimedOut        ? kTimedOut
                                                                              : BzNotDecoded;
         return;
     }
@@ -68,7 +73,8 @@ void ReadWithDecoder(BzBarImage* record, std::mutex* decoderLock, FileOutcome* o
 
 }  // namespace
 
-FileOutcome DecodeInput(const Input& input, bool decoderOnly, std::mutex* decoderLock) {
+FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs,
+                        std::mutex* decoderLock) {
     FileOutcome outcome;
     outcome.file = input.path;
     if (input.failure != 0) {
@@ -80,7 +86,7 @@ FileOutcome DecodeInput(const Input& input, bool decoderOnly, std::mutex* decode
     outcome.result = picture.Load(input.path, &outcome.detail);
     if (outcome.result == BzOk) {
         if (decoderOnly) ReadWithDecoder(picture.record(), decoderLock, &outcome);
-        else ReadWithEngine(*picture.record(), &outcome);
+        else ReadWithEngine(*picture.record(), timeBudgetMs, &outcome);
     }
     outcome.payload = outcome.ownedPayload.data();
     outcome.payloadLength = outcome.ownedPayload.size();

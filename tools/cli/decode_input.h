@@ -15,7 +15,10 @@ namespace bzcli {
 // payload pointing there). decoderLock serialises BzPDF417Decode, whose
 // calls must not overlap; the engine and the picture readers need no lock,
 // so calls on different inputs may run on different threads at once.
-FileOutcome DecodeInput(const Input& input, bool decoderOnly, std::mutex* decoderLock);
+// timeBudgetMs is the engine's budget (0 none, negative the default for
+// the picture's size); a read that runs out gives kTimedOut.
+FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs,
+                        std::mutex* decoderLock);
 
 }  // namespace bzcli
 

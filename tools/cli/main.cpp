@@ -20,6 +20,7 @@
 #include "options.h"
 #include "output_format.h"
 #include "picture_input.h"
+#include "result_codes.h"
 #include "run_in_order.h"
 #include "show_picture.h"
 
@@ -32,6 +33,7 @@ namespace {
 constexpr int kExitAllDecoded = 0;
 constexpr int kExitSomeFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitTimedOut = 3;  // every FILE not decoded ran out of its budget
 
 bool StderrIsTerminal() {
 #if defined(_WIN32)
@@ -91,12 +93,15 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
     int status = kExitAllDecoded;
     bzcli::RunInOrder(
         inputs.size(), options.jobs,
-        [&](size_t i) { return bzcli::DecodeInput(inputs[i], options.decoderOnly, &decoderLock); },
+        [&](size_t i) {
+            return bzcli::DecodeInput(inputs[i], options.decoderOnly, options.timeBudgetMs, &decoderLock);
+        },
         [&](size_t i, const bzcli::FileOutcome& outcome) {
             if (outcome.result != BzOk) {
                 progress.Clear();
                 ReportFailure(outcome);
-                status = kExitSomeFailed;
+                if (outcome.result != bzcli::kTimedOut) status = kExitSomeFailed;
+                else if (status == kExitAllDecoded) status = kExitTimedOut;
             }
             PrintOutcome(options.mode, outcome);
             std::fflush(stdout);

@@ -44,6 +44,22 @@ bool TakeValue(const std::string& arg, const std::string& name, int argc,
     return true;
 }
 
+// Budgets beyond this (100 hours) are refused as a likely slip of the
+// keyboard; 0 already means none.
+constexpr double kMaxTimeBudgetMs = 3.6e8;
+
+// Milliseconds, 0 (no budget) to kMaxTimeBudgetMs, fractions allowed.
+bool ParseTimeBudget(const std::string& text, double* milliseconds) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size()) return false;
+    if (!std::isfinite(value) || value < 0.0 || value > kMaxTimeBudgetMs) return false;
+    *milliseconds = value;
+    return true;
+}
+
 // 0 (one job per core) to kMaxJobs.
 bool ParseJobs(const std::string& text, int* jobs) {
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -62,7 +78,7 @@ bool ParseJobs(const std::string& text, int* jobs) {
 
 bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, std::string* error) {
     *options = ReaderOptions();
-    bool hex = false, json = false, scaleGiven = false, optionsEnded = false;
+    bool hex = false, json = false, scaleGiven = false, optionsEnded = false, budgetGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         // A lone "-" is an ordinary file name; "--" makes every later
@@ -122,6 +138,16 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
                 scaleGiven = true;
                 continue;
             }
+            if (!TakeValue(arg, "--time-budget", argc, argv, &i, &value, &matched) ||
+                (matched && !ParseTimeBudget(value, &options->timeBudgetMs))) {
+                *error = "--time-budget needs a number of milliseconds from 0 (no limit) to 360000000, "
+                         "not '" + value + "'";
+                return false;
+            }
+            if (matched) {
+                budgetGiven = true;
+                continue;
+            }
             if (!TakeValue(arg, "--jobs", argc, argv, &i, &value, &matched) ||
                 (matched && !ParseJobs(value, &options->jobs))) {
                 *error = "--jobs needs a number of jobs from 0 (one per core) to " +
@@ -139,6 +165,11 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
         return false;
     }
     options->mode = hex ? OutputMode::Hex : json ? OutputMode::Json : OutputMode::Raw;
+    if (budgetGiven && (options->decoderOnly || options->show)) {
+        *error = options->show ? "--time-budget is for reading; --show reads nothing"
+                               : "--time-budget is the reader engine's; --decoder-only has no budget";
+        return false;
+    }
     if (scaleGiven && !options->show) {
         *error = "--scale is used only with --show";
         return false;
@@ -224,6 +255,11 @@ std::string HelpText() {
            "                keeps the order of the inputs\n"
            "  -q, --quiet   no progress line (shown on standard error for a batch when\n"
            "                it is a terminal)\n"
+           "  --time-budget MS\n"
+           "                the reader engine's time for each picture, in milliseconds\n"
+           "                (0: no limit); by default 1000 plus 50 per megapixel. A\n"
+           "                read that runs out before it finds a symbol gives\n"
+           "                BzTimedOut (1024)\n"
            "\n"
            "Output:\n"
            "  (default)     the payload's bytes exactly as decoded, then a line feed; a\n"
@@ -262,8 +298,9 @@ std::string HelpText() {
            "Result codes (the JSON \"result\" and \"name\", and on standard error):\n" +
            ResultCodeList() +
            "\n"
-           "Exit status: 0 when every FILE was decoded (or painted), 1 when any was\n"
-           "not, 2 for a usage error.\n";
+           "Exit status: 0 when every FILE was decoded (or painted); 3 when every one\n"
+           "that was not ran out of its time budget (BzTimedOut); 1 when any other\n"
+           "was not; 2 for a usage error.\n";
 }
 
 }  // namespace bzcli

@@ -23,6 +23,9 @@ struct ReaderOptions {
     bool recursive = false;  // -r: folders give the pictures inside them
     int jobs = 1;            // -j N: pictures decoded at once, 1 to kMaxJobs
     bool quiet = false;      // -q: no progress line
+    // --time-budget MS: the engine's budget per picture, 0 for none;
+    // negative (not given): bzreader::DefaultTimeBudgetMs of the picture.
+    double timeBudgetMs = -1.0;
     std::vector<std::string> files;
 };
 

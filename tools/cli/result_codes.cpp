@@ -16,7 +16,8 @@ struct ResultCodeEntry {
     const char* advice;  // what the user can do about it
 };
 
-// The one table of the reader's outcomes: one row per code of bzdecode.h.
+// The one table of the reader's outcomes: one row per code of bzdecode.h,
+// and the tool's own time-out.
 // The loader's codes (513 to 517) also stand for the same faults in
 // pictures that the tool's other readers take: the file is missing, short,
 // not a picture, or unusable. README's "Command-line reader" section shows
@@ -42,6 +43,8 @@ constexpr ResultCodeEntry kResultCodes[] = {
     {BzErrNoDC, "BzErrNoDC", "there is no device context to paint into", "report this as a bug of the reader"},
     {BzErrImageSize, "BzErrImageSize", "the picture's width or height is not positive or too large",
      "scale the picture down (at most 134217728 pixels)"},
+    {kTimedOut, "BzTimedOut", "the time budget ran out before a symbol was read",
+     "give the read more time with --time-budget MS (0 for no limit)"},
 };
 
 const ResultCodeEntry* FindEntry(int code) {

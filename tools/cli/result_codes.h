@@ -7,6 +7,10 @@
 
 namespace bzcli {
 
+// The reader engine's time budget ran out before a symbol was read: the
+// tool's own code, beside the library's (bzdecode.h has none for it).
+constexpr int kTimedOut = 0x400;
+
 // "BzOk", "BzNotDecoded", "BzErrFileOpen" ...; "BzUnknown" for a code the
 // library does not define.
 const char* ResultCodeName(int code);
