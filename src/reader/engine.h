@@ -1,13 +1,9 @@
-// The reader engine's order: a coarse scan of the engine's locator that
-// serves both polarities (cheap, and it finds most symbols); where nothing
-// was read, the frames whose row indicators count the rows from the
-// outline's bottom read once more as mirrored symbols' (seen from behind);
-// then per polarity, where the coarse scan saw guard patterns it did not
-// read, the decoder's own stages and the full scan; when nothing was read,
-// a coarse look at the picture at twice its size (modules under about 1.6
-// pixels). Each frame goes through the grid sampler, correction and
-// payload. Stages that cannot stop half-way begin only where the time
-// budget affords them.
+// The reader engine's entry: one read of a picture within a budget, and
+// what the read tells about its steps. The steps and their order are
+// ReadSession's (reader/read_session.h): a coarse scan serving both
+// polarities, mirrored frames, more directions, the decoder's own stages
+// and the full scan, the look at twice the size. Stages that cannot stop
+// half-way begin only where the time budget affords them.
 #ifndef BZDECODE_READER_ENGINE_H
 #define BZDECODE_READER_ENGINE_H
 

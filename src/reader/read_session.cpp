@@ -1,0 +1,300 @@
+#include "reader/read_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "reader/read_results.h"
+#include "reader/symbol_read.h"
+#include "reader/upsample.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+// The order of a read's steps, for every effort. A mirrored read follows
+// each scan that may fit a mirrored symbol's frame anew.
+using Step = void (ReadSession::*)();
+constexpr Step kReadSteps[] = {
+    &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
+    &ReadSession::MirroredFrames,     &ReadSession::DecoderAndFullScan,
+    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,
+};
+
+// What each effort changes: Fast scans in fewer directions, on one
+// polarity, and never looks at twice the size; Thorough scans in twice as
+// many directions as Normal.
+constexpr EffortPlan kEffortPlans[] = {
+    {bzreader::Effort::Fast, 18, false, false},
+    {bzreader::Effort::Normal, 36, true, true},
+    {bzreader::Effort::Thorough, 72, true, true},
+};
+
+double Megapixels(GreyView picture) { return static_cast<double>(picture.size()) / 1e6; }
+
+// The coarse scans: 4 directions first, which cross any symbol within
+// 22.5 degrees of square to its bars, then 8 for more hits on each edge
+// (an eighth of the full scan's lines), lines 4 pixels apart.
+constexpr int32_t kFirstDirections = 4;
+constexpr int32_t kQuickDirections = 8;
+constexpr int32_t kQuickSpacing = 4;
+constexpr int32_t kFullScanSpacing = 2;
+// Pictures up to this many pixels (320 x 200) get the look at twice the
+// size even when no scan matched a guard pattern.
+constexpr std::size_t kSmallPicturePixels = 64000;
+// The look at twice the size holds the picture four times over three times
+// (the upsampled picture, its binary view, that view transposed for the
+// scan): on pictures up to this many pixels (4 megapixels, about 2300 x
+// 1750) that stays within 64 MB beyond the views of the picture itself.
+constexpr std::size_t kTwiceSizeMaxPixels = std::size_t{1} << 22;
+// The full scan runs where the coarse one matched a guard pattern this
+// many times: a lone match is chance (print, clutter), the few lines 4
+// pixels apart that cross even a small symbol's pattern match twice or
+// more.
+constexpr int32_t kFullScanHits = 2;
+// Frames kept for the mirrored read: a picture with a mirrored symbol has
+// one or two (a few more from the later scans of the same edges).
+constexpr std::size_t kMirrorFrames = 6;
+
+// Whether the picture is mostly dark (the mean of every fourth pixel of
+// every fourth row): a symbol on it is likelier light on dark, so that
+// polarity is tried first.
+bool MostlyDark(GreyView picture) {
+    uint64_t sum = 0, count = 0;
+    for (int32_t y = 0; y < picture.height; y += 4) {
+        const uint8_t* row = picture.row(y);
+        for (int32_t x = 0; x < picture.width; x += 4) sum += row[x];
+        count += static_cast<uint64_t>((picture.width + 3) / 4);
+    }
+    return count > 0 && sum < 128 * count;
+}
+
+int Index(bool lightOnDark) { return lightOnDark ? 1 : 0; }
+
+}  // namespace
+
+const EffortPlan& PlanOf(bzreader::Effort effort) {
+    for (const EffortPlan& plan : kEffortPlans)
+        if (plan.effort == effort) return plan;
+    return kEffortPlans[1];
+}
+
+ReadSession::ReadSession(GreyView picture, const bzreader::ReadOptions& options, const Budget& budget)
+    : plan_(PlanOf(options.effort)),
+      budget_(budget),
+      wanted_(static_cast<std::size_t>(std::max<int32_t>(options.maxSymbols, 1))),
+      given_{picture, BinaryViews(picture), 1.0} {
+    const bool darkFirst = !MostlyDark(picture);
+    polarities_[0] = !darkFirst;
+    polarities_[1] = darkFirst;
+}
+
+std::vector<bzreader::ReadResult> ReadSession::Run(ReadOutcome* outcome) {
+    for (const Step step : kReadSteps) (this->*step)();
+    // A step that the budget stopped in its last loop may not have looked
+    // again: a read that ends spent with nothing read ran out.
+    if (results_.empty() && !timedOut_ && budget_.Spent()) timedOut_ = true;
+    outcome_.timedOut = (timedOut_ || passedOver_) && results_.empty();
+    if (outcome != nullptr) *outcome = std::move(outcome_);
+    return std::move(results_);
+}
+
+bool ReadSession::Spent() {
+    if (budget_.Spent()) timedOut_ = true;
+    return timedOut_;
+}
+
+bool ReadSession::Begin(Stage stage, double costMs) {
+    if (timedOut_) return false;
+    // One read of the clock decides and dates it.
+    const Budget::Reading now = budget_.Look();
+    if (now.Spent()) {
+        timedOut_ = true;
+        return false;
+    }
+    if (costMs > 0.0 && !now.Affords(costMs)) {
+        passedOver_ = true;
+        return false;
+    }
+    outcome_.begun.push_back(StageStart{stage, now.ElapsedMs(), costMs});
+    return true;
+}
+
+bool ReadSession::ViewAfforded(Scaled& scaled, bool lightOnDark) {
+    return scaled.views.Made(lightOnDark) ||
+           Begin(Stage::BinaryView, kBinaryViewMsPerMegapixel * Megapixels(scaled.picture));
+}
+
+LocateOptions ReadSession::ScanOptions(int32_t directions, int32_t spacing) const {
+    LocateOptions locate;
+    locate.scanDirections = directions;
+    locate.lineSpacing = spacing;
+    locate.budget = &budget_;
+    return locate;
+}
+
+void ReadSession::KeepUnread(bool lightOnDark, const SymbolFrame& frame) {
+    // One of the same polarity with nearly the same centre is kept already
+    // where the coarse and full scans fit the same edges again.
+    if (unread_.size() >= kMirrorFrames) return;
+    const Point c = CentreOf(frame);
+    const double near = 4.0 * frame.moduleWidth;
+    for (const UnreadFrame& k : unread_) {
+        const Point d = CentreOf(k.frame);
+        if (k.lightOnDark == lightOnDark && std::hypot(c.x - d.x, c.y - d.y) < near) return;
+    }
+    unread_.push_back(UnreadFrame{lightOnDark, frame});
+}
+
+void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector<SymbolFrame>& frames) {
+    if (frames.empty() || !ViewAfforded(scaled, lightOnDark)) return;
+    const BinaryImage& binary = scaled.views.Of(lightOnDark);
+    for (const SymbolFrame& frame : frames) {
+        if (Done() || Spent()) return;
+        const Point centre = CentreOf(frame);
+        if (InsideRead(results_, Point{centre.x / scaled.scale, centre.y / scaled.scale})) continue;
+        bzreader::ReadResult fromFrame;
+        bool backward = false;
+        if (!ReadFrame(scaled.picture, binary, frame, budget_, &fromFrame, &backward)) {
+            if (backward && scaled.scale == 1.0) KeepUnread(lightOnDark, frame);
+            continue;
+        }
+        for (bzreader::Point& corner : fromFrame.corners) {
+            corner.x /= scaled.scale;
+            corner.y /= scaled.scale;
+        }
+        AddUnlessKnown(&results_, std::move(fromFrame));
+    }
+}
+
+LocateStats ReadSession::LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t directions,
+                                       int32_t spacing, Stage stage) {
+    LocateStats seen;
+    if (!ViewAfforded(scaled, lightOnDark) || !Begin(stage, 0.0)) return seen;
+    const std::vector<SymbolFrame> frames =
+        LocateSymbols(scaled.views.Of(lightOnDark), ScanOptions(directions, spacing), &seen);
+    // A locate the budget stopped gives no frame: the read ran out.
+    if (seen.stopped) timedOut_ = true;
+    ReadFrames(scaled, lightOnDark, frames);
+    return seen;
+}
+
+// Both polarities come from one scan of the dark-bars view (light on dark
+// first on a mostly dark picture): the light-bars view is made only where
+// that scan found frames light on dark, and a picture without a symbol is
+// scanned once. The coarse scan reads most single symbols (any angle,
+// light on dark, 3 rows).
+void ReadSession::CoarseScan() {
+    if (!ViewAfforded(given_, false) || !Begin(Stage::CoarseScan, 0.0)) return;
+    std::vector<SymbolFrame> found[2];
+    LocateBothPolarities(given_.views.Of(false), ScanOptions(kFirstDirections, kQuickSpacing), found,
+                         coarse_);
+    if (coarse_[0].stopped || coarse_[1].stopped) timedOut_ = true;
+    for (const bool lightOnDark : polarities_) {
+        if (Done() || Spent()) break;
+        ReadFrames(given_, lightOnDark, found[Index(lightOnDark)]);
+    }
+}
+
+// Nothing read, but a scan fitted frames whose row indicators count the
+// rows from the bottom: each such frame is read once more as a mirrored
+// symbol's, before the dearer scans. Symbols the right way round never get
+// there, so the read costs nothing where it is not wanted; the correction
+// vouches for a mirrored read as for any other. Each frame is tried once
+// over the whole read.
+void ReadSession::MirroredFrames() {
+    for (; results_.empty() && mirrorTried_ < unread_.size(); ++mirrorTried_) {
+        if (Done() || Spent()) return;
+        const UnreadFrame& kept = unread_[mirrorTried_];
+        bzreader::ReadResult read;
+        bool backward = false;
+        if (!ReadFrame(given_.picture, given_.views.Of(kept.lightOnDark), Mirrored(kept.frame), budget_,
+                       &read, &backward))
+            continue;
+        read.mirrored = true;
+        AddUnlessKnown(&results_, std::move(read));
+    }
+}
+
+// Where the 4 directions matched a guard pattern and symbols are still
+// wanted, 8 directions. A polarity without a single match in 4 directions
+// has none in 8 either: the other 4 directions see the same bars, only
+// more obliquely.
+void ReadSession::MoreDirections() {
+    for (const bool lightOnDark : polarities_) {
+        if (Done() || Spent()) break;
+        LocateStats& seen = coarse_[Index(lightOnDark)];
+        if (seen.hits == 0) continue;
+        LocateStats more =
+            LocateAndRead(given_, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
+        seen.hits = std::max(seen.hits, more.hits);
+        seen.edges = std::max(seen.edges, more.edges);
+        seen.hitPoints = std::move(more.hitPoints);
+    }
+}
+
+// Per polarity, the decoder's stages (they read some damaged upright
+// symbols the coarse scan misses), then the full scan for fine modules,
+// perspective and every symbol of a busy picture; frames of symbols
+// already read are passed over. The decoder reads upright symbols only,
+// whose guard patterns the coarse scan's level lines cross many times:
+// where that scan fitted no edge at all, the decoder is not tried on that
+// polarity. Nor is the full scan where the coarse one matched no guard
+// pattern on a single line: a symbol's patterns are crossed by dozens of
+// its lines unless the modules are too fine for them (see TwiceSize).
+void ReadSession::DecoderAndFullScan() {
+    for (const bool lightOnDark : polarities_) {
+        if (Done() || Spent()) break;
+        const LocateStats& seen = coarse_[Index(lightOnDark)];
+        // Every match of the coarse scan on a symbol it read (several
+        // symbols, all read): nothing is left for the later steps.
+        if (!results_.empty() && !StrayHits(results_, seen)) continue;
+        if (seen.edges > 0 &&
+            Begin(Stage::Decoder, kDecoderMsPerMegapixel * Megapixels(given_.picture))) {
+            bzreader::ReadResult read;
+            if (ReadWithDecoder(given_.picture, lightOnDark, &read))
+                AddUnlessKnown(&results_, std::move(read));
+            if (Done() || Spent()) break;
+        }
+        if (seen.hits < kFullScanHits) continue;
+        full_[Index(lightOnDark)] = LocateAndRead(given_, lightOnDark, plan_.fullScanDirections,
+                                                  kFullScanSpacing, Stage::FullScan);
+        if (!plan_.fullScanOnEveryPolarity) break;
+    }
+}
+
+// A scan fitted a guard pattern's edge but nothing was read there: modules
+// too fine for one-pixel scan lines (under about 1.6 pixels) blur into grey
+// there. The picture at twice the size has them two to four pixels wide;
+// the coarse scans look at it on the polarities that showed an edge. A
+// small picture (such symbols are small) gets that look on its likelier
+// polarity even when no scan matched anything: there it costs about what
+// the full scan would. With symbols read already (ReadAll), only a
+// polarity whose matches do not all lie on them gets the look.
+void ReadSession::TwiceSize() {
+    if (Done() || Spent() || !plan_.twiceSize) return;
+    bool seen[2];
+    for (int p = 0; p < 2; ++p)
+        seen[p] = (coarse_[p].edges > 0 || full_[p].edges > 0) &&
+                  (results_.empty() || StrayHits(results_, coarse_[p]) || StrayHits(results_, full_[p]));
+    if (results_.empty() && given_.picture.size() <= kSmallPicturePixels)
+        seen[Index(polarities_[0])] = true;
+    // The picture at twice the size has four times the pixels.
+    if (!(seen[0] || seen[1]) || given_.picture.size() > kTwiceSizeMaxPixels ||
+        !Begin(Stage::TwiceSize, kTwiceSizeMsPerMegapixel * Megapixels(given_.picture)))
+        return;
+    const OwnedPicture twice = UpsampleTwice(given_.picture);
+    if (twice.width <= 0) return;
+    Scaled scaled{twice.view(), BinaryViews(twice.view()), 2.0};
+    for (const bool lightOnDark : polarities_) {
+        if (Done() || Spent()) break;
+        if (!seen[Index(lightOnDark)]) continue;
+        const LocateStats first =
+            LocateAndRead(scaled, lightOnDark, kFirstDirections, kQuickSpacing, Stage::CoarseScan);
+        if (first.hits > 0 && !Done() && !Spent())
+            LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
+    }
+}
+
+}  // namespace engine
+}  // namespace bz

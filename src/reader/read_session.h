@@ -1,0 +1,121 @@
+// One read of one picture, as a sequence of steps over the state they
+// share: the symbols read so far, what the scans saw, the frames kept for
+// a read as mirrored symbols, and the budget's verdicts. The order of the
+// steps is one table (kReadSteps in read_session.cpp), the same for every
+// effort; what an effort changes is a row of another (kEffortPlans).
+//
+//   1. CoarseScan: both polarities from one scan of the dark-bars view, 4
+//      directions, lines 4 pixels apart; reads the frames it fits.
+//   2. MirroredFrames: nothing read, but frames whose row indicators count
+//      from the outline's bottom: read as mirrored symbols (after each of
+//      the scans that may fit such frames anew).
+//   3. MoreDirections: 8 directions on each polarity that matched.
+//   4. DecoderAndFullScan: per polarity with stray matches, the five
+//      functions' stages, then the full scan of the effort's directions.
+//   5. TwiceSize: where edges were seen but nothing read (or on a small
+//      picture), the coarse look at the picture at twice its size.
+#ifndef BZDECODE_READER_READ_SESSION_H
+#define BZDECODE_READER_READ_SESSION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "bzreader.h"
+#include "core/grey_view.h"
+#include "reader/binary_views.h"
+#include "reader/budget.h"
+#include "reader/engine.h"
+#include "reader/locate.h"
+
+namespace bz {
+namespace engine {
+
+// What an effort changes in the steps.
+struct EffortPlan {
+    bzreader::Effort effort;
+    int32_t fullScanDirections;    // directions of the full scan over 180 degrees
+    bool fullScanOnEveryPolarity;  // false: on the first polarity that gets one only
+    bool twiceSize;                // whether the look at twice the size is taken
+};
+
+// The plan of an effort (Normal's for a value outside the enum).
+const EffortPlan& PlanOf(bzreader::Effort effort);
+
+class ReadSession {
+public:
+    // picture: packed rows, alive for the session's lifetime; options
+    // valid (ValidOptions); budget alive for the session's lifetime.
+    ReadSession(GreyView picture, const bzreader::ReadOptions& options, const Budget& budget);
+
+    // Runs every step of the table in order and gives what was read (at
+    // most options.maxSymbols, first read first) and, in *outcome, whether
+    // the read ran out of time and what began when.
+    std::vector<bzreader::ReadResult> Run(ReadOutcome* outcome);
+
+    // The steps (see the file's comment). Each does nothing once enough
+    // symbols are read or the budget is spent.
+    void CoarseScan();
+    void MirroredFrames();
+    void MoreDirections();
+    void DecoderAndFullScan();
+    void TwiceSize();
+
+private:
+    // A picture the scans look at: the one given, or one made from it at
+    // `scale` times its size, with its binary views.
+    struct Scaled {
+        GreyView picture;
+        BinaryViews views;
+        double scale;
+    };
+    // A frame whose grid read found its rows running backwards, kept for
+    // the read as a mirrored symbol.
+    struct UnreadFrame {
+        bool lightOnDark;
+        SymbolFrame frame;
+    };
+
+    bool Done() const { return results_.size() >= wanted_; }
+    // Whether the budget is spent (remembered once it is).
+    bool Spent();
+    // Whether a step may begin: one that stops at the budget (costMs 0)
+    // where it is not spent yet, one that cannot stop where the rest
+    // affords costMs; what begins is recorded, and a step passed over for
+    // its cost makes a read that finds nothing a time-out too.
+    bool Begin(Stage stage, double costMs);
+    // Whether scaled holds the polarity's binary view or the budget's rest
+    // affords making it.
+    bool ViewAfforded(Scaled& scaled, bool lightOnDark);
+    LocateOptions ScanOptions(int32_t directions, int32_t spacing) const;
+    // Reads the frames that are not inside a symbol read already; what it
+    // reads is put back in the given picture's coordinates.
+    void ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector<SymbolFrame>& frames);
+    // Locates on one polarity of scaled and reads what it finds; what the
+    // scan saw.
+    LocateStats LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t directions, int32_t spacing,
+                              Stage stage);
+    void KeepUnread(bool lightOnDark, const SymbolFrame& frame);
+
+    const EffortPlan& plan_;
+    const Budget& budget_;
+    const std::size_t wanted_;
+    Scaled given_;
+    bool polarities_[2];  // the likelier polarity first
+    std::vector<bzreader::ReadResult> results_;
+    ReadOutcome outcome_;
+    bool timedOut_ = false;
+    // A step passed over because the budget's rest could not afford it:
+    // nothing read then is a time-out too, though the cheaper, stoppable
+    // steps still use what is left.
+    bool passedOver_ = false;
+    LocateStats coarse_[2];
+    LocateStats full_[2];
+    std::vector<UnreadFrame> unread_;
+    std::size_t mirrorTried_ = 0;
+};
+
+}  // namespace engine
+}  // namespace bz
+
+#endif

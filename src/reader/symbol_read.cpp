@@ -1,0 +1,154 @@
+#include "reader/symbol_read.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/limits.h"
+#include "core/symbol_facts.h"
+#include "pipeline/decode_pipeline.h"
+#include "reader/grid_read.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+void SetPayload(Payload payload, bzreader::ReadResult* result) {
+    result->payload = std::move(payload.bytes);
+    result->eci = std::move(payload.eci);
+    result->macro = std::move(payload.macro);
+}
+
+// A levelled-picture point back in the picture as it was given: the
+// levelled pixel (x, y) sampled the source at the point turned about the
+// centre by the same sine and cosine.
+bzreader::Point Unturn(double x, double y, const SymbolPlacement& placement, GreyView picture) {
+    const double cx = picture.width * 0.5;
+    const double cy = picture.height * 0.5;
+    const double s = placement.turn.sine;
+    const double c = placement.turn.cosine;
+    bzreader::Point p;
+    p.x = (x - cx) * c - (y - cy) * s + cx;
+    p.y = (x - cx) * s + (y - cy) * c + cy;
+    return p;
+}
+
+// Sets *backward (and reads nothing) where the row indicators count the
+// rows from the outline's bottom: a symbol seen from behind, whose frame
+// needs top and bottom swapped (see Mirrored).
+bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+                   double lineSpacing, const Budget& budget, bzreader::ReadResult* result,
+                   bool* backward) {
+    CodewordGrid grid;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget)) return false;
+    if (grid.backwardLines >= 2 && grid.backwardLines > 2 * grid.forwardLines) {
+        *backward = true;
+        return false;
+    }
+    if (grid.rows <= 0 || grid.dataColumns <= 0 || grid.ecLevel < 0 || grid.ecLevel > kMaxEcLevel)
+        return false;
+    const int32_t count = grid.rows * grid.dataColumns;
+    const int32_t ecCount = CheckCountOfLevel(grid.ecLevel);
+    if (count > kMaxSequenceLength || count < ecCount + 1 ||
+        static_cast<int32_t>(grid.codewords.size()) != count)
+        return false;
+    // Values 0 ... 928, and the unreadable mark: the erasures.
+    std::vector<uint32_t> sequence(grid.codewords.begin(), grid.codewords.end());
+    std::vector<uint32_t> corrected(static_cast<size_t>(kWorkArrayCapacity));
+    PayloadDestination to;
+    CorrectionCounts counts;
+    if (DecodeSequence(sequence.data(), count, ecCount, CorrectMarkedErasures, corrected.data(),
+                       to.Output(), &counts) != Status::Ok)
+        return false;
+
+    result->status = bzreader::Status::Ok;
+    result->path = bzreader::ReadPath::Engine;
+    SetPayload(to.Finish(), result);
+    result->rows = grid.rows;
+    result->dataColumns = grid.dataColumns;
+    result->ecLevel = grid.ecLevel;
+    result->codewordsCorrected = counts.errors;
+    result->erasures = counts.erasures;
+    const Point corners[4] = {frame.corners.topLeft, frame.corners.topRight,
+                              frame.corners.bottomRight, frame.corners.bottomLeft};
+    for (int i = 0; i < 4; ++i) result->corners[i] = bzreader::Point{corners[i].x, corners[i].y};
+    return true;
+}
+
+}  // namespace
+
+bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* result) {
+    std::vector<uint8_t> copy(picture.data, picture.data + picture.size());
+    if (lightOnDark)
+        for (uint8_t& v : copy) v = static_cast<uint8_t>(255 - v);
+    std::vector<int32_t> matrix(kWorkArrayCapacity);
+    std::vector<uint32_t> codewords(kWorkArrayCapacity), corrected(kWorkArrayCapacity);
+    SymbolLayout layout{};
+    SymbolPlacement placement{};
+    if (SampleSymbol(GreyImage{copy.data(), picture.width, picture.height}, &layout, matrix.data(),
+                     &placement) != Status::Ok)
+        return false;
+    PayloadDestination to;
+    CorrectionCounts counts;
+    if (DecodeSampledSymbol(&layout, matrix.data(), codewords.data(), corrected.data(), to.Output(),
+                            &counts) != Status::Ok)
+        return false;
+
+    result->status = bzreader::Status::Ok;
+    result->path = bzreader::ReadPath::Decoder;
+    SetPayload(to.Finish(), result);
+    result->rows = layout.rows;
+    result->dataColumns = layout.columns - 4;
+    result->ecLevel = LevelOfCheckCount(layout.ecCount);
+    result->erasures = counts.erasures;
+    const Borders& b = placement.borders;
+    result->corners[0] = Unturn(b.left, b.top, placement, picture);
+    result->corners[1] = Unturn(b.right + 1.0, b.top, placement, picture);
+    result->corners[2] = Unturn(b.right + 1.0, b.bottom + 1.0, placement, picture);
+    result->corners[3] = Unturn(b.left, b.bottom + 1.0, placement, picture);
+    return true;
+}
+
+// Scan lines three quarters of a module apart first, and at least 2
+// pixels (rows are 3 modules tall or more, so each row is crossed 4 times
+// or more); where that grid does not pass the correction, every pixel row
+// of the outline. A frame with a mended outline (a corner cut off) tries
+// that first at each spacing: one guard pattern ending well short of the
+// other is rarely anything else, and the outline as fitted then runs
+// slanted through the rows. A grid whose rows run backwards is not read
+// again.
+bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+               const Budget& budget, bzreader::ReadResult* result, bool* backward) {
+    SymbolFrame mended = frame;
+    mended.corners = frame.mended;
+    const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
+    *backward = false;
+    for (const double spacing : {sparse, 1.0}) {
+        if (budget.Spent()) return false;
+        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, budget, result, backward))
+            return true;
+        if (*backward) return false;
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, result, backward)) return true;
+        if (*backward) return false;
+    }
+    return false;
+}
+
+// A symbol seen from behind reads, along the locator's reading direction
+// (start pattern to stop pattern), exactly as it was printed: flipping it
+// left-right reverses both the bars of every codeword and their order in
+// the row. What the flip does change is the hand of the outline: the
+// locator puts "top" on the left of the reading direction, which for a
+// mirrored symbol is its last row. The frame with top and bottom swapped
+// is the mirrored symbol's true frame.
+SymbolFrame Mirrored(const SymbolFrame& frame) {
+    SymbolFrame out = frame;
+    auto flip = [](const Quad& q) { return Quad{q.bottomLeft, q.bottomRight, q.topRight, q.topLeft}; };
+    out.corners = flip(frame.corners);
+    out.mended = flip(frame.mended);
+    return out;
+}
+
+}  // namespace engine
+}  // namespace bz

@@ -1,0 +1,41 @@
+// One symbol read into a result: from a frame the locator fitted (the grid
+// sampler, then the one way from codewords to bytes with the engine's
+// erasure corrector), or by the five functions' own stages on a copy of the
+// picture. Each reports bytes only where the correction vouches for them.
+#ifndef BZDECODE_READER_SYMBOL_READ_H
+#define BZDECODE_READER_SYMBOL_READ_H
+
+#include "bzreader.h"
+#include "core/grey_view.h"
+#include "reader/binarize.h"
+#include "reader/budget.h"
+#include "reader/geometry_types.h"
+
+namespace bz {
+namespace engine {
+
+// The decoder's stages on a copy of the picture (inverted for
+// lightOnDark). They are exact where they read; their correction keeps two
+// syndromes back, as the decoder does. True with *result filled (path
+// Decoder, corners in picture's coordinates) when a symbol was read.
+bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* result);
+
+// Reads the symbol in frame from binary (picture's binary view; picture
+// itself may have no pixels, see ReadCodewordGrid): scan lines three
+// quarters of a module apart first, then every pixel row, each first on
+// the mended outline where the frame has one. True with *result filled
+// (path Engine, the frame's corners). False with *backward set (and
+// nothing read) where the row indicators count the rows from the outline's
+// bottom: a symbol seen from behind, whose frame needs top and bottom
+// swapped (see Mirrored). The grid reads stop at the budget.
+bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
+               const Budget& budget, bzreader::ReadResult* result, bool* backward);
+
+// The frame of a symbol seen from behind, from the frame the locator
+// fitted to it: top and bottom swapped.
+SymbolFrame Mirrored(const SymbolFrame& frame);
+
+}  // namespace engine
+}  // namespace bz
+
+#endif
