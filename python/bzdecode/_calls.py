@@ -10,8 +10,6 @@ from ._symbols import Symbol
 
 _BZ_OK = 1
 _BZ_NOT_DECODED = 0
-_BZ_ERR_FILE_OPEN = 0x201
-_BZ_ERR_MEMORY = 0x300
 _EFFORTS = {"fast": 0, "normal": 1, "thorough": 2}
 
 
@@ -55,24 +53,16 @@ def decode(picture):
 
 
 def _grey_of_file(path):
-    """A file's grey picture: the library's loader for what it loads, PIL
-    (when installed) for what it refuses, such as PNG, JPEG or 24-bit BMP."""
-    try:
-        return load_bmp(path)
-    except Error as refused:
-        if refused.code in (_BZ_ERR_FILE_OPEN, _BZ_ERR_MEMORY):
-            raise
-        try:
-            from PIL import Image
-        except ImportError:
-            raise refused from None
-        try:
-            with Image.open(path) as image:
-                image.load()
-                return to_grey(image)
-        except (OSError, SyntaxError, ValueError) as unreadable:
-            # PIL could not read it either: the loader's code says why.
-            raise refused from unreadable
+    """A file's grey picture, read as the command-line tool reads it: BMP
+    through the library's loader (the tool's own BMP reader for what it
+    refuses), PNG, JPEG, GIF, TIFF and Netpbm through the tool's readers,
+    within its pixel cap. Raises bzdecode.Error with the tool's code and
+    words otherwise."""
+    name = os.fsencode(path)
+    code, grey, explanation = _core.read_picture(name)
+    if code != _BZ_OK:
+        raise Error(code, os.fsdecode(name), explanation)
+    return grey
 
 
 def read(picture, *, effort="normal", time_budget_ms=0.0, max_symbols=16):
@@ -86,10 +76,12 @@ def read(picture, *, effort="normal", time_budget_ms=0.0, max_symbols=16):
     empty when none was read. The GIL is released while the engine reads,
     so threads may read pictures at the same time.
 
-    A file goes through the library's BMP loader when it loads; otherwise
-    through PIL, if installed. Raises bzdecode.Error with the loader's code
-    when neither reads it (513 when it cannot be opened), TypeError and
-    ValueError for pictures to_grey refuses or a wrong option.
+    A file is read as the command-line tool reads it (the same formats,
+    pixel cap, result codes and messages). Raises bzdecode.Error with the
+    tool's code when it does not read (513 a folder or a file that cannot
+    be opened, 514 a file that ends too early, 515 not a picture it reads,
+    771 more than 134217728 pixels), TypeError and ValueError for pictures
+    to_grey refuses or a wrong option.
     """
     if effort not in _EFFORTS:
         raise ValueError(f"effort is one of {', '.join(_EFFORTS)}, not {effort!r}")

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include "decoder_binding.h"
+#include "picture_binding.h"
 #include "reader_binding.h"
 
 PYBIND11_MODULE(_core, module) {
@@ -12,4 +13,5 @@ PYBIND11_MODULE(_core, module) {
     module.attr("__version__") = BZDECODE_VERSION;
     bzpy::AddDecoderFunctions(module);
     bzpy::AddReaderFunctions(module);
+    bzpy::AddPictureFunctions(module);
 }

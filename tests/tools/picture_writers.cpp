@@ -215,7 +215,7 @@ std::string EncodeGif(int width, int height, const std::vector<uint8_t>& palette
     return out;
 }
 
-std::string EncodeTiff(const Samples& s, int compression) {
+std::string EncodeTiff(const Samples& s, int compression, int rowsPerStrip, int orientation) {
     char path[] = "/tmp/bzdecode-tiff-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return std::string();
@@ -229,7 +229,8 @@ std::string EncodeTiff(const Samples& s, int compression) {
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, s.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<uint16_t>(compression));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1u);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(rowsPerStrip));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<uint16_t>(orientation));
     if (s.channels == 2 || s.channels == 4) {
         const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);

@@ -51,9 +51,11 @@ std::string EncodeGif(int width, int height, const std::vector<uint8_t>& palette
                       const std::vector<uint8_t>& indices, int transparent = -1, bool interlaced = false,
                       int extraFrames = 0);
 
-// TIFF of samples (8 or 16 bits), in one strip per row; alpha as
-// unassociated extra sample; compression a libtiff COMPRESSION_ value.
-std::string EncodeTiff(const Samples& samples, int compression);
+// TIFF of samples (8 or 16 bits), rowsPerStrip rows a strip; alpha as
+// unassociated extra sample; compression a libtiff COMPRESSION_ value;
+// orientation a libtiff ORIENTATION_ value (the samples are stored in
+// file order, first row first, whatever it says).
+std::string EncodeTiff(const Samples& samples, int compression, int rowsPerStrip = 1, int orientation = 1);
 
 // BMP by hand: 24-bit or 32-bit (bottom-up, or top-down), with bit fields
 // and an alpha mask in a 124-byte header for 4-channel samples.

@@ -344,7 +344,7 @@ TEST_F(ReaderPictureInput, RefusalsSayWhatIsWrong) {
     }
     EXPECT_EQ(picture.Load(dir.File("missing.png"), &detail), BzErrFileOpen);
     EXPECT_EQ(picture.Load(dir.File(""), &detail), BzErrFileOpen) << "a folder";
-    EXPECT_NE(detail.find("use -r"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("is a folder"), std::string::npos) << detail;
 }
 
 // Inputs that once broke the fuzz target end cleanly here too, so that the
