@@ -149,7 +149,7 @@ std::string EncodePalettePng(int width, int height, int bits, const std::vector<
     return WritePng(width, height, bits, PNG_COLOR_TYPE_PALETTE, false, rows, &palette, &alphas);
 }
 
-std::string EncodeJpeg(const Samples& s, int quality, JpegInk ink) {
+std::string EncodeJpeg(const Samples& s, int quality, JpegInk ink, JpegScans scans) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -165,6 +165,22 @@ std::string EncodeJpeg(const Samples& s, int quality, JpegInk ink) {
     jpeg_set_quality(&cinfo, quality, TRUE);
     // libjpeg marks every CMYK file as Adobe's (inverted) unless told not to.
     if (ink == JpegInk::Plain) cinfo.write_Adobe_marker = FALSE;
+    jpeg_scan_info perComponent[4];
+    switch (scans) {
+        case JpegScans::Interleaved: break;
+        case JpegScans::Restarts: cinfo.restart_in_rows = 1; break;
+        case JpegScans::Progressive: jpeg_simple_progression(&cinfo); break;
+        case JpegScans::OneScanPerComponent:
+            for (int c = 0; c < s.channels; ++c) {
+                perComponent[c] = jpeg_scan_info{};
+                perComponent[c].comps_in_scan = 1;
+                perComponent[c].component_index[0] = c;
+                perComponent[c].Se = 63;
+            }
+            cinfo.scan_info = perComponent;
+            cinfo.num_scans = s.channels;
+            break;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(s.width) * s.channels);
     for (int y = 0; y < s.height; ++y) {

@@ -41,8 +41,13 @@ std::string EncodePalettePng(int width, int height, int bits, const std::vector<
 // JPEG of 8-bit grey or colour samples, or of CMYK samples (4 channels:
 // cyan, magenta, yellow, black as ink amounts) stored plainly or, as
 // Adobe's programs store it, inverted with an Adobe marker.
+// The scans: all components in one, the same with a restart marker after
+// every row of blocks, progressive (libjpeg's own script), or one
+// sequential scan per component.
 enum class JpegInk { None, Plain, AdobeInverted };
-std::string EncodeJpeg(const Samples& samples, int quality, JpegInk ink = JpegInk::None);
+enum class JpegScans { Interleaved, Restarts, Progressive, OneScanPerComponent };
+std::string EncodeJpeg(const Samples& samples, int quality, JpegInk ink = JpegInk::None,
+                       JpegScans scans = JpegScans::Interleaved);
 
 // GIF: indices into palette (red, green, blue each; 2 to 256 entries, a
 // power of two), one frame, with a transparent index or -1; more frames
