@@ -2,7 +2,9 @@
 // at its pixel cap (134217728 pixels), one of every format and layout, and
 // on the hostile files that name more: the peak heap of one load beyond
 // what the process held before, against the grey picture it makes, and
-// the time it takes. Prints a markdown table.
+// the time it takes. Prints a markdown table. The grey picture is the
+// reader's one buffer that must grow with the picture: the aim is a peak
+// of about 1 x it, at most 2 x.
 //
 //   bzdecode_picture_input_peak [--folder DIR] [--keep] [--only NAME]
 //                               [--heap-counter PATH]
@@ -228,7 +230,7 @@ bool WriteTiff(const std::string& path, int width, int height, int channels, int
 struct Case {
     const char* name;
     const char* what;
-    int64_t width;   // of the grey picture the file names
+    int64_t width;   // of the picture the file names (for a GIF, its frame)
     int64_t height;
     std::function<bool(const std::string&)> write;
 };
@@ -249,7 +251,7 @@ std::vector<Case> Cases() {
         {"jpeg-progressive", "JPEG, colour, progressive", s, s,
          [=](const std::string& p) { return WriteJpeg(p, s, s, true); }},
         {"gif", "GIF", s, s, [=](const std::string& p) { return WriteGif(p, s, s, s, s); }},
-        {"gif-frame-over-cap", "GIF, 1 x 1 screen, 65535 x 65535 frame", 1, 1,
+        {"gif-frame-over-cap", "GIF, 1 x 1 screen, 65535 x 65535 frame", 65535, 65535,
          [](const std::string& p) { return WriteGif(p, 1, 1, 65535, 65535); }},
         {"tiff-rgb-lzw", "TIFF, RGB, LZW, default strips", s, s,
          [=](const std::string& p) { return WriteTiff(p, s, s, 3, COMPRESSION_LZW, false); }},
@@ -363,7 +365,7 @@ int main(int argc, char** argv) {
     if (madeFolder) folder = (fs::temp_directory_path() / ("bzdecode-input-peak-" + std::to_string(getpid()))).string();
     fs::create_directories(folder);
 
-    std::printf("| file | grey MB | file MB | code | peak heap MB | x grey | seconds |\n");
+    std::printf("| file | picture MB | file MB | code | peak heap MB | x grey | seconds |\n");
     std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
     for (const Case& c : Cases()) {
         if (!only.empty() && only != c.name) continue;
@@ -380,9 +382,11 @@ int main(int argc, char** argv) {
             continue;
         }
         const double grey = static_cast<double>(c.width) * static_cast<double>(c.height);
-        std::printf("| %s | %.0f | %.0f | %d | %.0f | %.2f | %.2f |\n", c.what, grey / 1e6,
-                    static_cast<double>(fs::file_size(path, error)) / 1e6, code, peak / 1e6, peak / grey,
-                    seconds);
+        // A file refused before its picture was made has no ratio to show.
+        char ratio[32] = "-";
+        if (code == BzOk) std::snprintf(ratio, sizeof ratio, "%.2f", peak / grey);
+        std::printf("| %s | %.0f | %.0f | %d | %.0f | %s | %.2f |\n", c.what, grey / 1e6,
+                    static_cast<double>(fs::file_size(path, error)) / 1e6, code, peak / 1e6, ratio, seconds);
         std::fflush(stdout);
         if (!keep) fs::remove(path, error);
     }
