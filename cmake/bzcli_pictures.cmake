@@ -33,3 +33,23 @@ function(bzcli_use_picture_libraries target)
   target_compile_definitions(${target} PRIVATE ${BZCLI_PICTURE_DEFINITIONS})
   target_link_libraries(${target} PRIVATE ${BZCLI_PICTURE_LIBRARIES})
 endfunction()
+
+# The tool's picture input (the format readers, the loader-first BMP path
+# and the result codes' words), which the Python module and the
+# benchmarks compile in as well, so that every interface reads a file the
+# same way. Each source compiles to nothing where it does not apply
+# (the libraries' readers on Windows, the Windows ones elsewhere).
+set(BZCLI_PICTURE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/picture_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/byte_source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/grey_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/file_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/result_codes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_bmp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_pnm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_png.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_jpeg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_gif.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_tiff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_wic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/file_names_win.cpp)

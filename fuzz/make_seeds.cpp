@@ -39,6 +39,16 @@ int WritePictureSeeds(const std::string& dir) {
         {"grey.jpg", EncodeJpeg(grey, 80)},
         {"colour.jpg", EncodeJpeg(rgb, 80)},
         {"cmyk.jpg", EncodeJpeg(rgba, 80, JpegInk::AdobeInverted)},
+        // The scan layouts whose early ends the JPEG reader tells apart.
+        {"progressive.jpg", EncodeJpeg(rgb, 80, JpegInk::None, JpegScans::Progressive)},
+        {"restarts.jpg", EncodeJpeg(rgb, 80, JpegInk::None, JpegScans::Restarts)},
+        {"scan_per_component.jpg", EncodeJpeg(rgb, 80, JpegInk::None, JpegScans::OneScanPerComponent)},
+        // Thin shapes, read a row at a time; an interlaced one whose rows
+        // leave passes empty.
+        {"tall.png", EncodePng(Pattern(1, 40, 3))},
+        {"wide_interlaced.png", EncodePng(Pattern(40, 1, 2), true)},
+        // A page in one strip, stored from its bottom-right corner.
+        {"one_strip.tif", EncodeTiff(rgb, COMPRESSION_ADOBE_DEFLATE, 9, ORIENTATION_BOTRIGHT)},
         {"frames.gif", EncodeGif(12, 9, palette, indices, 2, true, 1)},
         {"grey16.tif", EncodeTiff(grey16, COMPRESSION_LZW)},
         {"rgba.tif", EncodeTiff(rgba, COMPRESSION_ADOBE_DEFLATE)},

@@ -1,10 +1,13 @@
 // The reader tool's picture input fed arbitrary file bytes: every format
 // reader (BMP, PNG, JPEG, GIF, TIFF, Netpbm) is reached through the kind
-// the first bytes name, and a BMP also through Picture::Load, which tries
-// the library's loader first and the tool's BMP reader for what it
-// refuses. Each ends with a code of the library's table and a reason; a
-// picture that loads is as large as it says and within the reader's cap.
-// A PNG is also tried with its chunks' checksums made right.
+// the first bytes name, from memory (as standard input is read) and from a
+// file through Picture::Load (as the tool and the Python module read
+// files), which for a BMP tries the library's loader first and the tool's
+// BMP reader for what it refuses. Each ends with a code of the library's
+// table and a reason; a picture that loads is as large as it says and
+// within the reader's cap; but for BMPs, whose loader is another reader,
+// a file and the same bytes in memory give the same code and pixels. A PNG
+// is also tried with its chunks' checksums made right.
 #include <zlib.h>
 
 #include <cstdio>
@@ -26,6 +29,7 @@ void CheckFailure(int result, const std::string& detail) {
     (void)detail;
 }
 
+// Reads data from memory and, through a file, as Picture::Load does.
 void CheckDecode(const uint8_t* data, size_t size) {
     bzcli::GreyImage image;
     std::string detail;
@@ -40,6 +44,34 @@ void CheckDecode(const uint8_t* data, size_t size) {
         CheckFailure(result, detail);
         bzfuzz::Check(!detail.empty(), "a refusal says why");
     }
+
+    static const std::string path = bzfuzz::ScratchFile();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    bzcli::Picture picture;
+    std::string fileDetail;
+    const int loaded = picture.Load(path, &fileDetail);
+    const BzBarImage* record = picture.record();
+    if (loaded == BzOk) {
+        bzfuzz::Check(record->image != nullptr && record->width > 0 && record->height >= 0,
+                      "a loaded file has pixels");
+        unsigned sum = 0;
+        for (int64_t i = 0; i < static_cast<int64_t>(record->width) * record->height; ++i)
+            sum += record->image[i];  // every pixel is readable
+        volatile unsigned sink = sum;
+        (void)sink;
+    } else {
+        CheckFailure(loaded, fileDetail);
+        bzfuzz::Check(record->image == nullptr, "a file that does not load leaves no picture");
+    }
+    if (bzcli::KindFromSignature(data, size) == bzcli::PictureKind::Bmp) return;
+    bzfuzz::Check(loaded == result, "a file reads as its bytes in memory do");
+    if (loaded == BzOk)
+        bzfuzz::Check(record->width == image.width && record->height == image.height &&
+                          std::memcmp(record->image, image.pixels.data(), image.pixels.size()) == 0,
+                      "a file gives the pixels its bytes in memory give");
 }
 
 // A PNG whose every complete chunk carries its right checksum: libpng
@@ -71,26 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckDecode(png.data(), png.size());
     }
 
-    std::string detail;
-    if (size < 2 || data[0] != 'B' || data[1] != 'M') return 0;
-    static const std::string path = bzfuzz::ScratchFile();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    bzcli::Picture picture;
-    const int loaded = picture.Load(path, &detail);
-    if (loaded == BzOk) {
-        const BzBarImage* record = picture.record();
-        bzfuzz::Check(record->image != nullptr && record->width > 0 && record->height >= 0,
-                      "a loaded BMP has pixels");
-        unsigned sum = 0;
-        for (int64_t i = 0; i < static_cast<int64_t>(record->width) * record->height; ++i)
-            sum += record->image[i];  // every pixel is readable
-        volatile unsigned sink = sum;
-        (void)sink;
-    } else {
-        CheckFailure(loaded, detail);
-    }
     return 0;
 }

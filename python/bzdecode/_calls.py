@@ -12,8 +12,6 @@ from ._symbols import Symbol
 
 _BZ_OK = 1
 _BZ_NOT_DECODED = 0
-_BZ_ERR_FILE_OPEN = 0x201
-_BZ_ERR_MEMORY = 0x300
 _EFFORTS = {"fast": 0, "normal": 1, "thorough": 2}
 # bzreader::Status values that read_all returns besides Ok and NotFound.
 _STATUS_OUT_OF_MEMORY = 3
@@ -62,24 +60,16 @@ def decode(picture):
 
 
 def _grey_of_file(path):
-    """A file's grey picture: the library's loader for what it loads, PIL
-    (when installed) for what it refuses, such as PNG, JPEG or 24-bit BMP."""
-    try:
-        return load_bmp(path)
-    except Error as refused:
-        if refused.code in (_BZ_ERR_FILE_OPEN, _BZ_ERR_MEMORY):
-            raise
-        try:
-            from PIL import Image
-        except ImportError:
-            raise refused from None
-        try:
-            with Image.open(path) as image:
-                image.load()
-                return to_grey(image)
-        except (OSError, SyntaxError, ValueError) as unreadable:
-            # PIL could not read it either: the loader's code says why.
-            raise refused from unreadable
+    """A file's grey picture, read as the command-line tool reads it: BMP
+    through the library's loader (the tool's own BMP reader for what it
+    refuses), PNG, JPEG, GIF, TIFF and Netpbm through the tool's readers,
+    within its pixel cap. Raises bzdecode.Error with the tool's code and
+    words otherwise."""
+    name = os.fsencode(path)
+    code, grey, explanation = _core.read_picture(name)
+    if code != _BZ_OK:
+        raise Error(code, os.fsdecode(name), explanation)
+    return grey
 
 
 def _checked_budget(time_budget_ms):
@@ -118,12 +108,14 @@ def read(picture, *, effort="normal", time_budget_ms=None, max_symbols=16):
     bzdecode.TimedOut (a bzdecode.Error, code 1024). The GIL is released
     while the engine reads, so threads may read pictures at the same time.
 
-    A file goes through the library's BMP loader when it loads; otherwise
-    through PIL, if installed. Raises bzdecode.Error with the loader's code
-    when neither reads it (513 when it cannot be opened), TypeError and
-    ValueError for pictures to_grey refuses or a wrong option (an effort
-    not named above, a budget that is negative, not finite or not a
-    number, a max_symbols below 1 or not whole).
+    A file is read as the command-line tool reads it (the same formats,
+    pixel cap, result codes and messages). Raises bzdecode.Error with the
+    tool's code when it does not read (513 a folder or a file that cannot
+    be opened, 514 a file that ends too early, 515 not a picture it reads,
+    771 more than 134217728 pixels), TypeError and ValueError for pictures
+    to_grey refuses or a wrong option (an effort not named above, a budget
+    that is negative, not finite or not a number, a max_symbols below 1 or
+    not whole).
     """
     if effort not in _EFFORTS:
         raise ValueError(f"effort is one of {', '.join(_EFFORTS)}, not {effort!r}")

@@ -25,19 +25,23 @@ class Error(Exception):
 
     ``code`` is the library's result code (an int, e.g. 513 when the file
     cannot be opened) and ``name`` its name in bzdecode.h (e.g.
-    ``"BzErrFileOpen"``); the message says what was being done.
+    ``"BzErrFileOpen"``); the message says what was being done and, for a
+    picture file, what is wrong and what to do, in the command-line
+    tool's words.
     """
 
-    def __init__(self, code, what):
+    def __init__(self, code, what, explanation=""):
         self.code = code
         self.name = CODE_NAMES.get(code, "unknown")
         self._what = what
-        super().__init__(f"{what}: result code {code} ({self.name})")
+        self._explanation = explanation
+        super().__init__(f"{what}: {explanation}" if explanation
+                         else f"{what}: result code {code} ({self.name})")
 
     def __reduce__(self):
         # Rebuilt from its own arguments, so that it survives pickling (a
         # Dask task that raises it hands it to the client that way).
-        return (type(self), (self.code, self._what))
+        return (type(self), (self.code, self._what, self._explanation))
 
 
 class TimedOut(Error):
@@ -47,5 +51,5 @@ class TimedOut(Error):
     command-line tool's code for the same outcome.
     """
 
-    def __init__(self, code=TIMED_OUT, what="reading"):
-        super().__init__(code, what)
+    def __init__(self, code=TIMED_OUT, what="reading", explanation=""):
+        super().__init__(code, what, explanation)

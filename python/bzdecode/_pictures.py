@@ -30,7 +30,8 @@ def _array_of_pil(image):
     mode = image.mode
     if mode in _WIDE_MODES or mode.startswith("I;"):
         raise TypeError(f"PIL image of mode {mode!r} has samples wider than 8 bits: "
-                        "convert it to 'L' the way that suits it first")
+                        "convert it to 'L' the way that suits it first, or give read() "
+                        "the file's path (it scales 16-bit samples as the tool does)")
     if mode not in ("L", "RGB", "RGBA"):
         # Palette, 1-bit, LA, CMYK and the rest: PIL's own conversion to
         # RGBA keeps every colour and any transparency.

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include "decoder_binding.h"
+#include "picture_binding.h"
 #include "reader_binding.h"
 #include "unlocked_work.h"
 
@@ -14,4 +15,5 @@ PYBIND11_MODULE(_core, module) {
     bzpy::AddDecoderFunctions(module);
     bzpy::AddReaderFunctions(module);
     bzpy::AddGateFunctions(module);
+    bzpy::AddPictureFunctions(module);
 }

@@ -4,6 +4,7 @@ refused with a clear exception before the libraries see it."""
 
 import numpy as np
 import pytest
+from PIL import Image
 
 import bzdecode
 from conftest import grey_by_pil
@@ -18,6 +19,8 @@ REFUSED = [
     pytest.param(np.zeros(30, np.uint8), ValueError, "shape", id="1-D"),
     pytest.param(np.zeros((2, 20, 30, 3), np.uint8), ValueError, "shape", id="4-D"),
     pytest.param(np.zeros((20, 30, 2), np.uint8), ValueError, "shape", id="two channels"),
+    # A 16-bit picture opened by PIL: its file's path reads instead.
+    pytest.param(Image.new("I;16", (30, 20)), TypeError, "file's path", id="PIL 16 bits"),
 ]
 
 

@@ -74,8 +74,8 @@ PICTURE_FORMS = {
     "PIL 1-bit": lambda grey, tmp: Image.fromarray(grey).convert("1"),
     "BMP path as str": lambda grey, tmp: str(_as_file(tmp, Image.fromarray(grey), "a.bmp")),
     "BMP path as bytes": lambda grey, tmp: bytes(_as_file(tmp, Image.fromarray(grey), "b.bmp")),
-    "24-bit BMP path (PIL)": lambda grey, tmp: _as_file(tmp, Image.fromarray(_colour_with_grey(grey)), "c.bmp"),
-    "PNG path (PIL)": lambda grey, tmp: _as_file(tmp, Image.fromarray(_transparent_ground(grey)), "d.png"),
+    "24-bit BMP path": lambda grey, tmp: _as_file(tmp, Image.fromarray(_colour_with_grey(grey)), "c.bmp"),
+    "PNG path": lambda grey, tmp: _as_file(tmp, Image.fromarray(_transparent_ground(grey)), "d.png"),
 }
 
 

@@ -149,7 +149,7 @@ std::string EncodePalettePng(int width, int height, int bits, const std::vector<
     return WritePng(width, height, bits, PNG_COLOR_TYPE_PALETTE, false, rows, &palette, &alphas);
 }
 
-std::string EncodeJpeg(const Samples& s, int quality, JpegInk ink) {
+std::string EncodeJpeg(const Samples& s, int quality, JpegInk ink, JpegScans scans) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
@@ -165,6 +165,22 @@ std::string EncodeJpeg(const Samples& s, int quality, JpegInk ink) {
     jpeg_set_quality(&cinfo, quality, TRUE);
     // libjpeg marks every CMYK file as Adobe's (inverted) unless told not to.
     if (ink == JpegInk::Plain) cinfo.write_Adobe_marker = FALSE;
+    jpeg_scan_info perComponent[4];
+    switch (scans) {
+        case JpegScans::Interleaved: break;
+        case JpegScans::Restarts: cinfo.restart_in_rows = 1; break;
+        case JpegScans::Progressive: jpeg_simple_progression(&cinfo); break;
+        case JpegScans::OneScanPerComponent:
+            for (int c = 0; c < s.channels; ++c) {
+                perComponent[c] = jpeg_scan_info{};
+                perComponent[c].comps_in_scan = 1;
+                perComponent[c].component_index[0] = c;
+                perComponent[c].Se = 63;
+            }
+            cinfo.scan_info = perComponent;
+            cinfo.num_scans = s.channels;
+            break;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(s.width) * s.channels);
     for (int y = 0; y < s.height; ++y) {
@@ -215,7 +231,7 @@ std::string EncodeGif(int width, int height, const std::vector<uint8_t>& palette
     return out;
 }
 
-std::string EncodeTiff(const Samples& s, int compression) {
+std::string EncodeTiff(const Samples& s, int compression, int rowsPerStrip, int orientation) {
     char path[] = "/tmp/bzdecode-tiff-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return std::string();
@@ -229,7 +245,8 @@ std::string EncodeTiff(const Samples& s, int compression) {
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, s.channels <= 2 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, static_cast<uint16_t>(compression));
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 1u);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(rowsPerStrip));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<uint16_t>(orientation));
     if (s.channels == 2 || s.channels == 4) {
         const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);

@@ -41,8 +41,13 @@ std::string EncodePalettePng(int width, int height, int bits, const std::vector<
 // JPEG of 8-bit grey or colour samples, or of CMYK samples (4 channels:
 // cyan, magenta, yellow, black as ink amounts) stored plainly or, as
 // Adobe's programs store it, inverted with an Adobe marker.
+// The scans: all components in one, the same with a restart marker after
+// every row of blocks, progressive (libjpeg's own script), or one
+// sequential scan per component.
 enum class JpegInk { None, Plain, AdobeInverted };
-std::string EncodeJpeg(const Samples& samples, int quality, JpegInk ink = JpegInk::None);
+enum class JpegScans { Interleaved, Restarts, Progressive, OneScanPerComponent };
+std::string EncodeJpeg(const Samples& samples, int quality, JpegInk ink = JpegInk::None,
+                       JpegScans scans = JpegScans::Interleaved);
 
 // GIF: indices into palette (red, green, blue each; 2 to 256 entries, a
 // power of two), one frame, with a transparent index or -1; more frames
@@ -51,9 +56,11 @@ std::string EncodeGif(int width, int height, const std::vector<uint8_t>& palette
                       const std::vector<uint8_t>& indices, int transparent = -1, bool interlaced = false,
                       int extraFrames = 0);
 
-// TIFF of samples (8 or 16 bits), in one strip per row; alpha as
-// unassociated extra sample; compression a libtiff COMPRESSION_ value.
-std::string EncodeTiff(const Samples& samples, int compression);
+// TIFF of samples (8 or 16 bits), rowsPerStrip rows a strip; alpha as
+// unassociated extra sample; compression a libtiff COMPRESSION_ value;
+// orientation a libtiff ORIENTATION_ value (the samples are stored in
+// file order, first row first, whatever it says).
+std::string EncodeTiff(const Samples& samples, int compression, int rowsPerStrip = 1, int orientation = 1);
 
 // BMP by hand: 24-bit or 32-bit (bottom-up, or top-down), with bit fields
 // and an alpha mask in a 124-byte header for 4-channel samples.

@@ -8,11 +8,13 @@
 #ifndef _WIN32
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bzdecode.h"
@@ -120,6 +122,36 @@ std::vector<FormatCase> LosslessCases() {
         cases.push_back(FormatCase{"BMP RLE" + std::to_string(bits),
                                    readertest::EncodeRleBmp(23, 5, bits, palette, indices), greys, 23, 0});
     }
+    // Rows wider than the piece the BMP and Netpbm readers take at a time
+    // (16384 pixels); alpha is looked for across every piece first.
+    const Samples wide = readertest::Pattern(16390, 2, 3), wideAlpha = readertest::Pattern(16390, 2, 4);
+    const Samples wide16 = readertest::Pattern(16390, 2, 3, 16);
+    add("BMP 24 bits wider than a piece", readertest::EncodeRgbBmp(wide, 24, false), wide);
+    add("BMP 32 bits with alpha wider than a piece", readertest::EncodeRgbBmp(wideAlpha, 32, false), wideAlpha);
+    add("PPM 16 bits wider than a piece", readertest::EncodePnm(wide16, 65535, false), wide16);
+    {
+        std::string pbm = "P4\n16390 2\n";
+        std::vector<uint8_t> greys;
+        for (int y = 0; y < 2; ++y) {
+            std::string row((16390 + 7) / 8, '\0');
+            for (int x = 0; x < 16390; ++x) {
+                const bool black = (x * 7 + y) % 3 == 0;
+                if (black) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+                greys.push_back(black ? 0 : 255);
+            }
+            pbm += row;
+        }
+        cases.push_back(FormatCase{"PBM wider than a piece", pbm, greys, 16390, 0});
+    }
+    // Interlaced pictures too small for some of the seven passes, and a
+    // picture a pixel wide.
+    for (const auto& size : {std::pair<int, int>{1, 1}, {1, 9}, {3, 2}, {9, 1}, {5, 5}}) {
+        const Samples s = readertest::Pattern(size.first, size.second, 4, 16);
+        add("PNG interlaced " + std::to_string(size.first) + " x " + std::to_string(size.second),
+            readertest::EncodePng(s, true), s);
+    }
+    const Samples tall = readertest::Pattern(1, 300, 4, 16);
+    add("PNG 1 x 300 colour and alpha 16 bits", readertest::EncodePng(tall), tall);
     add("PGM binary", readertest::EncodePnm(grey, 255, false), grey);
     add("PGM binary 16 bits", readertest::EncodePnm(grey16, 65535, false), grey16);
     add("PPM binary 16 bits", readertest::EncodePnm(rgb16, 65535, false), rgb16);
@@ -286,11 +318,15 @@ TEST_F(ReaderPictureInput, CutAndDamagedFilesOfEveryKindGiveClearCodes) {
         bzcli::GreyImage image;
         ASSERT_EQ(bzcli::DecodePictureBytes(bytes.data(), bytes.size(), &image, &detail), BzOk)
             << w.name << ": " << detail;
-        // Cut inside the header, and halfway through the pixels.
+        // Cut inside the header, and halfway through the pixels: from
+        // memory (standard input) and from a file alike.
         for (size_t length : {size_t{12}, bytes.size() / 2}) {
             const int result = bzcli::DecodePictureBytes(bytes.data(), length, &image, &detail);
             EXPECT_EQ(result, BzErrFileRead) << w.name << " cut to " << length << ": " << detail;
             EXPECT_FALSE(detail.empty()) << w.name;
+            const std::string path = dir.File("cut");
+            ASSERT_TRUE(readertest::WriteBytes(path, w.bytes.substr(0, length)));
+            EXPECT_EQ(picture.Load(path, &detail), BzErrFileRead) << w.name << " cut to " << length << ": " << detail;
         }
         // Damage: every 7th byte past the signature turned over, in a few
         // patterns; any outcome but a crash or a wrong size is fine.
@@ -344,7 +380,200 @@ TEST_F(ReaderPictureInput, RefusalsSayWhatIsWrong) {
     }
     EXPECT_EQ(picture.Load(dir.File("missing.png"), &detail), BzErrFileOpen);
     EXPECT_EQ(picture.Load(dir.File(""), &detail), BzErrFileOpen) << "a folder";
-    EXPECT_NE(detail.find("use -r"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("is a folder"), std::string::npos) << detail;
+}
+
+std::string Be32(uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+}
+
+std::string Le(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    return out;
+}
+
+// A PNG chunk with its length and checksum.
+std::string PngChunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return Be32(static_cast<uint32_t>(data.size())) + body + Be32(static_cast<uint32_t>(crc));
+}
+
+// A PNG of a header chunk, an empty data chunk and the end chunk.
+std::string PngHeaderOnly(uint32_t width, uint32_t height, int bits, int colourType) {
+    return std::string("\x89PNG\r\n\x1A\n", 8) +
+           PngChunk("IHDR", Be32(width) + Be32(height) +
+                                std::string{static_cast<char>(bits), static_cast<char>(colourType), 0, 0, 0}) +
+           PngChunk("IDAT", "") + PngChunk("IEND", "");
+}
+
+// A BMP's headers (and colour table) naming width x height, without pixels.
+std::string BmpHeaderOnly(int32_t width, int32_t height, int bits, uint32_t headerSize = 40) {
+    const uint32_t colours = bits <= 8 ? 1u << bits : 0;
+    const uint32_t entryBytes = headerSize == 12 ? 3 : 4;
+    std::string out = "BM" + Le(0, 4) + Le(0, 4) + Le(14 + headerSize + entryBytes * colours, 4) + Le(headerSize, 4);
+    if (headerSize == 12) return out + Le(static_cast<uint32_t>(width), 2) + Le(static_cast<uint32_t>(height), 2) +
+                                 Le(1, 2) + Le(static_cast<uint32_t>(bits), 2) + std::string(3 * colours, '\x40');
+    out += Le(static_cast<uint32_t>(width), 4) + Le(static_cast<uint32_t>(height), 4) + Le(1, 2) +
+           Le(static_cast<uint32_t>(bits), 2) + std::string(headerSize - 16, '\0');
+    return out + std::string(4 * colours, '\x40');
+}
+
+// A GIF of a screen and a first frame's descriptor (and its code size),
+// with no pixel data.
+std::string GifFrameOnly(uint16_t screenWidth, uint16_t screenHeight, uint16_t frameWidth, uint16_t frameHeight) {
+    return "GIF89a" + Le(screenWidth, 2) + Le(screenHeight, 2) + std::string("\x80\x00\x00", 3) +
+           std::string("\x00\x00\x00\xFF\xFF\xFF", 6) + "," + Le(0, 2) + Le(0, 2) + Le(frameWidth, 2) +
+           Le(frameHeight, 2) + std::string("\x00\x02", 2);
+}
+
+// A little-endian TIFF directory of a grey page of width x height in one
+// uncompressed strip that the file does not hold.
+std::string TiffDirectoryOnly(uint32_t width, uint32_t height) {
+    const struct {
+        uint16_t tag, type;
+        uint32_t value;
+    } entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 1},
+                   {262, 3, 1},     {273, 4, 200},   {278, 4, height}, {279, 4, width * height}};
+    std::string out = std::string("II*\0", 4) + Le(8, 4) + Le(8, 2);
+    for (const auto& e : entries) out += Le(e.tag, 2) + Le(e.type, 2) + Le(1, 4) + Le(e.value, 4);
+    return out + Le(0, 4);
+}
+
+// A real JPEG with its frame header's size changed.
+std::string JpegOfSize(uint16_t width, uint16_t height) {
+    std::string jpeg = readertest::EncodeJpeg(readertest::Pattern(16, 16, 1), 90);
+    const size_t sof = jpeg.find("\xFF\xC0");
+    if (sof == std::string::npos) return std::string();
+    jpeg[sof + 5] = static_cast<char>(height >> 8);
+    jpeg[sof + 6] = static_cast<char>(height);
+    jpeg[sof + 7] = static_cast<char>(width >> 8);
+    jpeg[sof + 8] = static_cast<char>(width);
+    return jpeg;
+}
+
+// Headers that name more than the reader's pixel cap, with no pixel data
+// behind them: a reader that decoded anything before checking the size
+// would report the missing data (514) or its memory (768), not 771. The
+// BMPs that the library's loader would take are checked before it sees
+// them.
+TEST_F(ReaderPictureInput, PixelCapHoldsInEveryFormatBeforeAnythingIsDecoded) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"1-bit BMP 46341 x 46340", BmpHeaderOnly(46341, 46340, 1)},
+        {"8-bit BMP 20000 x 20000", BmpHeaderOnly(20000, 20000, 8)},
+        {"8-bit BMP, core header, 65535 x 65535", BmpHeaderOnly(65535, 65535, 8, 12)},
+        {"24-bit BMP top-down 1 x 200000000", BmpHeaderOnly(1, -200000000, 24)},
+        {"PNG 1 x 134217729 colour and alpha 16 bits", PngHeaderOnly(1, (1u << 27) + 1, 16, 6)},
+        {"PNG 20000 x 20000", PngHeaderOnly(20000, 20000, 8, 0)},
+        {"GIF frame 65535 x 65535 on a 1 x 1 screen", GifFrameOnly(1, 1, 65535, 65535)},
+        {"GIF screen 65535 x 65535", GifFrameOnly(65535, 65535, 1, 1)},
+        {"TIFF 20000 x 20000", TiffDirectoryOnly(20000, 20000)},
+        {"JPEG 65500 x 65500", JpegOfSize(65500, 65500)},
+        {"PGM 1 x 134217729", "P5\n1 134217729\n255\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const std::vector<uint8_t> bytes = Bytes(c.bytes);
+        bzcli::GreyImage image;
+        EXPECT_EQ(bzcli::DecodePictureBytes(bytes.data(), bytes.size(), &image, &detail), BzErrImageSize)
+            << c.name << ": " << detail;
+        EXPECT_NE(detail.find("at most 134217728 pixels"), std::string::npos) << c.name << ": " << detail;
+        EXPECT_TRUE(image.pixels.empty()) << c.name;
+        const std::string path = dir.File("large");
+        ASSERT_TRUE(readertest::WriteBytes(path, c.bytes));
+        const long before = bz::testing::OutstandingBlocks();
+        EXPECT_EQ(picture.Load(path, &detail), BzErrImageSize) << c.name << ": " << detail;
+        EXPECT_EQ(bz::testing::OutstandingBlocks(), before) << c.name << ": the library's loader made a picture";
+        EXPECT_EQ(picture.record()->image, nullptr) << c.name;
+    }
+    // Just within the cap, the same files are refused only for what they lack.
+    const std::vector<uint8_t> within = Bytes(GifFrameOnly(1, 1, 8192, 16384));
+    bzcli::GreyImage image;
+    EXPECT_EQ(bzcli::DecodePictureBytes(within.data(), within.size(), &image, &detail), BzErrFileRead) << detail;
+}
+
+// libjpeg decodes data that stops early as grey and only warns: the data
+// of a scan stopping at a marker, a component that never had its scan, or
+// progressive refinements that never came. Each is a file cut short, read
+// from a file or from memory, while whole files of every scan layout read.
+TEST_F(ReaderPictureInput, JpegDataThatStopsBeforeThePictureEndsIsCutShort) {
+    const Samples rgb = readertest::Pattern(64, 48, 3);
+    const struct {
+        const char* name;
+        readertest::JpegScans scans;
+    } layouts[] = {{"interleaved", readertest::JpegScans::Interleaved},
+                   {"with restart markers", readertest::JpegScans::Restarts},
+                   {"progressive", readertest::JpegScans::Progressive},
+                   {"a scan per component", readertest::JpegScans::OneScanPerComponent}};
+    const std::string end("\xFF\xD9", 2);
+    for (const auto& layout : layouts) {
+        const std::string whole = readertest::EncodeJpeg(rgb, 90, readertest::JpegInk::None, layout.scans);
+        std::vector<size_t> scans;  // where each scan's header starts
+        for (size_t at = whole.find("\xFF\xDA"); at != std::string::npos; at = whole.find("\xFF\xDA", at + 2))
+            scans.push_back(at);
+        ASSERT_FALSE(scans.empty()) << layout.name;
+        ASSERT_EQ(whole.compare(whole.size() - 2, 2, end), 0) << layout.name;
+        std::vector<std::pair<std::string, std::string>> files = {
+            {"whole", whole},
+            {"the last scan's data stopping at the end marker",
+             whole.substr(0, (scans.back() + whole.size()) / 2) + end},
+            {"the first scan's data stopping at the end marker",
+             whole.substr(0, scans.front() + (scans.size() > 1 ? (scans[1] - scans[0]) / 2 : 40)) + end},
+        };
+        if (scans.size() > 1) files.push_back({"the end marker before the last scan", whole.substr(0, scans.back()) + end});
+        for (const auto& file : files) {
+            const int expected = file.first == std::string("whole") ? BzOk : BzErrFileRead;
+            const std::vector<uint8_t> bytes = Bytes(file.second);
+            bzcli::GreyImage image;
+            EXPECT_EQ(bzcli::DecodePictureBytes(bytes.data(), bytes.size(), &image, &detail), expected)
+                << layout.name << ", " << file.first << ": " << detail;
+            const std::string path = dir.File("photo.jpg");
+            ASSERT_TRUE(readertest::WriteBytes(path, file.second));
+            EXPECT_EQ(picture.Load(path, &detail), expected) << layout.name << ", " << file.first << ": " << detail;
+        }
+    }
+}
+
+// A TIFF is read a band of strips at a time, or a row at a time where one
+// strip holds more than a band (2^20 pixels): the two give the same greys,
+// in every orientation that flips rows or columns.
+TEST_F(ReaderPictureInput, TiffReadsAlikeInBandsAndInRowsInEveryOrientation) {
+    const Samples rgba = readertest::Pattern(1025, 1024, 4);
+    const std::vector<uint8_t> upright = readertest::ExpectedGrey(rgba);
+    const struct {
+        int orientation;
+        bool flipRows, flipColumns;
+    } orientations[] = {{ORIENTATION_TOPLEFT, false, false},
+                        {ORIENTATION_BOTLEFT, true, false},
+                        {ORIENTATION_TOPRIGHT, false, true},
+                        {ORIENTATION_BOTRIGHT, true, true}};
+    for (const auto& o : orientations) {
+        std::vector<uint8_t> expected(upright.size());
+        for (int y = 0; y < rgba.height; ++y)
+            for (int x = 0; x < rgba.width; ++x)
+                expected[static_cast<size_t>(y) * rgba.width + x] =
+                    upright[static_cast<size_t>(o.flipRows ? rgba.height - 1 - y : y) * rgba.width +
+                            (o.flipColumns ? rgba.width - 1 - x : x)];
+        std::vector<std::vector<uint8_t>> read;
+        for (const int rowsPerStrip : {1, rgba.height}) {
+            const std::string path = dir.File("page.tif");
+            ASSERT_TRUE(readertest::WriteBytes(
+                path, readertest::EncodeTiff(rgba, COMPRESSION_ADOBE_DEFLATE, rowsPerStrip, o.orientation)));
+            ASSERT_EQ(picture.Load(path, &detail), BzOk) << o.orientation << ": " << detail;
+            read.push_back(RecordPixels(picture.record()));
+            ASSERT_EQ(read.back().size(), expected.size());
+            int worst = 0;
+            for (size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::abs(read.back()[i] - expected[i]));
+            // libtiff multiplies colour by alpha and rounds on its own.
+            EXPECT_LE(worst, 1) << "orientation " << o.orientation << ", " << rowsPerStrip << " rows a strip";
+        }
+        EXPECT_EQ(read[0], read[1]) << "orientation " << o.orientation;
+    }
 }
 
 // Inputs that once broke the fuzz target end cleanly here too, so that the

@@ -99,8 +99,9 @@ bool ListInputs(const std::vector<std::string>& arguments, bool recursive, std::
         return first;
     };
     auto addName = [&](const std::string& name) {
-        if (recursive && IsFolder(name)) AddFolder(name, inputs);
-        else inputs->push_back(Input{name, 0, ""});
+        if (!IsFolder(name)) inputs->push_back(Input{name, 0, ""});
+        else if (recursive) AddFolder(name, inputs);
+        else inputs->push_back(Input{name, BzErrFileOpen, "is a folder: use -r to read the pictures in it"});
     };
     for (const std::string& argument : arguments) {
         if (argument == "-") {

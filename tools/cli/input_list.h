@@ -24,7 +24,7 @@ struct Input {
 bool HasPictureEnding(const std::string& name);
 
 // Fills *inputs in argument order. Without recursive a folder stays one
-// input (whose load then says to use -r). Returns false with *error for a
+// input, a failure (BzErrFileOpen) that says to use -r. Returns false with *error for a
 // usage error: standard input named more than once.
 bool ListInputs(const std::vector<std::string>& arguments, bool recursive, std::vector<Input>* inputs,
                 std::string* error);

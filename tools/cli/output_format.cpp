@@ -183,15 +183,7 @@ std::string RawRecord(const FileOutcome& outcome) {
 }
 
 std::string ErrorLine(const FileOutcome& outcome) {
-    std::string line = outcome.file + ": " + ResultCodeMessage(outcome.result) + " (" +
-                       ResultCodeName(outcome.result) + ", " + std::to_string(outcome.result) + ")";
-    if (!outcome.detail.empty()) line += ": " + outcome.detail;
-    const std::string advice = ResultCodeAdvice(outcome.result);
-    // A detail that already says what to do needs no general advice.
-    if (!advice.empty() && outcome.detail.find(": use ") == std::string::npos &&
-        outcome.detail.find(": convert") == std::string::npos && outcome.detail.find(": scale") == std::string::npos)
-        line += " - " + advice;
-    return line;
+    return outcome.file + ": " + ExplainResult(outcome.result, outcome.detail);
 }
 
 }  // namespace bzcli

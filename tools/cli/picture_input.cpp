@@ -60,17 +60,19 @@ const Format* FindFormat(PictureKind kind) {
     return nullptr;
 }
 
+int RefuseFileSize(std::string* detail) {
+    *detail = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
+              " MiB: scale the picture down first";
+    return BzErrImageSize;
+}
+
 // Appends the rest of file to bytes, refusing files past kMaxFileBytes.
 int ReadRest(FILE* file, std::vector<uint8_t>* bytes, std::string* detail) {
     uint8_t chunk[1 << 16];
     for (;;) {
         const size_t n = std::fread(chunk, 1, sizeof chunk, file);
         if (n == 0) break;
-        if (bytes->size() + n > kMaxFileBytes) {
-            *detail = "the file is larger than " + std::to_string(kMaxFileBytes >> 20) +
-                      " MiB: scale the picture down first";
-            return BzErrImageSize;
-        }
+        if (bytes->size() + n > kMaxFileBytes) return RefuseFileSize(detail);
         try {
             bytes->insert(bytes->end(), chunk, chunk + n);
         } catch (const std::bad_alloc&) {
@@ -150,13 +152,17 @@ std::string ReadableKinds() {
     return names;
 }
 
-int DecodePictureBytes(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
+int DecodePicture(ByteSource* source, GreyImage* image, std::string* detail) {
     detail->clear();
+    uint8_t head[8];
+    source->Seek(0);
+    const size_t size = source->ReadUpTo(head, sizeof head);
+    source->Seek(0);
     if (size < 2) {
         *detail = "the file is empty or holds a single byte";
         return BzErrFileRead;
     }
-    const Format* format = FindFormat(KindFromSignature(bytes, size));
+    const Format* format = FindFormat(KindFromSignature(head, size));
     if (format == nullptr) {
         *detail = "not a picture this reader knows (it reads " + ReadableKinds() +
                   "): convert it to PNG or BMP";
@@ -168,7 +174,12 @@ int DecodePictureBytes(const uint8_t* bytes, size_t size, GreyImage* image, std:
                   format->library + " installed";
         return BzErrBadHeader;
     }
-    return format->reader(bytes, size, image, detail);
+    return format->reader(source, image, detail);
+}
+
+int DecodePictureBytes(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
+    ByteSource source(bytes, size);
+    return DecodePicture(&source, image, detail);
 }
 
 Picture::Picture() { BzPDF417Init(&record_); }
@@ -196,39 +207,42 @@ int Picture::Hold(int result) {
     return BzOk;
 }
 
+int Picture::LoadWhole(FILE* file, std::string* detail) {
+    std::vector<uint8_t> bytes;
+    const int read = ReadRest(file, &bytes, detail);
+    if (read != BzOk) return read;
+    ByteSource source(bytes.data(), bytes.size());
+    return Hold(DecodePicture(&source, &grey_, detail));
+}
+
 int Picture::Load(const std::string& path, std::string* detail) {
     detail->clear();
     Release();
-    std::vector<uint8_t> bytes;
-    if (path == "-") {
-        const int read = ReadRest(stdin, &bytes, detail);
-        if (read != BzOk) return read;
-        return Hold(DecodePictureBytes(bytes.data(), bytes.size(), &grey_, detail));
-    }
+    if (path == "-") return LoadWhole(stdin, detail);
     if (IsFolder(path)) {
-        *detail = "is a folder: use -r to read the pictures in it";
+        *detail = "is a folder, not a picture file";
         return BzErrFileOpen;
     }
     FileCloser input{OpenFile(path, "rb")};
     if (input.file == nullptr) return BzErrFileOpen;
+    uint64_t size = 0;
+    if (!RegularFileSize(input.file, &size)) return LoadWhole(input.file, detail);
+    if (size > kMaxFileBytes) return RefuseFileSize(detail);
+    ByteSource source(input.file, size);
     uint8_t head[8];
-    const size_t headLength = std::fread(head, 1, sizeof head, input.file);
+    const size_t headLength = source.ReadUpTo(head, sizeof head);
     if (KindFromSignature(head, headLength) == PictureKind::Bmp) {
+        // The pixel cap holds before the library's loader is given the
+        // file, which would otherwise take up to 2^31 - 1 pixels.
+        const int checked = CheckBmpSize(&source, detail);
+        if (checked != BzOk) return checked;
         // The library's loader reads the file itself; the tool's own BMP
         // reader takes only what the loader refuses.
-        std::fclose(input.file);
-        input.file = nullptr;
         const int loaded = LoadBmpThroughLibrary(path, &record_, detail);
         if (!LoaderRefusesKind(loaded)) return loaded;
         BzPDF417MemoryFree(&record_);
-        input.file = OpenFile(path, "rb");
-        if (input.file == nullptr) return BzErrFileOpen;
-    } else {
-        bytes.assign(head, head + headLength);
     }
-    const int read = ReadRest(input.file, &bytes, detail);
-    if (read != BzOk) return read;
-    return Hold(DecodePictureBytes(bytes.data(), bytes.size(), &grey_, detail));
+    return Hold(DecodePicture(&source, &grey_, detail));
 }
 
 }  // namespace bzcli

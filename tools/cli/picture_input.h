@@ -4,7 +4,10 @@
 // rows); PNG, JPEG, GIF and TIFF through libpng, libjpeg-turbo, giflib and
 // libtiff (the Windows Imaging Component on Windows); PBM, PGM and PPM
 // through the tool's own reader. The kind follows from the file's first
-// bytes, never from its name. "-" is standard input, read once.
+// bytes, never from its name. "-" is standard input, read once. Every
+// interface that reads picture files (the tool, the Python module) reads
+// them through Picture::Load, so that a file gives the same picture, code
+// and words in each.
 #ifndef BZDECODE_TOOLS_CLI_PICTURE_INPUT_H
 #define BZDECODE_TOOLS_CLI_PICTURE_INPUT_H
 
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "byte_source.h"
 #include "bzdecode.h"
 #include "grey_image.h"
 
@@ -26,9 +30,14 @@ PictureKind KindFromSignature(const uint8_t* head, size_t length);
 // build reads.
 std::string ReadableKinds();
 
-// Decodes a whole file held in memory by the reader for its kind (BMP by
-// the tool's own reader). Returns BzOk with *image filled, or a code of the
-// library's table with *detail saying what is wrong and what to do.
+// Decodes a file from its start by the reader for its kind (BMP by the
+// tool's own reader). Returns BzOk with *image filled, or a code of the
+// library's table with *detail saying what is wrong and what to do:
+// BzErrFileRead for an empty file, BzErrBadHeader for one of no kind this
+// build reads.
+int DecodePicture(ByteSource* source, GreyImage* image, std::string* detail);
+
+// DecodePicture on a whole file held in memory.
 int DecodePictureBytes(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail);
 
 // Owns one record and whichever allocator's picture it holds.
@@ -42,7 +51,12 @@ public:
     // Replaces the held picture by the one in path ("-": standard input,
     // which the caller reads through this only once). Returns BzOk or a
     // code of the library's table (see result_codes.h); *detail gets the
-    // words that explain a failure, or is cleared. On Windows path is UTF-8.
+    // words that explain a failure, or is cleared. A folder or a file that
+    // cannot be opened is BzErrFileOpen; a file larger than kMaxFileBytes,
+    // or a BMP whose header names more than kMaxPixels, BzErrImageSize
+    // before anything is decoded. A regular file is read as the reader for
+    // its kind asks; standard input, a pipe or a device whole first. On
+    // Windows path is UTF-8.
     int Load(const std::string& path, std::string* detail);
 
     BzBarImage* record() { return &record_; }
@@ -50,6 +64,7 @@ public:
 private:
     void Release();
     int Hold(int result);  // puts grey_ into the record after a successful decode
+    int LoadWhole(FILE* file, std::string* detail);  // a file that cannot seek
 
     BzBarImage record_;
     // A picture that the tool's readers made; record_.image points into it

@@ -2,9 +2,13 @@
 // (16, 24 and 32 bits, run-length encoding, bit fields, top-down rows)
 // and for BMPs from standard input. Unlike the loader it honours the
 // header size and the pixel-data offset. Palette entries become grey as
-// the loader makes them: the mean of blue, green and red, truncated.
+// the loader makes them: the mean of blue, green and red, truncated. The
+// headers and colour table are read first; the pixels then a piece of a
+// row at a time, so that nothing beside the grey picture grows with it.
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <new>
+#include <vector>
 
 #include "bzdecode.h"
 #include "picture_readers.h"
@@ -14,6 +18,14 @@ namespace bzcli {
 namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+
+// The most a BMP's headers and colour table take: the file header, the
+// largest information header, three or four bit-field masks after a
+// 40-byte one, and 256 entries of 4 bytes.
+constexpr size_t kHeadBytes = 14 + 124 + 16 + 256 * 4;
+// Pixels of a row converted at a time (a multiple of 8, so that every
+// piece starts on a byte).
+constexpr int64_t kPiecePixels = 1 << 14;
 
 uint32_t Le16(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8; }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
@@ -70,8 +82,12 @@ int ReadPalette(const uint8_t* bytes, size_t size, size_t at, size_t entrySize, 
     return BzOk;
 }
 
-int ReadLayout(const uint8_t* bytes, size_t size, Layout* layout, size_t* pixelOffset,
-               std::string* detail) {
+// Reads the headers and colour table from bytes, the first size bytes of
+// a file of fileSize bytes (size is the smaller of fileSize and
+// kHeadBytes, so every field the layout needs lies within them when the
+// file has it).
+int ReadLayout(const uint8_t* bytes, size_t size, uint64_t fileSize, Layout* layout,
+               uint64_t* pixelOffset, std::string* detail) {
     if (size < 18) {
         *detail = "the BMP file stops inside its header";
         return BzErrFileRead;
@@ -153,71 +169,109 @@ int ReadLayout(const uint8_t* bytes, size_t size, Layout* layout, size_t* pixelO
         if (result != BzOk) return result;
     }
     *pixelOffset = Le32(bytes + 10);
-    if (*pixelOffset < paletteAt || *pixelOffset > size) {
+    if (*pixelOffset < paletteAt || *pixelOffset > fileSize) {
         *detail = "the BMP pixel data offset points outside the file";
-        return *pixelOffset > size ? BzErrFileRead : BzErrBadHeader;
+        return *pixelOffset > fileSize ? BzErrFileRead : BzErrBadHeader;
     }
     return BzOk;
 }
 
-// Uncompressed rows of rowBytes each (the caller has checked that the
-// file holds them; the last one may lack its padding).
-void ReadRows(const uint8_t* data, uint64_t rowBytes, const Layout& layout, GreyImage* image) {
+// The grey of pixel x of a piece of an uncompressed row that starts at
+// pixel 0 of p (at a byte for bit counts below 8).
+uint8_t GreyOfPixel(const uint8_t* p, int64_t x, const Layout& layout, bool useAlpha) {
+    switch (layout.bits) {
+        case 1: return layout.palette[(p[x / 8] >> (7 - x % 8)) & 1];
+        case 4: return layout.palette[(p[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15];
+        case 8: return layout.palette[p[x]];
+        case 24: return GreyOfRgb(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+        default: {  // 16 and 32 bits: the bit fields
+            const uint32_t pixel = layout.bits == 32 ? Le32(p + 4 * x) : Le16(p + 2 * x);
+            const uint8_t grey =
+                GreyOfRgb(Level(layout.red, pixel), Level(layout.green, pixel), Level(layout.blue, pixel));
+            return useAlpha ? GreyOverWhite(grey, Level(layout.alpha, pixel)) : grey;
+        }
+    }
+}
+
+// Calls take(piece, x0, count) for every piece of every uncompressed row
+// from offset on, rows of rowBytes each (the caller has checked that the
+// file holds them; the last one may lack its padding), in file order,
+// until take returns false. Returns BzOk, or BzErrFileRead when the file
+// turns out shorter after all, BzErrMemory.
+template <class Take>
+int ForEachPiece(ByteSource* source, uint64_t offset, uint64_t rowBytes, const Layout& layout, Take take,
+                 std::string* detail) {
+    std::vector<uint8_t> piece;
+    try {
+        piece.resize(static_cast<size_t>((std::min(kPiecePixels, layout.width) * layout.bits + 7) / 8));
+    } catch (const std::bad_alloc&) {
+        return BzErrMemory;
+    }
+    for (int64_t row = 0; row < layout.height; ++row) {
+        for (int64_t x0 = 0; x0 < layout.width; x0 += kPiecePixels) {
+            const int64_t count = std::min(kPiecePixels, layout.width - x0);
+            const size_t bytes = static_cast<size_t>((count * layout.bits + 7) / 8);
+            source->Seek(offset + row * rowBytes + static_cast<uint64_t>(x0 * layout.bits / 8));
+            if (source->Read(piece.data(), bytes) < bytes) {
+                *detail = "the BMP file stops before its last row";
+                return BzErrFileRead;
+            }
+            if (!take(piece.data(), row, x0, count)) return BzOk;
+        }
+    }
+    return BzOk;
+}
+
+int ReadRows(ByteSource* source, uint64_t offset, uint64_t rowBytes, const Layout& layout, GreyImage* image,
+             std::string* detail) {
     // Writers that mean alpha but leave it 0 everywhere made an opaque
     // picture; only a picture with some non-zero alpha is laid over white.
     bool useAlpha = false;
     if (layout.alpha.mask != 0) {
-        for (int64_t row = 0; row < layout.height && !useAlpha; ++row) {
-            const uint8_t* p = data + row * rowBytes;
-            for (int64_t x = 0; x < layout.width && !useAlpha; ++x) {
-                const uint32_t pixel = layout.bits == 32 ? Le32(p + 4 * x) : Le16(p + 2 * x);
-                useAlpha = (pixel & layout.alpha.mask) != 0;
-            }
-        }
-    }
-    for (int64_t row = 0; row < layout.height; ++row) {
-        const uint8_t* p = data + row * rowBytes;
-        const int64_t y = layout.topDown ? row : layout.height - 1 - row;
-        uint8_t* out = image->pixels.data() + y * layout.width;
-        for (int64_t x = 0; x < layout.width; ++x) {
-            switch (layout.bits) {
-                case 1: out[x] = layout.palette[(p[x / 8] >> (7 - x % 8)) & 1]; break;
-                case 4: out[x] = layout.palette[(p[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 15]; break;
-                case 8: out[x] = layout.palette[p[x]]; break;
-                case 24: out[x] = GreyOfRgb(p[3 * x + 2], p[3 * x + 1], p[3 * x]); break;
-                default: {  // 16 and 32 bits: the bit fields
+        const int result = ForEachPiece(
+            source, offset, rowBytes, layout,
+            [&](const uint8_t* p, int64_t, int64_t, int64_t count) {
+                for (int64_t x = 0; x < count && !useAlpha; ++x) {
                     const uint32_t pixel = layout.bits == 32 ? Le32(p + 4 * x) : Le16(p + 2 * x);
-                    const uint8_t grey = GreyOfRgb(Level(layout.red, pixel), Level(layout.green, pixel),
-                                                   Level(layout.blue, pixel));
-                    out[x] = useAlpha ? GreyOverWhite(grey, Level(layout.alpha, pixel)) : grey;
+                    useAlpha = (pixel & layout.alpha.mask) != 0;
                 }
-            }
-        }
+                return !useAlpha;
+            },
+            detail);
+        if (result != BzOk) return result;
     }
+    return ForEachPiece(
+        source, offset, rowBytes, layout,
+        [&](const uint8_t* p, int64_t row, int64_t x0, int64_t count) {
+            const int64_t y = layout.topDown ? row : layout.height - 1 - row;
+            uint8_t* out = image->pixels.data() + y * layout.width + x0;
+            for (int64_t x = 0; x < count; ++x) out[x] = GreyOfPixel(p, x, layout, useAlpha);
+            return true;
+        },
+        detail);
 }
 
 // RLE8 and RLE4: runs and literal stretches of palette indices, bottom row
 // first. Pixels the data skips (by a jump or an early end of a row) keep
 // the grey of entry 0; pixels beyond the width are dropped.
-int ReadRunLengths(const uint8_t* data, size_t size, const Layout& layout, GreyImage* image,
-                   std::string* detail) {
+int ReadRunLengths(ByteSource* source, const Layout& layout, GreyImage* image, std::string* detail) {
     const bool four = layout.bits == 4;
     image->pixels.assign(image->pixels.size(), layout.palette[0]);
     int64_t x = 0, row = 0;
-    size_t at = 0;
     auto put = [&](unsigned index) {
         if (x < layout.width && row < layout.height)
             image->pixels[static_cast<size_t>((layout.height - 1 - row) * layout.width + x)] =
                 layout.palette[index];
         ++x;
     };
+    uint8_t literal[256];
     while (row < layout.height) {
-        if (size - at < 2) {
+        uint8_t pair[2];
+        if (source->Read(pair, 2) < 2) {
             *detail = "the BMP run-length data stops before its end mark";
             return BzErrFileRead;
         }
-        const unsigned count = data[at], value = data[at + 1];
-        at += 2;
+        const unsigned count = pair[0], value = pair[1];
         if (count > 0) {  // a run
             for (unsigned i = 0; i < count && x < layout.width; ++i)
                 put(four ? (i % 2 == 0 ? value >> 4 : value & 15) : value);
@@ -229,25 +283,24 @@ int ReadRunLengths(const uint8_t* data, size_t size, const Layout& layout, GreyI
         } else if (value == 1) {  // end of the picture
             return BzOk;
         } else if (value == 2) {  // jump right and up
-            if (size - at < 2) {
+            uint8_t jump[2];
+            if (source->Read(jump, 2) < 2) {
                 *detail = "the BMP run-length data stops inside a jump";
                 return BzErrFileRead;
             }
-            x += data[at];
-            row += data[at + 1];
-            at += 2;
+            x += jump[0];
+            row += jump[1];
         } else {  // value literal indices, padded to a 16-bit boundary
             const size_t bytes = four ? (value + 1) / 2 : value;
             const size_t padded = (bytes + 1) / 2 * 2;
-            if (size - at < padded) {
+            if (source->Read(literal, padded) < padded) {
                 *detail = "the BMP run-length data stops inside a literal stretch";
                 return BzErrFileRead;
             }
             for (unsigned i = 0; i < value; ++i) {
-                const uint8_t byte = data[at + (four ? i / 2 : i)];
+                const uint8_t byte = literal[four ? i / 2 : i];
                 put(four ? (i % 2 == 0 ? byte >> 4 : byte & 15) : byte);
             }
-            at += padded;
         }
     }
     return BzOk;  // every row is filled: what may follow is not needed
@@ -255,14 +308,16 @@ int ReadRunLengths(const uint8_t* data, size_t size, const Layout& layout, GreyI
 
 }  // namespace
 
-int ReadBmp(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    if (size < 2 || bytes[0] != 'B' || bytes[1] != 'M') {
+int ReadBmp(ByteSource* source, GreyImage* image, std::string* detail) {
+    uint8_t head[kHeadBytes];
+    const size_t size = source->ReadUpTo(head, sizeof head);
+    if (size < 2 || head[0] != 'B' || head[1] != 'M') {
         *detail = "not a BMP file";
         return size < 2 ? BzErrFileRead : BzErrBadHeader;
     }
     Layout layout;
-    size_t offset = 0;
-    int result = ReadLayout(bytes, size, &layout, &offset, detail);
+    uint64_t offset = 0;
+    int result = ReadLayout(head, size, source->size(), &layout, &offset, detail);
     if (result != BzOk) return result;
     result = CheckPictureSize(layout.width, layout.height, detail);
     if (result != BzOk) return result;
@@ -271,15 +326,32 @@ int ReadBmp(const uint8_t* bytes, size_t size, GreyImage* image, std::string* de
     // buffer is made.
     const uint64_t dataBytes = (uint64_t(layout.width) * layout.bits + 7) / 8;
     const uint64_t rowBytes = (dataBytes + 3) / 4 * 4;
-    if (!runLengths && rowBytes * uint64_t(layout.height - 1) + dataBytes > size - offset) {
+    if (!runLengths && rowBytes * uint64_t(layout.height - 1) + dataBytes > source->size() - offset) {
         *detail = "the BMP file stops before its last row";
         return BzErrFileRead;
     }
     result = MakeGreyImage(layout.width, layout.height, image, detail);
     if (result != BzOk) return result;
-    if (runLengths) return ReadRunLengths(bytes + offset, size - offset, layout, image, detail);
-    ReadRows(bytes + offset, rowBytes, layout, image);
-    return BzOk;
+    source->Seek(offset);
+    result = runLengths ? ReadRunLengths(source, layout, image, detail)
+                        : ReadRows(source, offset, rowBytes, layout, image, detail);
+    if (result != BzOk) *image = GreyImage();
+    return result;
+}
+
+int CheckBmpSize(ByteSource* source, std::string* detail) {
+    uint8_t head[26];
+    source->Seek(0);
+    const size_t size = source->ReadUpTo(head, sizeof head);
+    source->Seek(0);
+    if (size < sizeof head || head[0] != 'B' || head[1] != 'M') return BzOk;
+    // The old 12-byte header has 16-bit sizes; the others signed 32-bit
+    // ones, a negative height meaning top-down rows.
+    const bool core = Le32(head + 14) == 12;
+    const int64_t width = core ? int64_t{Le16(head + 18)} : int64_t{static_cast<int32_t>(Le32(head + 18))};
+    const int64_t height = core ? int64_t{Le16(head + 20)} : int64_t{static_cast<int32_t>(Le32(head + 22))};
+    if (width <= 0 || height == 0) return BzOk;
+    return CheckPictureSize(width, height < 0 ? -height : height, detail);
 }
 
 }  // namespace bzcli

@@ -1,7 +1,9 @@
 // GIF through giflib: the first frame, laid on a white canvas of the
 // screen's size (so transparent pixels and the canvas outside the frame
 // are white). giflib reports by return values and prints nothing; the
-// frame is read record by record, so later frames are never decoded.
+// frame is read record by record, so later frames are never decoded. The
+// frame itself must be within the reader's pixel cap, since its every
+// pixel is decoded even where the screen does not show it.
 #if defined(BZCLI_HAVE_GIF) && !defined(_WIN32)
 
 #include <gif_lib.h>
@@ -12,15 +14,14 @@
 #include <vector>
 
 #include "bzdecode.h"
-#include "memory_source.h"
 #include "picture_readers.h"
 
 namespace bzcli {
 
 namespace {
 
-int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
-    MemorySource* source = static_cast<MemorySource*>(gif->UserData);
+int ReadFromSource(GifFileType* gif, GifByteType* out, int length) {
+    ByteSource* source = static_cast<ByteSource*>(gif->UserData);
     return static_cast<int>(source->Read(out, length > 0 ? static_cast<size_t>(length) : 0));
 }
 
@@ -33,11 +34,12 @@ struct GifHandle {
 };
 
 // giflib's error, which after a short read is a consequence of it.
-int Failure(const MemorySource& source, int error, std::string* detail) {
+int Failure(const ByteSource& source, int error, GreyImage* image, std::string* detail) {
+    *image = GreyImage();
     const char* text = GifErrorString(error);
     *detail = std::string("GIF: ") + (text != nullptr ? text : "unreadable file");
     if (error == D_GIF_ERR_NOT_ENOUGH_MEM) return BzErrMemory;
-    return source.shortRead || error == D_GIF_ERR_EOF_TOO_SOON ? BzErrFileRead : BzErrBadHeader;
+    return source.cutShort() || error == D_GIF_ERR_EOF_TOO_SOON ? BzErrFileRead : BzErrBadHeader;
 }
 
 // The transparent index of a graphic control extension, or -1.
@@ -48,18 +50,18 @@ int TransparentIndex(int code, const GifByteType* block) {
 
 }  // namespace
 
-int ReadGif(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    MemorySource source{bytes, size};
+int ReadGif(ByteSource* file, GreyImage* image, std::string* detail) {
+    const ByteSource& source = *file;
     int error = 0;
     GifHandle handle;
-    handle.gif = DGifOpen(&source, ReadFromMemory, &error);
-    if (handle.gif == nullptr) return Failure(source, error, detail);
+    handle.gif = DGifOpen(file, ReadFromSource, &error);
+    if (handle.gif == nullptr) return Failure(source, error, image, detail);
     GifFileType* gif = handle.gif;
 
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return Failure(source, gif->Error, detail);
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return Failure(source, gif->Error, image, detail);
         if (type == TERMINATE_RECORD_TYPE) {
             *detail = "GIF: the file holds no picture";
             return BzErrBadHeader;
@@ -67,16 +69,16 @@ int ReadGif(const uint8_t* bytes, size_t size, GreyImage* image, std::string* de
         if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return Failure(source, gif->Error, detail);
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return Failure(source, gif->Error, image, detail);
             const int index = TransparentIndex(code, block);
             if (index >= 0) transparent = index;
             while (block != nullptr)
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return Failure(source, gif->Error, detail);
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return Failure(source, gif->Error, image, detail);
             continue;
         }
         if (type == IMAGE_DESC_RECORD_TYPE) break;
     }
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return Failure(source, gif->Error, detail);
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return Failure(source, gif->Error, image, detail);
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr || map->Colors == nullptr) {
@@ -95,9 +97,14 @@ int ReadGif(const uint8_t* bytes, size_t size, GreyImage* image, std::string* de
         *detail = "GIF: the first frame is empty";
         return BzErrImageSize;
     }
+    int result = CheckPictureSize(frame.Width, frame.Height, detail);
+    if (result != BzOk) {
+        *detail = "GIF: the first frame: " + *detail;
+        return result;
+    }
     const int64_t canvasWidth = gif->SWidth > 0 ? gif->SWidth : int64_t{frame.Left} + frame.Width;
     const int64_t canvasHeight = gif->SHeight > 0 ? gif->SHeight : int64_t{frame.Top} + frame.Height;
-    int result = MakeGreyImage(canvasWidth, canvasHeight, image, detail);
+    result = MakeGreyImage(canvasWidth, canvasHeight, image, detail);
     if (result != BzOk) return result;
     std::vector<GifPixelType> line;
     try {
@@ -113,7 +120,7 @@ int ReadGif(const uint8_t* bytes, size_t size, GreyImage* image, std::string* de
         const int start = frame.Interlace ? kStarts[pass] : 0;
         const int step = frame.Interlace ? kSteps[pass] : 1;
         for (int row = start; row < frame.Height; row += step) {
-            if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return Failure(source, gif->Error, detail);
+            if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR) return Failure(source, gif->Error, image, detail);
             const int64_t y = int64_t{frame.Top} + row;
             if (y < 0 || y >= canvasHeight) continue;
             uint8_t* out = image->pixels.data() + y * canvasWidth;

@@ -1,9 +1,12 @@
 // JPEG through libjpeg-turbo. Its default error handler prints and exits
 // the process: ours keeps the message and jumps back to the setjmp in
 // DecodeJpeg, whose frame holds only plain data (the buffers belong to
-// ReadJpeg's frame). Warnings print nothing; the one that says the data
-// stops early makes the file count as cut short, since libjpeg would
-// otherwise fill the rest of the picture with grey.
+// ReadJpeg's frame). Warnings print nothing. libjpeg fills whatever the
+// data lacks with grey and goes on, so the file counts as cut short when
+// it warns that the data stops (at the end of the file, or at a marker
+// inside a scan's data), when a component never had a scan, or when a
+// progressive file's scans leave some coefficient without its last bits.
+// The bytes come from the file a buffer at a time.
 #if defined(BZCLI_HAVE_JPEG) && !defined(_WIN32)
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
@@ -26,12 +29,59 @@ namespace {
 // whole picture; real ones have about ten.
 constexpr int kMaxScans = 500;
 
+// Bytes taken from the file at a time.
+constexpr size_t kInputBytes = size_t{1} << 16;
+
 struct JpegErrors {
     jpeg_error_mgr manager;  // first, so that the library's pointer is ours too
     std::jmp_buf jump;
     bool cutShort = false;
+    unsigned scannedComponents = 0;  // a bit for every component a scan has held
     char message[JMSG_LENGTH_MAX] = {0};
 };
+
+// libjpeg's source of bytes, over the file.
+struct JpegInput {
+    jpeg_source_mgr manager;  // first, so that the library's pointer is ours too
+    ByteSource* file;
+    JOCTET* buffer;  // kInputBytes
+};
+
+JpegInput* InputOf(j_decompress_ptr cinfo) { return reinterpret_cast<JpegInput*>(cinfo->src); }
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    JpegInput* input = InputOf(cinfo);
+    size_t got = input->file->ReadUpTo(input->buffer, kInputBytes);
+    if (got == 0) {
+        // At the end of the file, as libjpeg's own sources do: a warning
+        // (which marks the file cut short), then an end marker, so that the
+        // decoder ends what it is reading.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        input->buffer[0] = 0xFF;
+        input->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    input->manager.next_input_byte = input->buffer;
+    input->manager.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    JpegInput* input = InputOf(cinfo);
+    const size_t skip = static_cast<size_t>(count);
+    if (skip <= input->manager.bytes_in_buffer) {
+        input->manager.next_input_byte += skip;
+        input->manager.bytes_in_buffer -= skip;
+        return;
+    }
+    // Past the buffer: the next fill reads from there, or finds the end.
+    input->file->Seek(input->file->position() + (skip - input->manager.bytes_in_buffer));
+    input->manager.bytes_in_buffer = 0;
+}
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
     JpegErrors* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
@@ -40,20 +90,40 @@ struct JpegErrors {
 }
 
 void OnMessage(j_common_ptr cinfo, int level) {
-    // level -1 is a warning; libjpeg-turbo reports an early end as one.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    // level -1 is a warning; libjpeg-turbo reports an early end as one,
+    // and data of a scan that stops at a marker.
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) {
         JpegErrors* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
         errors->cutShort = true;
     }
 }
 
-void OnProgress(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-        JpegErrors* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+// libjpeg calls this at least once during every scan, with the scan's
+// components at hand.
+void OnProgress(j_common_ptr common) {
+    if (!common->is_decompressor) return;
+    j_decompress_ptr cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    JpegErrors* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    if (cinfo->input_scan_number > kMaxScans) {
         std::snprintf(errors->message, sizeof errors->message, "more than %d scans", kMaxScans);
         std::longjmp(errors->jump, 1);
     }
+    for (int i = 0; i < cinfo->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i)
+        if (cinfo->cur_comp_info[i] != nullptr && cinfo->cur_comp_info[i]->component_index < 32)
+            errors->scannedComponents |= 1u << cinfo->cur_comp_info[i]->component_index;
+}
+
+// Whether the scans brought every component and, in a progressive file,
+// every coefficient to its full precision (libjpeg decodes what is missing
+// as zero: a grey or blurred picture).
+bool ScansComplete(j_decompress_ptr cinfo, unsigned scannedComponents) {
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        if (c < 32 && (scannedComponents & (1u << c)) == 0) return false;
+        if (cinfo->progressive_mode && cinfo->coef_bits != nullptr)
+            for (int k = 0; k < DCTSIZE2; ++k)
+                if (cinfo->coef_bits[c][k] != 0) return false;
+    }
+    return true;
 }
 
 struct JpegShape {
@@ -83,11 +153,10 @@ uint8_t GreyOfSamples(const JSAMPLE* p, const JpegShape& shape) {
 // the rows one by one into row (room for one row of samples) and makes
 // each grey in grey (width x height bytes). Returns 0, or 1 after an error
 // of libjpeg.
-int DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, int phase, const uint8_t* bytes,
-               size_t size, JpegShape* shape, JSAMPLE* row, uint8_t* grey) {
+int DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, int phase, JpegShape* shape,
+               JSAMPLE* row, uint8_t* grey) {
     if (setjmp(errors->jump) != 0) return 1;
     if (phase == 0) {
-        jpeg_mem_src(cinfo, bytes, static_cast<unsigned long>(size));
         jpeg_read_header(cinfo, TRUE);
         shape->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
         shape->adobe = cinfo->saw_Adobe_marker != 0;
@@ -112,6 +181,10 @@ int DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, int phase, con
         if (jpeg_read_scanlines(cinfo, rows, 1) != 1) break;
         for (JDIMENSION x = 0; x < shape->width; ++x) out[x] = GreyOfSamples(row + size_t{x} * shape->channels, *shape);
     }
+    // Every scan has been read by now; the progression's record lasts
+    // until the decompression is finished.
+    if (cinfo->output_scanline < cinfo->output_height || !ScansComplete(cinfo, errors->scannedComponents))
+        errors->cutShort = true;
     jpeg_finish_decompress(cinfo);
     return 0;
 }
@@ -133,7 +206,7 @@ struct JpegHandle {
 
 }  // namespace
 
-int ReadJpeg(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
+int ReadJpeg(ByteSource* file, GreyImage* image, std::string* detail) {
     JpegErrors errors;
     JpegHandle handle;
     handle.cinfo.err = jpeg_std_error(&errors.manager);
@@ -142,9 +215,26 @@ int ReadJpeg(const uint8_t* bytes, size_t size, GreyImage* image, std::string* d
     errors.manager.output_message = [](j_common_ptr) {};
     jpeg_progress_mgr progress;
     progress.progress_monitor = OnProgress;
+    std::vector<JOCTET> buffer;
+    try {
+        buffer.resize(kInputBytes);
+    } catch (const std::bad_alloc&) {
+        return BzErrMemory;
+    }
+    JpegInput input;
+    input.manager.init_source = InitSource;
+    input.manager.fill_input_buffer = FillInputBuffer;
+    input.manager.skip_input_data = SkipInputData;
+    input.manager.resync_to_restart = jpeg_resync_to_restart;
+    input.manager.term_source = TermSource;
+    input.manager.next_input_byte = nullptr;
+    input.manager.bytes_in_buffer = 0;
+    input.file = file;
+    input.buffer = buffer.data();
     if (!CreateJpeg(&handle.cinfo, &errors)) return BzErrMemory;
     handle.made = true;
     handle.cinfo.progress = &progress;
+    handle.cinfo.src = &input.manager;
     // The whole-picture buffers of progressive files stay below 1 GiB.
     handle.cinfo.mem->max_memory_to_use = 1L << 30;
 
@@ -156,7 +246,7 @@ int ReadJpeg(const uint8_t* bytes, size_t size, GreyImage* image, std::string* d
         return errors.cutShort ? BzErrFileRead : BzErrBadHeader;
     };
     JpegShape shape;
-    if (DecodeJpeg(&handle.cinfo, &errors, 0, bytes, size, &shape, nullptr, nullptr) != 0) return failure();
+    if (DecodeJpeg(&handle.cinfo, &errors, 0, &shape, nullptr, nullptr) != 0) return failure();
     // The grey picture is the only buffer of the picture's size.
     int result = MakeGreyImage(shape.width, shape.height, image, detail);
     if (result != BzOk) return result;
@@ -166,7 +256,7 @@ int ReadJpeg(const uint8_t* bytes, size_t size, GreyImage* image, std::string* d
     } catch (const std::bad_alloc&) {
         return BzErrMemory;
     }
-    if (DecodeJpeg(&handle.cinfo, &errors, 1, bytes, size, &shape, row.data(), image->pixels.data()) != 0) {
+    if (DecodeJpeg(&handle.cinfo, &errors, 1, &shape, row.data(), image->pixels.data()) != 0) {
         *image = GreyImage();
         return failure();
     }

@@ -1,5 +1,5 @@
 // Windows: PNG, JPEG, GIF and TIFF through the Windows Imaging Component,
-// from the file's bytes in memory. Debian ships no Windows builds of
+// from the file's bytes, taken whole into memory first. Debian ships no Windows builds of
 // libpng, libjpeg-turbo, giflib or libtiff, and the system's decoders need
 // none. Colour becomes grey by the same rule as elsewhere (grey_image.h).
 #ifdef _WIN32
@@ -192,26 +192,51 @@ int DecodeWithWic(const uint8_t* bytes, size_t size, GreyImage* image, std::stri
     return BzOk;
 }
 
+// The whole file, for a stream over memory.
+int WholeFile(ByteSource* source, std::vector<uint8_t>* bytes, std::string* detail) {
+    if (source->size() > kMaxFileBytes) return BzErrImageSize;
+    try {
+        bytes->resize(static_cast<size_t>(source->size()));
+    } catch (const std::bad_alloc&) {
+        return BzErrMemory;
+    }
+    source->Seek(0);
+    if (source->Read(bytes->data(), bytes->size()) < bytes->size()) {
+        *detail = "reading failed part way";
+        return BzErrFileRead;
+    }
+    return BzOk;
+}
+
+int ReadWhole(ByteSource* source, bool png, GreyImage* image, std::string* detail) {
+    std::vector<uint8_t> bytes;
+    int result = WholeFile(source, &bytes, detail);
+    if (result != BzOk) return result;
+    // A PNG's layout is checked first, so that a cut file gives the same
+    // code whichever decoder would have read it.
+    if (png) {
+        result = CheckPngLayout(bytes.data(), bytes.size(), detail);
+        if (result != BzOk) return result;
+    }
+    return DecodeWithWic(bytes.data(), bytes.size(), image, detail);
+}
+
 }  // namespace
 
-// A PNG's layout is checked first, so that a cut file gives the same code
-// whichever decoder would have read it.
-int ReadPng(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    const int layout = CheckPngLayout(bytes, size, detail);
-    if (layout != BzOk) return layout;
-    return DecodeWithWic(bytes, size, image, detail);
+int ReadPng(ByteSource* source, GreyImage* image, std::string* detail) {
+    return ReadWhole(source, true, image, detail);
 }
 
-int ReadJpeg(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    return DecodeWithWic(bytes, size, image, detail);
+int ReadJpeg(ByteSource* source, GreyImage* image, std::string* detail) {
+    return ReadWhole(source, false, image, detail);
 }
 
-int ReadGif(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    return DecodeWithWic(bytes, size, image, detail);
+int ReadGif(ByteSource* source, GreyImage* image, std::string* detail) {
+    return ReadWhole(source, false, image, detail);
 }
 
-int ReadTiff(const uint8_t* bytes, size_t size, GreyImage* image, std::string* detail) {
-    return DecodeWithWic(bytes, size, image, detail);
+int ReadTiff(ByteSource* source, GreyImage* image, std::string* detail) {
+    return ReadWhole(source, false, image, detail);
 }
 
 }  // namespace bzcli

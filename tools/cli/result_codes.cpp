@@ -70,6 +70,18 @@ const char* ResultCodeAdvice(int code) {
     return entry != nullptr ? entry->advice : "report this as a bug of the reader";
 }
 
+std::string ExplainResult(int code, const std::string& detail) {
+    std::string line = std::string(ResultCodeMessage(code)) + " (" + ResultCodeName(code) + ", " +
+                       std::to_string(code) + ")";
+    if (!detail.empty()) line += ": " + detail;
+    const std::string advice = ResultCodeAdvice(code);
+    // A detail that already says what to do needs no general advice.
+    if (!advice.empty() && detail.find(": use ") == std::string::npos &&
+        detail.find(": convert") == std::string::npos && detail.find(": scale") == std::string::npos)
+        line += " - " + advice;
+    return line;
+}
+
 std::string ResultCodeList() {
     std::string list;
     for (const ResultCodeEntry& entry : kResultCodes) {

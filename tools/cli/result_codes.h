@@ -22,6 +22,12 @@ const char* ResultCodeMessage(int code);
 // read it"; empty for BzOk.
 const char* ResultCodeAdvice(int code);
 
+// A failure told in full, as every interface words it: "the file ends too
+// early (BzErrFileRead, 514): DETAIL - ADVICE", the advice left out when
+// the detail already says what to do (": use ...", ": convert ...",
+// ": scale ...").
+std::string ExplainResult(int code, const std::string& detail);
+
 // The codes for --help, one per line: "  513 BzErrFileOpen     cannot
 // open the file" (the manual page takes code and name as the term).
 std::string ResultCodeList();
