@@ -1,4 +1,5 @@
 #include "picture_binding.h"
+#include "unlocked_work.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ py::tuple ReadPicture(const py::bytes& path) {
     std::string detail;
     int code = 0;
     {
-        py::gil_scoped_release unlocked;
+        UnlockedWork unlocked;
         code = picture->Load(name, &detail);
     }
     if (code != BzOk) return py::make_tuple(code, py::none(), bzcli::ExplainResult(code, detail));
