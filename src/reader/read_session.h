@@ -25,7 +25,7 @@
 #include "core/grey_view.h"
 #include "reader/binary_views.h"
 #include "reader/budget.h"
-#include "reader/engine.h"
+#include "reader/read_outcome.h"
 #include "reader/locate.h"
 
 namespace bz {
