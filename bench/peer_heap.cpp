@@ -11,27 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "heap_counter_lookup.h"
 #include "peer_bench.h"
 
 namespace bzbench {
 
 namespace {
 
-struct HeapCounter {
-    long long (*live)() = nullptr;
-    long long (*peak)() = nullptr;
-    void (*resetPeak)() = nullptr;
-};
-
-// The interposer's functions when this process runs under it.
-HeapCounter FindHeapCounter() {
-    HeapCounter counter;
-    counter.live = reinterpret_cast<long long (*)()>(dlsym(RTLD_DEFAULT, "BzHeapCounterLive"));
-    counter.peak = reinterpret_cast<long long (*)()>(dlsym(RTLD_DEFAULT, "BzHeapCounterPeak"));
-    counter.resetPeak = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "BzHeapCounterResetPeak"));
-    if (!counter.live || !counter.peak || !counter.resetPeak) return HeapCounter();
-    return counter;
-}
 
 // Bytes above those held before the read, at the read's peak: what the
 // decode holds beyond the host's picture.

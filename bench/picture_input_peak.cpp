@@ -36,11 +36,14 @@
 #include <vector>
 
 #include "bzdecode.h"
+#include "heap_counter_lookup.h"
 #include "picture_input.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bzbench::FindHeapCounter;
+using bzbench::HeapCounter;
 
 constexpr int kSide = 11585;  // 11585^2 = 134212225, just within the cap
 
@@ -263,20 +266,6 @@ std::vector<Case> Cases() {
     };
 }
 
-struct HeapCounter {
-    long long (*live)() = nullptr;
-    long long (*peak)() = nullptr;
-    void (*resetPeak)() = nullptr;
-};
-
-HeapCounter FindHeapCounter() {
-    HeapCounter counter;
-    counter.live = reinterpret_cast<long long (*)()>(dlsym(RTLD_DEFAULT, "BzHeapCounterLive"));
-    counter.peak = reinterpret_cast<long long (*)()>(dlsym(RTLD_DEFAULT, "BzHeapCounterPeak"));
-    counter.resetPeak = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "BzHeapCounterResetPeak"));
-    if (!counter.live || !counter.peak || !counter.resetPeak) return HeapCounter();
-    return counter;
-}
 
 // In the child: one load; prints "code peak-bytes seconds".
 int LoadOnce(const std::string& path) {
