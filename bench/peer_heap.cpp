@@ -18,7 +18,6 @@ namespace bzbench {
 
 namespace {
 
-
 // Bytes above those held before the read, at the read's peak: what the
 // decode holds beyond the host's picture.
 long long PeakOfOneRead(const HeapCounter& counter, const Reader& reader, const BenchPicture& picture) {

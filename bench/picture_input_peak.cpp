@@ -266,7 +266,6 @@ std::vector<Case> Cases() {
     };
 }
 
-
 // In the child: one load; prints "code peak-bytes seconds".
 int LoadOnce(const std::string& path) {
     const HeapCounter counter = FindHeapCounter();
