@@ -117,6 +117,14 @@ struct Macro {
     int32_t segmentIndex = -1;
     std::string fileId;       /* the file id codewords, as digits in groups of three */
     bool lastSegment = false;
+    /* The optional fields: -1, or empty, where the block does not hold one. */
+    int32_t segmentCount = -1;
+    std::string fileName;
+    int64_t timeStamp = -1;   /* seconds since 1970-01-01 00:00 UTC */
+    std::string sender;
+    std::string addressee;
+    int64_t fileSize = -1;    /* bytes of the whole file */
+    int32_t checksum = -1;    /* 0 ... 65535, see MergeSequence */
 };
 
 struct ReadResult {
@@ -151,6 +159,43 @@ BZR_API std::vector<ReadResult> ReadAll(const GreyView& picture,
    TimedOut, InvalidArgument, InvalidOption or OutOfMemory as for Read. */
 BZR_API std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& options,
                                         Status* status);
+
+/* ---- Macro PDF417 files ------------------------------------------------ */
+
+enum class MergeStatus : int32_t {
+    Ok = 0,
+    MissingSegments = 1,   /* missingSegments names them; -1 there: the count is unknown,
+                              no segment says it is the last or how many there are */
+    ConflictingSegments = 2,  /* one segment index read with two different payloads */
+    ChecksumMismatch = 3,  /* the joined bytes do not give the checksum field */
+    SizeMismatch = 4,      /* the joined bytes are not as many as the file size field says */
+};
+
+/* One macro file from the symbols given. */
+struct MergedFile {
+    MergeStatus status = MergeStatus::MissingSegments;
+    std::string fileId;
+    int32_t segmentCount = -1;           /* as the segments say, -1 when none does */
+    std::vector<int32_t> missingSegments;  /* ascending; -1 last: more may follow */
+    std::vector<uint8_t> payload;        /* Ok: every segment's bytes in index order */
+    Macro fields;                        /* the optional fields the segments hold */
+};
+
+/* Joins the macro symbols among `symbols` (of one picture or many; symbols
+   without a control block are passed over) into files, one per file id in
+   the order their first segments come: segments 0 ... n - 1 must each be
+   there, read once or read again with the same bytes; n is the segment
+   count field, or one more than the index of the segment marked last. The
+   checksum field, where a segment holds one, must be the CRC-16 of the
+   joined bytes with the CCITT polynomial x^16 + x^12 + x^5 + 1 (0x1021,
+   most significant bit first, no final inversion) from the initial value
+   0xFFFF (or from 0, which some encoders take); the file size field, where
+   present, their count. */
+BZR_API std::vector<MergedFile> MergeSequence(const std::vector<ReadResult>& symbols);
+
+/* The CRC-16 that the checksum field holds (see MergeSequence), of size
+   bytes from `initial`. */
+BZR_API uint16_t MacroChecksum(const uint8_t* bytes, size_t size, uint16_t initial = 0xFFFF);
 
 }  // namespace bzreader
 

@@ -5,9 +5,13 @@
 #include "highlevel/payload.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "core/limits.h"
+#include "highlevel/numeric_compaction.h"
 #include "highlevel/run_rule.h"
+#include "highlevel/text_compaction.h"
 
 namespace bz {
 namespace {
@@ -31,6 +35,71 @@ std::string ThreeDigits(uint32_t v) {
     return s;
 }
 
+// The optional fields' designators.
+enum MacroFieldDesignator : int32_t {
+    kFileName = 0,
+    kSegmentCount = 1,
+    kTimeStamp = 2,
+    kSender = 3,
+    kAddressee = 4,
+    kFileSize = 5,
+    kChecksum = 6,
+};
+
+// A field's content codewords[start ... end - 1] in text compaction, read
+// as the engine reads text (a 900 inside it goes on in upper case).
+std::string FieldText(const uint32_t* codewords, int32_t start, int32_t end) {
+    std::vector<uint8_t> data(static_cast<std::size_t>(kDataCapacity), 0);
+    ByteSink out{data.data(), 0};
+    TextSubMode subMode = TextSubMode::Upper;
+    int32_t cursor = start;
+    while (cursor < end) {
+        if (codewords[cursor] == kTextLatch) {
+            ++cursor;
+            continue;
+        }
+        const int32_t before = cursor;
+        DecodeTextRun(codewords, end, &cursor, &out, &subMode, TextControls::AsPeers);
+        if (cursor == before) ++cursor;  // a codeword that ends runs: no text
+    }
+    return std::string(data.begin(), data.begin() + out.length);
+}
+
+// A field's content in numeric compaction as a number; -1 where it holds
+// no digits or more than a 64-bit number takes.
+int64_t FieldNumber(const uint32_t* codewords, int32_t start, int32_t end) {
+    std::vector<uint8_t> data(static_cast<std::size_t>(kDataCapacity), 0);
+    ByteSink out{data.data(), 0};
+    int32_t cursor = start;
+    DecodeNumericRun(codewords, end, &cursor, &out);
+    if (out.length == 0 || out.length > 18) return -1;
+    int64_t value = 0;
+    for (int32_t k = 0; k < out.length; ++k) value = value * 10 + (data[static_cast<std::size_t>(k)] - '0');
+    return value;
+}
+
+void ReadOptionalField(const uint32_t* codewords, int32_t start, int32_t end, int32_t designator,
+                       bzreader::Macro* macro) {
+    switch (designator) {
+        case kFileName: macro->fileName = FieldText(codewords, start, end); break;
+        case kSender: macro->sender = FieldText(codewords, start, end); break;
+        case kAddressee: macro->addressee = FieldText(codewords, start, end); break;
+        case kTimeStamp: macro->timeStamp = FieldNumber(codewords, start, end); break;
+        case kFileSize: macro->fileSize = FieldNumber(codewords, start, end); break;
+        case kSegmentCount: {
+            const int64_t count = FieldNumber(codewords, start, end);
+            macro->segmentCount = count >= 1 && count <= kSegmentIndexLimit + 1 ? static_cast<int32_t>(count) : -1;
+            break;
+        }
+        case kChecksum: {
+            const int64_t sum = FieldNumber(codewords, start, end);
+            macro->checksum = sum >= 0 && sum <= 0xFFFF ? static_cast<int32_t>(sum) : -1;
+            break;
+        }
+        default: break;  // a field of no known kind
+    }
+}
+
 // The control block at codewords[start] ... codewords[end - 1] (start is
 // the codeword after 928). False when the segment index is missing.
 bool ReadMacroBlock(const uint32_t* codewords, int32_t start, int32_t end, bzreader::Macro* macro) {
@@ -49,19 +118,23 @@ bool ReadMacroBlock(const uint32_t* codewords, int32_t start, int32_t end, bzrea
     while (i < end && codewords[i] <= kLastCodewordValue) macro->fileId += ThreeDigits(codewords[i++]);
 
     // Optional fields: 923, a designator, and content up to the next 923 or
-    // 922; only their presence matters here. 922 ends the block.
+    // 922, in text or numeric compaction as the designator says (an
+    // unknown designator's content is passed over). 922 ends the block.
     while (i < end) {
         const uint32_t c = codewords[i++];
         if (c == kMacroTerminator) {
             macro->lastSegment = true;
             break;
         }
-        if (c == kMacroOptionalField) {
-            if (i < end && codewords[i] <= kLastCodewordValue) ++i;  // the designator
-            while (i < end && codewords[i] != kMacroOptionalField &&
-                   codewords[i] != kMacroTerminator)
-                ++i;
-        }
+        if (c != kMacroOptionalField) continue;
+        int32_t designator = -1;
+        if (i < end && codewords[i] <= kLastCodewordValue) designator = static_cast<int32_t>(codewords[i++]);
+        int32_t fieldEnd = i;
+        while (fieldEnd < end && codewords[fieldEnd] != kMacroOptionalField &&
+               codewords[fieldEnd] != kMacroTerminator)
+            ++fieldEnd;
+        ReadOptionalField(codewords, i, fieldEnd, designator, macro);
+        i = fieldEnd;
     }
     return true;
 }

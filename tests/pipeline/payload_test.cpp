@@ -278,6 +278,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, PayloadMacro, ::testing::ValuesIn(kMacroCases),
                              return info.param.name;
                          });
 
+// Every optional field of the control block, each in the compaction its
+// designator takes: text for the names, numeric for the numbers.
+TEST(PayloadMacro, OptionalFieldsAreRead) {
+    const std::vector<uint32_t> data{kAB, 928, kIndexTwoHigh, kIndexTwoLow, 17,
+                                     923, 0, Pair(5, 8), Pair(11, 4),   // file name "FILE"
+                                     923, 1, 13,                        // segment count 3
+                                     923, 2, 16, 44, 400, 0,            // time stamp 1700000000
+                                     923, 3, Pair(12, 4),               // sender "ME"
+                                     923, 4, Pair(24, 14),              // addressee "YO"
+                                     923, 5, 1, 322, 200,               // file size 100000
+                                     923, 6, 16, 260,                   // checksum 4660
+                                     922};
+    Payload p;
+    ASSERT_TRUE(DecodePayload(Sequence(data, 8), 8, &p));
+    EXPECT_EQ(p.bytes, Bytes("AB"));
+    EXPECT_EQ(p.macro.segmentIndex, 2);
+    EXPECT_EQ(p.macro.fileId, "017");
+    EXPECT_EQ(p.macro.fileName, "FILE");
+    EXPECT_EQ(p.macro.segmentCount, 3);
+    EXPECT_EQ(p.macro.timeStamp, 1700000000);
+    EXPECT_EQ(p.macro.sender, "ME");
+    EXPECT_EQ(p.macro.addressee, "YO");
+    EXPECT_EQ(p.macro.fileSize, 100000);
+    EXPECT_EQ(p.macro.checksum, 4660);
+    EXPECT_TRUE(p.macro.lastSegment);
+
+    // Fields without content, of unknown kinds, or out of range are left
+    // out; the symbol is still read.
+    const std::vector<uint32_t> odd{kAB, 928, kIndexTwoHigh, kIndexTwoLow, 17, 923, 1, 923, 9, 5,
+                                    923, 6, 1, 0, 0, 0};  // a checksum of 729000000
+    ASSERT_TRUE(DecodePayload(Sequence(odd, 8), 8, &p));
+    EXPECT_EQ(p.macro.segmentCount, -1);
+    EXPECT_EQ(p.macro.checksum, -1);
+    EXPECT_TRUE(p.macro.fileName.empty());
+    EXPECT_FALSE(p.macro.lastSegment);
+}
+
 TEST(Payload, DescriptorLimits) {
     std::vector<uint32_t> codewords = Sequence({kAB, kCD}, 8);  // 3 data codewords
     Payload p;

@@ -44,6 +44,11 @@ bool EncodePdf417(const SymbolRequest& request, ZintSymbol* symbol, std::string*
     s->option_1 = request.ecLevel;
     s->option_2 = request.dataColumns;
     s->option_3 = request.rows;
+    if (request.appendCount > 0) {
+        s->structapp.index = request.appendIndex;
+        s->structapp.count = request.appendCount;
+        std::snprintf(s->structapp.id, sizeof s->structapp.id, "%s", request.appendId.c_str());
+    }
     int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(request.payload.data()),
                              static_cast<int>(request.payload.size()));
     if (rc >= ZINT_ERROR) {

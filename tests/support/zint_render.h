@@ -16,6 +16,11 @@ struct SymbolRequest {
     int dataColumns = 0;  // 1 ... 30, 0 lets libzint choose
     int ecLevel = 2;      // 0 ... 8, -1 lets libzint choose
     int rows = 0;         // 3 ... 90, 0 lets libzint choose
+    // One segment of a Macro PDF417 file: index 1 ... count (libzint
+    // counts from 1), the file id as libzint takes it; count 0 for none.
+    int appendIndex = 0;
+    int appendCount = 0;
+    std::string appendId;
 };
 
 struct ZintSymbol {
