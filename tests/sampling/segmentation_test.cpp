@@ -390,7 +390,7 @@ TEST(SegmentationSymbol, ScratchFailuresAreRefusalsWithoutLeaks) {
     bz::testing::ResetAllocationCount();
     ASSERT_EQ(segment(&layout), bz::Status::Ok);
     const int allocations = bz::testing::AllocationCount();
-    EXPECT_EQ(allocations, 3);  // the profile and the two centre lists
+    EXPECT_EQ(allocations, 1);  // the two profiles' samples; the centres are not kept
     for (int n = 0; n < allocations; ++n) {
         const long before = bz::testing::OutstandingBlocks();
         layout = UnsetLayout();
