@@ -1,5 +1,6 @@
 // Whole decodes of thin pictures (1 x N and N x 1) beside square ones of
-// the same content, and loads of thin and square BMP files: the time per
+// the same content, paints of them, and loads of thin and square BMP
+// files: the time per
 // megapixel and the peak heap of one call beyond the host's picture (bytes
 // the library holds at once, and that as a multiple of the picture) are
 // counters, so that a thin picture can be held to the square's figures.
@@ -18,6 +19,7 @@
 
 #include "bzdecode.h"
 #include "core/memory.h"
+#include "support/test_canvas.h"
 
 namespace {
 
@@ -81,6 +83,35 @@ void DecodeShapes(benchmark::internal::Benchmark* b) {
     }
 }
 BENCHMARK(BM_DecodeShape)->Apply(DecodeShapes)->Unit(benchmark::kMillisecond);
+
+// Arguments: width, height (noise). Painted at its own size into a raster
+// of 256 x 256, as a window shows the corner of a large picture.
+void BM_PaintShape(benchmark::State& state) {
+    const int64_t width = state.range(0), height = state.range(1);
+    std::vector<uint8_t> pixels = Picture(width, height, kNoise);
+    BzBarImage record;
+    BzPDF417Init(&record);
+    record.image = pixels.data();
+    record.width = static_cast<int32_t>(width);
+    record.height = static_cast<int32_t>(height);
+    bztest::TestCanvas canvas(256, 256, 0);
+    int result = 0;
+    bz::testing::ResetPeakBytes();
+    for (auto _ : state) {
+        result = BzShowBarImage(&record, canvas.dc(), 0, 0, 1.0f);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["result"] = result;
+    SetCounters(state, static_cast<double>(width) * static_cast<double>(height));
+}
+BENCHMARK(BM_PaintShape)
+    ->Args({1000, 1000})
+    ->Args({4000, 4000})
+    ->Args({1, 1000000})
+    ->Args({1000000, 1})
+    ->Args({1, 100000000})
+    ->Args({100000000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // An 8-bit BMP file of the picture (grey colour table), written once.
 std::string WriteBmp(int64_t width, int64_t height, const std::vector<uint8_t>& pixels) {

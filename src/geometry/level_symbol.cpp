@@ -27,9 +27,15 @@ Status LevelSymbol(GreyView source, GreyImage levelled, Borders* borders,
     ScratchArray<int32_t> profile(static_cast<std::size_t>(profileColumns));
     if (!profile) return Status::Failed;
     if (columnsCanHoldRuns) TopEdgeProfile(source, profile.get());
+    // A levelled picture apart from the source is not written before the
+    // turn: until then its bytes lend the vote their storage (so that a wide
+    // picture a few rows high needs no histogram of its own).
+    const bool apart = levelled.data != source.data;
+    const SpareStorage spare{apart ? levelled.data : nullptr, apart ? levelled.size() : 0};
     int32_t angleIndex = 0;
     double degrees = 0.0;
-    if (EstimateSkew(profile.get(), profileColumns, source.height, &degrees, &angleIndex) < 0)
+    if (EstimateSkew(profile.get(), profileColumns, source.height, &degrees, &angleIndex, spare) <
+        0)
         return Status::Failed;
 
     // A level top edge reads 90 degrees; turning by the difference levels

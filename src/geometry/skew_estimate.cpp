@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "core/memory.h"
 #include "geometry/dark_run_scans.h"
@@ -46,6 +47,17 @@ std::size_t StorageLimit(int32_t width, int32_t height) {
     const double limit = static_cast<double>(std::numeric_limits<std::size_t>::max());
     const std::size_t bytes = half < limit ? static_cast<std::size_t>(half) : std::numeric_limits<std::size_t>::max();
     return bytes > kStorageFloorBytes ? bytes : kStorageFloorBytes;
+}
+
+// The integers that fit the spare storage from its first 4-byte boundary.
+int32_t* SpareInts(SpareStorage spare, std::size_t* count) {
+    *count = 0;
+    if (spare.bytes == nullptr) return nullptr;
+    void* first = spare.bytes;
+    std::size_t size = spare.size;
+    if (std::align(alignof(int32_t), sizeof(int32_t), first, size) == nullptr) return nullptr;
+    *count = size / sizeof(int32_t);
+    return static_cast<int32_t*>(first);
 }
 
 // The profile's points by count and box, read from the profile itself.
@@ -268,13 +280,14 @@ void TopEdgeProfile(GreyView picture, int32_t* profile) {
 }
 
 int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle,
-                     int32_t* angleIndex) {
-    return EstimateSkewWithin(profile, width, height, StorageLimit(width, height), angle,
+                     int32_t* angleIndex, SpareStorage spare) {
+    return EstimateSkewWithin(profile, width, height, StorageLimit(width, height), spare, angle,
                               angleIndex);
 }
 
 int32_t EstimateSkewWithin(const int32_t* profile, int32_t width, int32_t height,
-                           std::size_t storageBytes, double* angle, int32_t* angleIndex) {
+                           std::size_t storageBytes, SpareStorage spareStorage, double* angle,
+                           int32_t* angleIndex) {
     const int64_t distanceCount = DistanceCount(width, height);
 
     // The vote runs one angle at a time into one histogram over the
@@ -326,10 +339,18 @@ int32_t EstimateSkewWithin(const int32_t* profile, int32_t width, int32_t height
                 break;
             }
         }
-        ScratchArray<int32_t> block(intsOf(form));
-        if (!block) return -1;
+        // The caller's spare storage where it holds the block, else a block
+        // of the vote's own.
+        const std::size_t blockInts = intsOf(form);
+        std::size_t spareInts = 0;
+        int32_t* const spare = SpareInts(spareStorage, &spareInts);
+        const bool inSpare = spare != nullptr && blockInts <= spareInts;
+        const auto release = [](int32_t* block) { ReleaseBytes(block); };
+        const std::unique_ptr<int32_t, decltype(release)> own(
+            inSpare ? nullptr : AllocateArray<int32_t>(blockInts), release);
+        if (!inSpare && !own) return -1;
         Counting counting;
-        int32_t* next = block.get();
+        int32_t* next = inSpare ? spare : own.get();
         if (form.lanes > 0) {
             counting.counts = next;
             counting.lanes = form.lanes;

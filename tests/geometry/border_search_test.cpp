@@ -231,6 +231,31 @@ TEST(BorderSearch, SameBordersAsThePixelByPixelWalks) {
     }
 }
 
+// Thin pictures, where each finder counts its candidates either in a
+// counter per coordinate or as a sorted list (whichever is fewer), where
+// the column walks take a narrow picture's rows as one stretch, and where
+// too few rows or columns hold no run at all.
+TEST(BorderSearch, ThinPicturesGiveThePixelByPixelBorders) {
+    const bztest::PictureSize sizes[] = {{1, 3000}, {2, 3000}, {3, 2000}, {6, 2000},  {7, 2000},
+                                         {63, 300}, {64, 300}, {3000, 1}, {3000, 6},  {3000, 7},
+                                         {2000, 12}, {1, 7},   {7, 1}};
+    uint32_t seed = 1700;
+    for (const bztest::PictureSize& size : sizes) {
+        for (bztest::PictureKind kind : bztest::kPictureKinds) {
+            const bztest::GreyPicture p = bztest::RandomPicture(seed++, kind, size.width, size.height);
+            const bz::GreyView view{p.pixels.data(), p.width, p.height};
+            const bztest::ReferenceBorders expected = bztest::ReferenceFindBorders(view);
+            EXPECT_EQ(FindBorders(p.pixels.data(), p.width, p.height),
+                      (Borders{expected.left, expected.top, expected.right, expected.bottom}))
+                << size.width << "x" << size.height << " seed " << seed - 1;
+            int32_t left = -5, right = -5;
+            bz::FindLeftAndRightBorders(view, &left, &right);
+            EXPECT_EQ(left, expected.left) << size.width << "x" << size.height;
+            EXPECT_EQ(right, expected.right) << size.width << "x" << size.height;
+        }
+    }
+}
+
 // The left and right borders from one walk over the rows against the
 // pixel-by-pixel walks, on the same seeded pictures and renders.
 TEST(BorderSearch, LeftAndRightTogetherAsThePixelByPixelWalks) {

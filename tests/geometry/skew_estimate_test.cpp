@@ -170,7 +170,8 @@ void ExpectSameVote(const std::vector<int32_t>& profile, int32_t width, int32_t 
     for (std::size_t limit = 0; limit <= (std::size_t{1} << 22); limit = limit == 0 ? 64 : limit * 4) {
         angle = -1.0;
         index = -1;
-        EXPECT_EQ(bz::EstimateSkewWithin(profile.data(), width, height, limit, &angle, &index),
+        EXPECT_EQ(bz::EstimateSkewWithin(profile.data(), width, height, limit, bz::SpareStorage{},
+                                         &angle, &index),
                   referenceVotes)
             << "limit " << limit;
         EXPECT_EQ(index, referenceIndex) << "limit " << limit;
@@ -290,6 +291,37 @@ TEST(SkewEstimate, StorageGrowsWithTheReachAndThePointsAlone) {
     double angle = 0.0;
     ASSERT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle), 640);
     EXPECT_LE(bz::testing::PeakBytes() - before, 16u * 430 + 16u * 640 + 8u);
+}
+
+// Spare storage that holds the vote's block takes it, at any alignment,
+// with nothing allocated and the same vote; spare storage too small for it
+// is left alone, and the vote allocates its own.
+TEST(SkewEstimate, SpareStorageHoldsTheBlockWhereItFits) {
+    const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
+    double expectedAngle = 0.0;
+    int32_t expectedIndex = 0;
+    const int32_t expected = bz::EstimateSkew(profile.data(), 640, 480, &expectedAngle, &expectedIndex);
+    for (const std::size_t offset : {0, 1, 3}) {
+        std::vector<uint8_t> spare(640 * 480 + 8, 0x5A);
+        bz::testing::ResetAllocationCount();
+        double angle = -1.0;
+        int32_t index = -1;
+        EXPECT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle, &index,
+                                   bz::SpareStorage{spare.data() + offset, 640 * 480}),
+                  expected);
+        EXPECT_EQ(bz::testing::AllocationCount(), 0) << offset;
+        EXPECT_EQ(index, expectedIndex);
+        EXPECT_EQ(angle, expectedAngle);
+        EXPECT_EQ(spare[640 * 480 + 7], 0x5A) << "written past the spare storage";
+    }
+    std::vector<uint8_t> tiny(64, 0x5A);
+    bz::testing::ResetAllocationCount();
+    double angle = -1.0;
+    EXPECT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle, nullptr,
+                               bz::SpareStorage{tiny.data(), tiny.size()}),
+              expected);
+    EXPECT_EQ(bz::testing::AllocationCount(), 1);
+    EXPECT_EQ(tiny, std::vector<uint8_t>(64, 0x5A));
 }
 
 // Thin pictures' profiles: one point in a column two billion rows high,

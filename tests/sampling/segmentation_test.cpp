@@ -618,6 +618,48 @@ bool SameLayout(const SymbolLayout& a, const SymbolLayout& b) {
            a.moduleWidth == b.moduleWidth && a.rowHeight == b.rowHeight;
 }
 
+// Rendered symbols and thin striped pictures, segmented with profiles kept
+// whole and with profiles made again pass by pass in blocks too small for
+// their windows (and for the runs past them): the same layout as the
+// pixel-by-pixel projections give.
+TEST(SegmentationSymbol, ProfilesMadePassByPassGiveTheSameLayout) {
+    std::vector<std::pair<Picture, bz::Borders>> cases;
+    for (int px : {2, 3}) {
+        bztest::RenderOptions options;
+        options.moduleWidth = px;
+        options.rowHeight = 3 * px;
+        const bztest::GreyPicture g = bztest::RenderSymbol(GridOfSize(8, 3), options);
+        Picture picture(g.width, g.height);
+        picture.pixels = g.pixels;
+        cases.push_back({picture, bz::Borders{4, 4, g.width - 5, g.height - 5}});
+    }
+    for (const auto& size : {std::pair<int32_t, int32_t>{3, 9000}, {9000, 3}, {2, 5000}, {12, 4000}}) {
+        Picture picture(size.first, size.second);
+        for (int32_t y = 0; y < size.second; ++y)
+            for (int32_t x = 0; x < size.first; ++x)
+                picture.pixels[static_cast<size_t>(y) * size.first + x] =
+                    (size.first < size.second ? y / 7 % 3 : x / 5 % 4) == 0 ? 0 : 255;
+        cases.push_back({picture, bz::Borders{0, 0, size.first - 1, size.second - 1}});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Picture& picture = cases[i].first;
+        const bz::Borders borders = cases[i].second;
+        const bz::GreyView view{picture.pixels.data(), picture.width, picture.height};
+        SymbolLayout reference = UnsetLayout();
+        const bz::Status expected = bztest::ReferenceSegmentSymbol(view, borders, &reference);
+        if (i < 2) {
+            EXPECT_EQ(expected, bz::Status::Ok) << "the symbols segment";
+        }
+        for (const std::size_t storage : {0, 64, 1000, 40000, 1000000}) {
+            SCOPED_TRACE(::testing::Message() << picture.width << " x " << picture.height
+                                              << " storage " << storage);
+            SymbolLayout layout = UnsetLayout();
+            EXPECT_EQ(bz::SegmentSymbolWithin(view, borders, &layout, storage), expected);
+            EXPECT_TRUE(SameLayout(layout, reference));
+        }
+    }
+}
+
 // Random pictures and borders: SegmentSymbol either refuses or yields a
 // legal grid with positive sizes, and both ways gives what the
 // pixel-by-pixel projections give.
@@ -643,6 +685,12 @@ TEST(SegmentationSymbol, RandomPicturesAndBorders) {
         SymbolLayout reference = UnsetLayout();
         EXPECT_EQ(bztest::ReferenceSegmentSymbol(view, borders, &reference), result);
         EXPECT_TRUE(SameLayout(layout, reference)) << trial;
+        // Profiles made again pass by pass, in blocks of every size.
+        for (const std::size_t storage : {0, 8, 24, 100, 400}) {
+            SymbolLayout within = UnsetLayout();
+            EXPECT_EQ(bz::SegmentSymbolWithin(view, borders, &within, storage), result);
+            EXPECT_TRUE(SameLayout(within, reference)) << trial << " storage " << storage;
+        }
         if (result == bz::Status::Ok) {
             EXPECT_GE(layout.rows, 4);
             EXPECT_LE(layout.rows, bz::kMaxSymbolRows);
