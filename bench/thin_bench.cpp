@@ -135,8 +135,8 @@ std::string WriteBmp(int64_t width, int64_t height, const std::vector<uint8_t>& 
     header[28] = 8;
     std::fwrite(header, 1, sizeof header, file);
     for (int i = 0; i < 256; ++i) {
-        const unsigned char entry[4] = {static_cast<unsigned char>(i), static_cast<unsigned char>(i),
-                                        static_cast<unsigned char>(i), 0};
+        const unsigned char grey = static_cast<unsigned char>(i);
+        const unsigned char entry[4] = {grey, grey, grey, 0};
         std::fwrite(entry, 1, 4, file);
     }
     std::vector<unsigned char> row(static_cast<size_t>(stride), 0);

@@ -33,8 +33,10 @@ public:
         : listed_(lineCount < coordinateCount),
           coordinates_(coordinateCount),
           storage_(static_cast<std::size_t>(listed_ ? lineCount : coordinateCount)) {
-        if (storage_ && !listed_)
-            std::memset(storage_.get(), 0, static_cast<std::size_t>(coordinateCount) * sizeof(int32_t));
+        if (storage_ && !listed_) {
+            std::memset(storage_.get(), 0,
+                        static_cast<std::size_t>(coordinateCount) * sizeof(int32_t));
+        }
     }
     bool ok() const { return static_cast<bool>(storage_); }
 

@@ -154,9 +154,9 @@ bool AnyDarkIn64(GreyView picture, int32_t x, int32_t yTop, int32_t rows) {
 // `rows` rows of a group in walk order from walk row r0; dark[w] holds the
 // block's pending dark pixels in the group's walk row w (and is changed).
 // Column x + i's run goes to blockProfile[i]. Returns the columns still
-// without a run (bits of `pending`). Rows go in
-// walk order; within a row the columns go lowest first, which is no matter,
-// as each column keeps its own first run.
+// without a run (bits of `pending`). Rows go in walk order; within a row
+// the columns go lowest first, which is no matter, as each column keeps
+// its own first run.
 //
 // A failed test that counts c dark pixels tells that the next 7 - c starts
 // along the column's walk fail as well: the window from walk row r + j
@@ -187,10 +187,10 @@ uint64_t SweepBlock(GreyView picture, int32_t x, uint64_t* dark, RowWalk walk, i
 
 // Columns [x0, x0 + columns), at most kStripColumns of them, swept in the
 // walk's order a block of kBlockPixels columns at a time; column x0 + i's
-// run goes to stripProfile[i]. A column keeps its pending bit
-// until its first run is found; a block whose columns all have their run is
-// dropped and its pixels are not read again, so that past a symbol's edge
-// only the light columns beside it are read on. The rows are taken in
+// run goes to stripProfile[i]. A column keeps its pending bit until its
+// first run is found; a block whose columns all have their run is dropped
+// and its pixels are not read again, so that past a symbol's edge only the
+// light columns beside it are read on. The rows are taken in
 // groups of kGroupRows: a block first tests the whole group for a dark
 // pixel at once, and only when it has one reads it top down (reading
 // memory backwards, as the upward walk would, costs about twice as much)

@@ -14,8 +14,9 @@ namespace bz {
 // the levelled picture. Failed, with levelled and borders untouched, when
 // the skew vote's storage cannot be had (a levelled picture apart from the
 // source lends the vote its bytes before the turn, so there the vote needs
-// storage of its own only when its block is larger than the picture). A turn in place that cannot get
-// its storage leaves the picture as it was and is not a failure. When turn
+// storage of its own only when its block is larger than the picture). A
+// turn in place that cannot get its storage leaves the picture as it was
+// and is not a failure. When turn
 // is not null it receives the sine and cosine the picture was turned by
 // (about its centre, as RotateImageBy turns), so that levelled coordinates
 // can be mapped back.

@@ -33,8 +33,8 @@ template <typename Visit>
 void ForEachPointChunk(const Points& points, Visit visit) {
     if (points.x != nullptr) {
         for (int32_t first = 0; first < points.count; first += kPointChunk) {
-            const int32_t n = points.count - first < kPointChunk ? points.count - first : kPointChunk;
-            visit(points.x + first, points.y + first, n);
+            const int32_t left = points.count - first;
+            visit(points.x + first, points.y + first, left < kPointChunk ? left : kPointChunk);
         }
         return;
     }

@@ -51,7 +51,8 @@ inline void StoreCells(__m128i d, const CellLanes& lanes, int32_t* cells) {
     const __m128i votes = _mm_and_si128(_mm_cmpgt_epi32(d, lanes.beforeFirst),
                                         _mm_cmplt_epi32(d, lanes.afterLast));
     const __m128i kept = _mm_sub_epi32(d, lanes.first);
-    const __m128i cell = _mm_or_si128(_mm_and_si128(votes, kept), _mm_andnot_si128(votes, lanes.none));
+    const __m128i cell =
+        _mm_or_si128(_mm_and_si128(votes, kept), _mm_andnot_si128(votes, lanes.none));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), cell);
 }
 

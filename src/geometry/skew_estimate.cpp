@@ -41,11 +41,12 @@ constexpr std::size_t kHistogramFloor = 4096;
 constexpr std::size_t kStorageFloorBytes = std::size_t{16} << 20;
 
 std::size_t StorageLimit(int32_t width, int32_t height) {
-    const double pixels = static_cast<double>(width > 0 ? width : 0) *
-                          static_cast<double>(height > 0 ? height : 0);
-    const double half = pixels * 0.5;
-    const double limit = static_cast<double>(std::numeric_limits<std::size_t>::max());
-    const std::size_t bytes = half < limit ? static_cast<std::size_t>(half) : std::numeric_limits<std::size_t>::max();
+    // At most 2^61 bytes, which a size_t of 32 bits does not hold.
+    const double half = static_cast<double>(width > 0 ? width : 0) *
+                        static_cast<double>(height > 0 ? height : 0) * 0.5;
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    const std::size_t bytes =
+        half < static_cast<double>(most) ? static_cast<std::size_t>(half) : most;
     return bytes > kStorageFloorBytes ? bytes : kStorageFloorBytes;
 }
 
@@ -120,9 +121,10 @@ struct AngleVote {
 
 // How the votes are counted: into histograms over an angle's reached
 // distances (`lanes` copies of `lane` counters, the last of each taking the
-// points that cast no vote; all zero between votes), so that neighbouring
-// points, which mostly fall into the same cell, do not wait for each
-// other's increments; or, where even one copy would not fit, by sorting
+// points that cast no vote; all zero between votes), kept several times
+// over where they fit so that neighbouring points, which mostly fall into
+// the same cell, do not wait for each other's increments; or, where even
+// one copy would not fit or would be far wider than the points, by sorting
 // the cells of the points (`cells`, one entry a point).
 struct Counting {
     int32_t* counts = nullptr;
@@ -168,7 +170,8 @@ AngleVote VoteByHistogram(VectorKernel kernel, const Points& points, const SineC
         while (counts[d] != vote.peak) ++d;
         vote.distance = range.first + static_cast<int64_t>(d);
     }
-    for (std::size_t copy = 0; copy < counting.lanes; ++copy) vote.noVotes += counts[copy * lane + none];
+    for (std::size_t copy = 0; copy < counting.lanes; ++copy)
+        vote.noVotes += counts[copy * lane + none];
     if (window > 0) vote.windowPeak = WindowPeak(counts, 0, span - 1, window);
     for (std::size_t copy = 0; copy < counting.lanes; ++copy) {
         std::memset(counts + copy * lane, 0, span * sizeof(int32_t));
@@ -397,9 +400,8 @@ int32_t EstimateSkewWithin(const int32_t* profile, int32_t width, int32_t height
                 for (int32_t k = GroupFirst(group); k <= GroupLast(group); ++k)
                     window = std::max(window, NeighbourWindow(points, line, VoteAngle(k), true));
             }
-            const AngleVote v = form.lanes > 0
-                                    ? VoteByHistogram(kernel, points, line, range, counting, window)
-                                    : VoteBySorting(kernel, points, line, range, counting, window);
+            const auto countVotes = form.lanes > 0 ? VoteByHistogram : VoteBySorting;
+            const AngleVote v = countVotes(kernel, points, line, range, counting, window);
             if (group >= 0) {
                 CoarseVote& c = coarse[group];
                 c.voted = true;

@@ -76,7 +76,8 @@ private:
                 backBase_ = i;
                 backFilled_ = i;
             }
-            MakeInto(&backFilled_, backBase_ + back_, i, block_ + front_ + (backFilled_ - backBase_));
+            T* const out = block_ + front_ + (backFilled_ - backBase_);
+            MakeInto(&backFilled_, backBase_ + back_, i, out);
             return block_[front_ + (i - backBase_)];
         }
         MakeInto(&filled_, base_ + front_, i, block_ + (filled_ - base_));

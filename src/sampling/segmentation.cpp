@@ -113,7 +113,8 @@ Status SegmentSymbolWithin(GreyView picture, Borders borders, SymbolLayout* layo
     const std::size_t rowSize = rowsIn32 ? sizeof(int32_t) : sizeof(int64_t);
     const std::size_t columnSize = columnsIn32 ? sizeof(int32_t) : sizeof(int64_t);
     const auto share = [](ProfileShare* p, std::size_t size, std::size_t left) {
-        const int64_t fits = static_cast<int64_t>(std::min<std::size_t>(left / size, INT64_MAX));
+        // At most SIZE_MAX / 4: within 64 bits.
+        const int64_t fits = static_cast<int64_t>(left / size);
         p->capacity = std::max<int64_t>(1, std::min(p->worth, fits));
         p->bytes = Rounded(static_cast<std::size_t>(p->capacity) * size);
     };

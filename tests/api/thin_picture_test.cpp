@@ -38,7 +38,9 @@ std::vector<uint8_t> Fill(int32_t width, int32_t height, Content content) {
     return pixels;
 }
 
-bool SameRecord(const BzBarImage& a, const BzBarImage& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameRecord(const BzBarImage& a, const BzBarImage& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // No symbol in any of these: 0, with the record and the pixels as they
 // were, and at most 1.5 x the picture + 16 MB held at once (the copy
@@ -50,7 +52,8 @@ TEST(ThinPicture, DecodeHoldsAtMostHalfThePictureBeyondItsCopy) {
                   {8, 2000000},  {64, 300000},  {4000000, 2}, {2000000, 7}, {2000000, 8},
                   {1500000, 12}, {300000, 64}};
     for (const auto& shape : shapes) {
-        for (const Content content : {Content::Paper, Content::Noise, Content::Bars, Content::Black}) {
+        for (const Content content :
+             {Content::Paper, Content::Noise, Content::Bars, Content::Black}) {
             SCOPED_TRACE(::testing::Message() << shape.width << " x " << shape.height << " content "
                                               << static_cast<int>(content));
             std::vector<uint8_t> pixels = Fill(shape.width, shape.height, content);
@@ -104,7 +107,8 @@ TEST(ThinPicture, SymbolInALongStripDecodes) {
             std::vector<uint8_t> pixels(static_cast<size_t>(strip.width) * strip.height, 255);
             for (int32_t y = 0; y < s.height; ++y)
                 std::memcpy(&pixels[static_cast<size_t>(y + strip.y0) * strip.width + strip.x0],
-                            &s.pixels[static_cast<size_t>(y) * s.width], static_cast<size_t>(s.width));
+                            &s.pixels[static_cast<size_t>(y) * s.width],
+                            static_cast<size_t>(s.width));
             BzBarImage record;
             BzPDF417Init(&record);
             record.image = pixels.data();
