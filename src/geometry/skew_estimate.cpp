@@ -37,8 +37,10 @@ constexpr std::size_t kHistogramPointFactor = 8;
 constexpr std::size_t kHistogramFloor = 4096;
 
 // What the vote may hold at once: half the picture, and never less than
-// this (small pictures always get the fastest form).
-constexpr std::size_t kStorageFloorBytes = std::size_t{16} << 20;
+// this (small pictures always get the fastest form; thin ones, whose
+// profile takes up to 4 bytes a column beside their copy, stay within
+// 1.6 x the picture and this).
+constexpr std::size_t kStorageFloorBytes = std::size_t{8} << 20;
 
 std::size_t StorageLimit(int32_t width, int32_t height) {
     // At most 2^61 bytes, which a size_t of 32 bits does not hold.

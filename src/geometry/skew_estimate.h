@@ -20,7 +20,7 @@ void TopEdgeProfile(GreyView picture, int32_t* profile);
 // allocated.
 //
 // Its storage, one block, keeps within half the picture (and never less
-// than 16 MB): a thin picture's points, few and far apart, are counted by
+// than 8 MB): a thin picture's points, few and far apart, are counted by
 // sorting their cells rather than in a histogram over every distance
 // between them. A profile without a point needs none. Where `spare` holds
 // the block, the vote keeps it there and allocates nothing (and cannot

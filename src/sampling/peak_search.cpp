@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
+#include "core/memory.h"
 #include "sampling/peak_search.h"
 #include "sampling/profile_samples.h"
 
@@ -93,18 +95,33 @@ bool AddProduct(int64_t* sum, int64_t a, int64_t b) {
     return true;
 }
 
+// The largest sample of each block of kSkipBlock samples of a window, so
+// that a pass skips the blocks it would find nothing above its threshold
+// in without reading their samples (a thin picture's windows are long and
+// mostly paper). Kept for windows of at least kSkippedWindow samples; the
+// passes find the same runs either way.
+constexpr int64_t kSkipBlock = 256;
+constexpr int64_t kSkippedWindow = 4096;
+
 // One pass at threshold t over [start, end): the centre of every run of
 // samples above t, into `centres`. A run also takes in the sample that
 // ends it (the first at or below t) and may run on past end, up to the
 // profile's last sample. A run without a centre is skipped: one whose
 // plain sum is 0 (a negative closing sample of the column profile can
 // cancel it), or whose sums or centre would not fit their 64 / 32 bits.
+// blockMax (null: none) holds the window's block maxima from start.
 template <typename T>
 void CollectCentres(ProfileSamples<T>& v, int64_t start, int64_t end, int64_t t,
-                    CentreStream* centres) {
+                    const int64_t* blockMax, CentreStream* centres) {
     const int64_t n = v.length();
     int64_t i = start;
     while (i < end) {
+        // A block's first sample, where no sample of the block is above t.
+        if (blockMax != nullptr && (i - start) % kSkipBlock == 0 &&
+            blockMax[(i - start) / kSkipBlock] <= t) {
+            i += kSkipBlock;
+            continue;
+        }
         int64_t sample = v.At(i);
         if (sample <= t) {
             ++i;
@@ -137,16 +154,30 @@ int32_t CountPeaks(ProfileSamples<T>& v, int32_t lo, int32_t hi, const PeakSearc
     if (!(start > 0)) start = 0;
     const int64_t end = std::min(static_cast<int64_t>(hi) + 3, v.length());
 
+    // The block maxima where the window is long enough and they can be had
+    // (without them the passes read every sample).
+    const int64_t span = std::max<int64_t>(end - start, 0);
+    const int64_t blocks = span >= kSkippedWindow ? (span + kSkipBlock - 1) / kSkipBlock : 0;
+    const auto release = [](int64_t* block) { ReleaseBytes(block); };
+    const std::unique_ptr<int64_t, decltype(release)> blockMax(
+        blocks > 0 ? AllocateArray<int64_t>(static_cast<std::size_t>(blocks)) : nullptr, release);
+
     v.Prepare(start, std::max(start, end));
     int64_t maximum = 0;
-    for (int64_t i = start; i < end; ++i) maximum = std::max(maximum, v.At(i));
+    for (int64_t i = start; i < end; ++i) {
+        const int64_t sample = v.At(i);
+        maximum = std::max(maximum, sample);
+        if (!blockMax) continue;
+        int64_t& blockPeak = blockMax.get()[(i - start) / kSkipBlock];
+        if ((i - start) % kSkipBlock == 0 || sample > blockPeak) blockPeak = sample;
+    }
     const int64_t step = static_cast<int64_t>(static_cast<double>(maximum) * 0.02);
     int64_t t = static_cast<int64_t>(static_cast<double>(maximum) * search.firstThresholdFactor);
 
     int32_t count = 0;
     while (t > 0) {
         CentreStream centres;
-        CollectCentres(v, start, end, t, &centres);
+        CollectCentres(v, start, end, t, blockMax.get(), &centres);
         count = centres.count();
         if ((centres.*search.accept)()) break;
         // Below a maximum of 50 the step is 0 and the threshold would never

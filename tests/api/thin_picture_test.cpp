@@ -3,6 +3,7 @@
 // picture beyond its copy (and 16 MB), however long and thin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,13 +45,15 @@ bool SameRecord(const BzBarImage& a, const BzBarImage& b) {
 
 // No symbol in any of these: 0, with the record and the pixels as they
 // were, and at most 1.5 x the picture + 16 MB held at once (the copy
-// included).
+// included); a picture one pixel wide or high, whose levelled form is all
+// paper (no position interpolates), holds its copy and hardly anything
+// more (no array along its long side).
 TEST(ThinPicture, DecodeHoldsAtMostHalfThePictureBeyondItsCopy) {
     const struct {
         int32_t width, height;
-    } shapes[] = {{1, 10000000}, {10000000, 1}, {2, 4000000}, {3, 3000000}, {7, 2000000},
-                  {8, 2000000},  {64, 300000},  {4000000, 2}, {2000000, 7}, {2000000, 8},
-                  {1500000, 12}, {300000, 64}};
+    } shapes[] = {{1, 4000000}, {4000000, 1}, {2, 2000000}, {3, 1500000}, {7, 1000000},
+                  {8, 1000000}, {64, 100000}, {2000000, 2}, {1500000, 3}, {1000000, 7},
+                  {1000000, 8}, {700000, 12}, {100000, 64}};
     for (const auto& shape : shapes) {
         for (const Content content :
              {Content::Paper, Content::Noise, Content::Bars, Content::Black}) {
@@ -69,7 +72,11 @@ TEST(ThinPicture, DecodeHoldsAtMostHalfThePictureBeyondItsCopy) {
             const std::size_t held = bz::testing::PeakBytes();
             EXPECT_EQ(BzPDF417Decode(&record), BzNotDecoded);
             const double picture = static_cast<double>(pixels.size());
-            EXPECT_LE(static_cast<double>(bz::testing::PeakBytes() - held), 1.5 * picture + 16e6);
+            const double peak = static_cast<double>(bz::testing::PeakBytes() - held);
+            EXPECT_LE(peak, 1.5 * picture + 16e6);
+            if (std::min(shape.width, shape.height) == 1) {
+                EXPECT_LE(peak, 1.05 * picture + 1e6);
+            }
             EXPECT_TRUE(SameRecord(record, before));
             EXPECT_TRUE(pixels == original) << "pixels changed";
         }

@@ -245,6 +245,40 @@ TEST(SegmentationPeakSearch, LoweredThresholdFindsWeakerBoundaries) {
     }
 }
 
+// Long windows, whose passes skip blocks of samples with nothing above the
+// threshold: regular and irregular peaks on a ground of zeros or low noise,
+// wide runs across the blocks' ends, runs that go on past the window, and
+// negative samples, against the search read sample by sample.
+TEST(SegmentationPeakSearch, LongWindowsAsTheSampleBySampleSearch) {
+    std::mt19937 random(5150);
+    int accepted = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+        const int32_t n = 4000 + static_cast<int32_t>(random() % 60000);
+        std::vector<int64_t> profile(static_cast<size_t>(n), 0);
+        const bool noisy = trial % 3 == 0;
+        for (int64_t& v : profile) v = noisy ? static_cast<int64_t>(random() % 40) - 10 : 0;
+        // Peaks closer than a block, and peaks a block or more apart.
+        const int32_t spacing = trial % 2 == 0 ? 6 + static_cast<int32_t>(random() % 250)
+                                               : 250 + static_cast<int32_t>(random() % 1200);
+        const int32_t first = static_cast<int32_t>(random() % static_cast<uint32_t>(n / 2));
+        const int32_t peaks = 5 + static_cast<int32_t>(random() % 40);
+        for (int32_t k = 0; k < peaks; ++k) {
+            const int32_t at = first + k * spacing + static_cast<int32_t>(random() % 3) - 1;
+            const int32_t width = 1 + static_cast<int32_t>(random() % (trial % 4 == 0 ? 400 : 4));
+            for (int32_t i = at; i < at + width && i < n; ++i)
+                if (i >= 0) profile[static_cast<size_t>(i)] = 50 + static_cast<int64_t>(random() % 950);
+        }
+        const int32_t lo = first - static_cast<int32_t>(random() % 50);
+        const int32_t hi = trial % 5 == 0 ? n + 10 : first + (peaks - 1) * spacing - static_cast<int32_t>(random() % 5);
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n << " window " << lo << ".." << hi);
+        const int32_t rows = RowCount(profile, lo, hi);
+        EXPECT_EQ(rows, bztest::ReferenceRowCount(profile, lo, hi));
+        EXPECT_EQ(ColumnCount(profile, lo, hi), bztest::ReferenceColumnCount(profile, lo, hi));
+        accepted += rows > 0;
+    }
+    EXPECT_GT(accepted, 15) << "too few profiles give a count to compare";
+}
+
 TEST(SegmentationPeakSearch, HugeSumsDoNotOverflow) {
     // Values no picture gives: the weighted sum of the run at 20..21
     // (20 x 2^60 + ...) does not fit 64 bits, so the run has no centre; the
