@@ -4,7 +4,11 @@
 // bytes end with a zero. Seeds hold real symbols (fuzz/seeds.sh), so the
 // fuzzer reaches the late stages through damaged ones.
 //
-// Input: width and height (16 bits each, 1 ... 1024), then the pixels.
+// Input: width and height (16 bits each, 1 ... 65536; a picture of more
+// than 2^20 pixels keeps its width and as many rows as fit 2^20 pixels),
+// then the pixels, repeated as often as the picture needs them: so a seed
+// of a few bytes makes a thin picture 65536 pixels long.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +17,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bzfuzz::Input in(data, size);
-    const int32_t width = in.In(1, 1024);
-    const int32_t height = in.In(1, 1024);
+    constexpr int32_t kMostPixels = 1 << 20;
+    const int32_t width = in.In(1, 65536);
+    const int32_t height = std::min(in.In(1, 65536), std::max(1, kMostPixels / width));
     std::vector<uint8_t> pixels = in.Rest(static_cast<size_t>(width) * height);
     const std::vector<uint8_t> original = pixels;
 

@@ -1,7 +1,9 @@
 // Writes the decode target's seeds: each BMP given, loaded by the library,
-// as width and height (16 bits each, little-endian) followed by its pixels;
-// with --pictures, small pictures of every kind and variant the reader
-// tool takes, for the picture input target; with --engine, pictures of
+// as width and height less 1 (16 bits each, little-endian) followed by its
+// pixels, and thin pictures, one to a few pixels wide or high and up to
+// 65536 long, as a few bytes that the target repeats along them; with
+// --pictures, small pictures of every kind and variant the reader tool
+// takes, for the picture input target; with --engine, pictures of
 // repeated guard patterns (the locator's worst) for the engine target, in
 // its layout, with and without a time budget.
 //
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bzdecode.h"
 #include "picture_writers.h"
@@ -123,6 +126,49 @@ int WriteEngineSeeds(const std::string& dir) {
     return written > 0 ? 0 : 1;
 }
 
+// Writes one decode seed: the sizes, then the bytes the target repeats.
+bool WriteDecodeSeed(const std::string& path, int32_t width, int32_t height,
+                     const std::vector<uint8_t>& pixels) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const unsigned char head[4] = {
+        static_cast<unsigned char>(width - 1), static_cast<unsigned char>((width - 1) >> 8),
+        static_cast<unsigned char>(height - 1), static_cast<unsigned char>((height - 1) >> 8)};
+    const bool written = std::fwrite(head, 1, 4, file) == 4 &&
+                         std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// Thin pictures: dark runs down one column or a few (runs of 7 or more dark
+// pixels in 10, and shorter ones), bars along one row or a few, noise, and
+// a single dark run in a column of paper; each a few bytes repeated.
+int WriteThinSeeds(const std::string& dir) {
+    std::vector<uint8_t> runs(16, 255), bars(8, 255), noise(61), lone(4000, 255);
+    for (int i = 0; i < 9; ++i) runs[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 15);
+    for (int i = 0; i < 3; ++i) bars[static_cast<size_t>(i)] = 20;
+    uint32_t state = 5;
+    for (uint8_t& v : noise) {
+        state = state * 1664525u + 1013904223u;
+        v = static_cast<uint8_t>(state >> 24);
+    }
+    for (int i = 1500; i < 1512; ++i) lone[static_cast<size_t>(i)] = 0;
+    const struct {
+        const char* name;
+        int32_t width, height;
+        const std::vector<uint8_t>* pixels;
+    } seeds[] = {
+        {"thin_1x65536_runs", 1, 65536, &runs},   {"thin_65536x1_bars", 65536, 1, &bars},
+        {"thin_3x65536_noise", 3, 65536, &noise}, {"thin_65536x7_bars", 65536, 7, &bars},
+        {"thin_8x65536_runs", 8, 65536, &runs},   {"thin_65536x12_noise", 65536, 12, &noise},
+        {"thin_1x65536_lone", 1, 65536, &lone},   {"thin_2x40000_lone", 2, 40000, &lone},
+    };
+    int written = 0;
+    for (const auto& seed : seeds)
+        written += WriteDecodeSeed(dir + "/" + seed.name + ".raw", seed.width, seed.height,
+                                   *seed.pixels);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,7 +178,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fuzz_make_seeds OUTDIR picture.bmp... | --pictures OUTDIR | --engine OUTDIR\n");
         return 2;
     }
-    int written = 0;
+    int written = WriteThinSeeds(argv[1]);
     for (int i = 2; i < argc; ++i) {
         BzBarImage record;
         BzPDF417Init(&record);
@@ -141,16 +187,10 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string path = std::string(argv[1]) + "/seed_" + std::to_string(i) + ".raw";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file != nullptr) {
-            const unsigned char head[4] = {
-                static_cast<unsigned char>(record.width - 1), static_cast<unsigned char>((record.width - 1) >> 8),
-                static_cast<unsigned char>(record.height - 1), static_cast<unsigned char>((record.height - 1) >> 8)};
-            std::fwrite(head, 1, 4, file);
-            std::fwrite(record.image, 1, static_cast<size_t>(record.width) * record.height, file);
-            std::fclose(file);
-            ++written;
-        }
+        written += WriteDecodeSeed(
+            path, record.width, record.height,
+            std::vector<uint8_t>(record.image,
+                                 record.image + static_cast<size_t>(record.width) * record.height));
         BzPDF417MemoryFree(&record);
     }
     std::printf("%d seeds\n", written);

@@ -153,9 +153,10 @@ bool AnyDarkIn64(GreyView picture, int32_t x, int32_t yTop, int32_t rows) {
 // Runs the tests of one block of columns, starting at column x, over the
 // `rows` rows of a group in walk order from walk row r0; dark[w] holds the
 // block's pending dark pixels in the group's walk row w (and is changed).
-// Returns the columns still without a run (bits of `pending`). Rows go in
-// walk order; within a row the columns go lowest first, which is no matter,
-// as each column keeps its own first run.
+// Column x + i's run goes to blockProfile[i]. Returns the columns still
+// without a run (bits of `pending`). Rows go in walk order; within a row
+// the columns go lowest first, which is no matter, as each column keeps
+// its own first run.
 //
 // A failed test that counts c dark pixels tells that the next 7 - c starts
 // along the column's walk fail as well: the window from walk row r + j
@@ -165,14 +166,14 @@ bool AnyDarkIn64(GreyView picture, int32_t x, int32_t yTop, int32_t rows) {
 // than 7 for j <= 7 - c. Those starts are taken out of the group's later
 // rows; past the group they are tested again, to the same answer.
 uint64_t SweepBlock(GreyView picture, int32_t x, uint64_t* dark, RowWalk walk, int32_t r0,
-                    int32_t rows, RunCount countRun, uint64_t pending, int32_t* profile) {
+                    int32_t rows, RunCount countRun, uint64_t pending, int32_t* blockProfile) {
     for (int32_t w = 0; w < rows && pending != 0; ++w) {
         const int32_t y = walk.first + (r0 + w) * walk.step;
         for (uint64_t bits = dark[w] & pending; bits != 0; bits &= bits - 1) {
             const int32_t i = LowestBit(bits);
             const int32_t count = countRun(picture, x + i, y);
             if (count >= kRunMinimum) {
-                profile[x + i] = y;
+                blockProfile[i] = y;
                 pending &= ~(uint64_t{1} << i);
                 continue;
             }
@@ -184,18 +185,19 @@ uint64_t SweepBlock(GreyView picture, int32_t x, uint64_t* dark, RowWalk walk, i
     return pending;
 }
 
-// Columns [x0, x0 + columns) of the profile, swept in the walk's order a
-// block of kBlockPixels columns at a time. A column keeps its pending bit
-// until its first run is found; a block whose columns all have their run is
-// dropped and its pixels are not read again, so that past a symbol's edge
-// only the light columns beside it are read on. The rows are taken in
+// Columns [x0, x0 + columns), at most kStripColumns of them, swept in the
+// walk's order a block of kBlockPixels columns at a time; column x0 + i's
+// run goes to stripProfile[i]. A column keeps its pending bit until its
+// first run is found; a block whose columns all have their run is dropped
+// and its pixels are not read again, so that past a symbol's edge only the
+// light columns beside it are read on. The rows are taken in
 // groups of kGroupRows: a block first tests the whole group for a dark
 // pixel at once, and only when it has one reads it top down (reading
 // memory backwards, as the upward walk would, costs about twice as much)
 // into masks of its pending dark pixels, which then run their tests in
 // walk order.
 void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, RunCount countRun,
-                int32_t* profile) {
+                int32_t* stripProfile) {
     constexpr int32_t kStripBlocks = kStripColumns / kBlockPixels;
     // The live blocks, in order: first column, and bit i set while column
     // i has no run yet. Only the strip's last block can be part of one.
@@ -214,9 +216,11 @@ void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, Run
         livePending[liveCount++] = n == kBlockPixels ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
     }
     const int32_t end = x0 + columns;
-    for (int32_t r0 = 0; r0 < walk.count && liveCount > 0; r0 += kGroupRows) {
-        const int32_t rows = std::min(kGroupRows, walk.count - r0);
-        const int32_t yFirst = walk.first + r0 * walk.step;
+    // 64 bits: the walk may have up to 2^31 - 7 rows, and the last step
+    // past it must not overflow.
+    for (int64_t r0 = 0; r0 < walk.count && liveCount > 0; r0 += kGroupRows) {
+        const int32_t rows = static_cast<int32_t>(std::min<int64_t>(kGroupRows, walk.count - r0));
+        const int32_t yFirst = static_cast<int32_t>(walk.first + r0 * walk.step);
         const int32_t yTop = walk.step > 0 ? yFirst : yFirst - (rows - 1);
         int32_t kept = 0;
         for (int32_t k = 0; k < liveCount; ++k) {
@@ -241,8 +245,8 @@ void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, Run
                 }
                 wasDark = anyDark != 0;
                 if (dirty != 0)
-                    pending = SweepBlock(picture, from, dark, walk, r0, rows, countRun, pending,
-                                         profile);
+                    pending = SweepBlock(picture, from, dark, walk, static_cast<int32_t>(r0), rows,
+                                         countRun, pending, stripProfile + (from - x0));
             }
             if (pending != 0) {
                 liveFrom[kept] = from;
@@ -254,21 +258,83 @@ void SweepStrip(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, Run
     }
 }
 
-void FirstRunsPerColumn(GreyView picture, RowWalk walk, RunCount countRun, int32_t* profile) {
-    if (picture.width <= 0) return;
-    std::fill(profile, profile + picture.width, -1);
-    if (walk.count <= 0) return;
-    for (int32_t x0 = 0, columns = 0; x0 < picture.width; x0 += columns) {
-        columns = std::min(kStripColumns, picture.width - x0);
-        SweepStrip(picture, x0, columns, walk, countRun, profile);
+// Whether any of the n pixels from p is dark, a block at a time.
+bool AnyDarkIn(const uint8_t* p, int64_t n) {
+    int64_t i = 0;
+    for (; n - i >= kBlockPixels; i += kBlockPixels) {
+        if (HasDarkPixel(p + i, kBlockPixels)) return true;
+    }
+    return HasDarkPixel(p + i, static_cast<int32_t>(n - i));
+}
+
+// Bytes a narrow picture's group of rows takes at least: its light test
+// costs a few block tests rather than a call for every row.
+constexpr int64_t kNarrowGroupBytes = 512;
+
+// Columns [x0, x0 + columns) of a picture narrower than a block, whose
+// rows therefore follow one another in memory with less than a block
+// between them: a group of rows is one stretch of bytes, tested for a dark
+// pixel as a whole, so that light stretches cost no work per row however
+// many rows there are (a column's walk is then as fast as a row's). The
+// groups of a stretch with a dark pixel are read row by row in walk order,
+// and their pending dark pixels tested; a failed test rules out the starts
+// it proves to fail, as in SweepBlock. Column x0 + i's run goes to
+// rangeProfile[i].
+void SweepNarrow(GreyView picture, int32_t x0, int32_t columns, RowWalk walk, RunCount countRun,
+                 int32_t* rangeProfile) {
+    const int32_t width = picture.width;
+    uint64_t pending = columns == kBlockPixels ? ~uint64_t{0} : (uint64_t{1} << columns) - 1;
+    // The first walk row at which column x0 + i can start a run: a failed
+    // test that counted c dark pixels rules out the next 7 - c starts.
+    int64_t nextStart[kBlockPixels] = {};
+    const int64_t groupRows = std::max<int64_t>(kGroupRows, kNarrowGroupBytes / width);
+    for (int64_t r0 = 0; r0 < walk.count && pending != 0; r0 += groupRows) {
+        const int64_t rows = std::min(groupRows, walk.count - r0);
+        const int64_t yFirst = walk.first + r0 * walk.step;
+        const int64_t yTop = walk.step > 0 ? yFirst : yFirst - (rows - 1);
+        if (!AnyDarkIn(picture.row(static_cast<int32_t>(yTop)), rows * width)) continue;
+        for (int64_t r = r0; r < r0 + rows && pending != 0; ++r) {
+            const int32_t y = static_cast<int32_t>(walk.first + r * walk.step);
+            for (uint64_t bits = DarkBitsNarrow(picture.row(y) + x0, columns) & pending; bits != 0;
+                 bits &= bits - 1) {
+                const int32_t i = LowestBit(bits);
+                if (r < nextStart[i]) continue;
+                const int32_t count = countRun(picture, x0 + i, y);
+                if (count >= kRunMinimum) {
+                    rangeProfile[i] = y;
+                    pending &= ~(uint64_t{1} << i);
+                } else {
+                    nextStart[i] = r + (kRunMinimum - count) + 1;
+                }
+            }
+        }
     }
 }
 
-// Positions along a line of `length` pixels where a run can start: those
-// with at least 7 pixels of the line ahead, all but the last 6.
-int32_t RunStartCount(int32_t length) { return std::max(0, length - (kRunMinimum - 1)); }
+// Columns [x0, x0 + columns) of the walk, into rangeProfile[0 ... columns - 1].
+void FirstRunsInColumns(GreyView picture, int32_t x0, int32_t columns, RowWalk walk,
+                        RunCount countRun, int32_t* rangeProfile) {
+    if (columns <= 0) return;
+    std::fill(rangeProfile, rangeProfile + columns, -1);
+    if (walk.count <= 0) return;
+    if (picture.width < kBlockPixels) {
+        SweepNarrow(picture, x0, columns, walk, countRun, rangeProfile);
+        return;
+    }
+    for (int32_t done = 0, strip = 0; done < columns; done += strip) {
+        strip = std::min(kStripColumns, columns - done);
+        SweepStrip(picture, x0 + done, strip, walk, countRun, rangeProfile + done);
+    }
+}
+
+RowWalk DownWalk(GreyView picture) { return RowWalk{0, 1, RunStartCount(picture.height)}; }
+RowWalk UpWalk(GreyView picture) {
+    return RowWalk{picture.height - 1, -1, RunStartCount(picture.height)};
+}
 
 }  // namespace
+
+int32_t RunStartCount(int32_t length) { return std::max(0, length - (kRunMinimum - 1)); }
 
 int32_t FirstDarkPixel(const uint8_t* line, int32_t from, int32_t to) {
     int32_t x = from;
@@ -309,17 +375,22 @@ int32_t FirstRunRightInRow(GreyView picture, int32_t y) {
 }
 
 void FirstRunsDownPerColumn(GreyView picture, int32_t* profile) {
-    FirstRunsPerColumn(picture, RowWalk{0, 1, RunStartCount(picture.height)}, DarkCountDown,
-                       profile);
+    FirstRunsInColumns(picture, 0, picture.width, DownWalk(picture), DarkCountDown, profile);
 }
 
 void FirstRunsUpPerColumn(GreyView picture, int32_t* profile) {
-    FirstRunsPerColumn(picture, RowWalk{picture.height - 1, -1, RunStartCount(picture.height)},
-                       DarkCountUp, profile);
+    FirstRunsInColumns(picture, 0, picture.width, UpWalk(picture), DarkCountUp, profile);
 }
 
-void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
-                                  int32_t* profile) {
+void FirstRunsDownInColumns(GreyView picture, int32_t x0, int32_t columns, int32_t* profile) {
+    FirstRunsInColumns(picture, x0, columns, DownWalk(picture), DarkCountDown, profile);
+}
+
+void FirstRunsUpInColumns(GreyView picture, int32_t x0, int32_t columns, int32_t* profile) {
+    FirstRunsInColumns(picture, x0, columns, UpWalk(picture), DarkCountUp, profile);
+}
+
+int32_t FirstRunDownOfWhitenedEdges(GreyView picture, int32_t unturnedRun, int32_t x) {
     const int32_t width = picture.width, height = picture.height;
     // A run test from row y reads rows y ... y + 9: below the last ten rows
     // it never reaches the whitened last row, so on every column but the
@@ -327,24 +398,21 @@ void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
     // above those rows therefore stays; any other column has failed every
     // test above them and is tested on in the bottom rows alone. The last
     // column has no run: one dark pixel at most, where a run needs 7.
+    if (x == width - 1) return -1;
     const int32_t bottomRows = std::max(0, height - 10);
+    if (unturnedRun >= 0 && unturnedRun < bottomRows) return unturnedRun;
     const int32_t lastStart = RunStartCount(height);  // rows 0 ... lastStart - 1 can start one
-    for (int32_t x = 0; x < width; ++x) {
-        const int32_t unturned = unturnedRuns[x];
-        profile[x] = -1;
-        if (x == width - 1) break;
-        if (unturned >= 0 && unturned < bottomRows) {
-            profile[x] = unturned;
-            continue;
-        }
-        for (int32_t y = bottomRows; y < lastStart; ++y) {
-            // The run test starts with this pixel; most bottom rows are light.
-            if (picture.at(x, y) < kDarkLimit && IsDarkRunDown(picture, x, y)) {
-                profile[x] = y;
-                break;
-            }
-        }
+    for (int32_t y = bottomRows; y < lastStart; ++y) {
+        // The run test starts with this pixel; most bottom rows are light.
+        if (picture.at(x, y) < kDarkLimit && IsDarkRunDown(picture, x, y)) return y;
     }
+    return -1;
+}
+
+void FirstRunsDownOfWhitenedEdges(GreyView picture, const int32_t* unturnedRuns,
+                                  int32_t* profile) {
+    for (int32_t x = 0; x < picture.width; ++x)
+        profile[x] = FirstRunDownOfWhitenedEdges(picture, unturnedRuns[x], x);
 }
 
 }  // namespace bz

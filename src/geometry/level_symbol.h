@@ -12,8 +12,11 @@ namespace bz {
 // turned so that the edge is level into levelled (the same size; source's
 // own pixels or a buffer apart from them), and finds the four borders in
 // the levelled picture. Failed, with levelled and borders untouched, when
-// the skew vote's storage cannot be had. A turn in place that cannot get
-// its storage leaves the picture as it was and is not a failure. When turn
+// the skew vote's storage cannot be had (a levelled picture apart from the
+// source lends the vote its bytes before the turn, so there the vote needs
+// storage of its own only when its block is larger than the picture). A
+// turn in place that cannot get its storage leaves the picture as it was
+// and is not a failure. When turn
 // is not null it receives the sine and cosine the picture was turned by
 // (about its centre, as RotateImageBy turns), so that levelled coordinates
 // can be mapped back.

@@ -2,6 +2,7 @@
 // pixel samples the source at its position turned by +angle, bilinearly.
 #include "geometry/rotation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -44,14 +45,31 @@ bool Overlap(const uint8_t* a, const uint8_t* b, std::size_t size) {
     return !before(a + size - 1, b) && !before(b + size - 1, a);
 }
 
+// Pictures narrower than this, with more rows than columns, are turned a
+// column at a time.
+constexpr int32_t kNarrowColumns = 16;
+// The terms in x (16 bytes a column) are worth their storage when they
+// serve several rows: they are kept when they take at most a quarter of
+// the picture, or less than this.
+constexpr std::size_t kColumnTermsFloorBytes = std::size_t{1} << 20;
+
 void TurnInto(TurnFrame frame, uint8_t* destination) {
     const bool bySpans = HasMonotonicRows(frame);
     const VectorKernel kernel = FastestKernel();
     const std::size_t width = static_cast<std::size_t>(frame.source.width);
+    const std::size_t pixelCount = frame.source.size();
+    if (bySpans && frame.source.width < kNarrowColumns &&
+        frame.source.height > frame.source.width) {
+        std::memset(destination, kWhite, pixelCount);
+        for (int32_t x = 0; x < frame.source.width; ++x) TurnColumnBySpans(frame, x, destination);
+        return;
+    }
     // The terms in x, formed once for all rows; without their storage the
     // kernel forms them row by row, the same values.
-    ScratchArray<double> columnTerms(bySpans && kernel == VectorKernel::Avx2 ? 2 * width : 0);
-    if (bySpans && kernel == VectorKernel::Avx2 && columnTerms) {
+    const bool termsPay = 16 * width <= std::max(kColumnTermsFloorBytes, pixelCount / 4);
+    const bool withTerms = bySpans && kernel == VectorKernel::Avx2 && termsPay;
+    ScratchArray<double> columnTerms(withTerms ? 2 * width : 0);
+    if (withTerms && columnTerms) {
         FillColumnTerms(frame, columnTerms.get(), columnTerms.get() + width);
         frame.columnCos = columnTerms.get();
         frame.columnSin = columnTerms.get() + width;

@@ -13,8 +13,10 @@ namespace bz {
 // bilinear, white where there is no source. A turn in place needs a copy
 // of the source; Failed, with destination untouched, when that cannot be
 // had. The fastest kernel also takes a table of the terms in x (16 bytes a
-// column) and without it goes on forming them row by row, to the same
-// bytes. A turn by sine 0 and cosine 1 about a centre of whole or half
+// column), where it takes at most a quarter of the picture (or 1 MB), and
+// without it goes on forming them row by row, to the same bytes; a picture
+// under 16 columns with more rows than columns is turned a column at a
+// time. A turn by sine 0 and cosine 1 about a centre of whole or half
 // pixels needs no storage.
 Status RotateImage(GreyView source, uint8_t* destination, double angle, double centreX,
                    double centreY);

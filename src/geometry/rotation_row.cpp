@@ -135,4 +135,47 @@ void TurnRowBySpans(const TurnFrame& frame, int32_t y, VectorKernel kernel, uint
     InterpolateSpan(frame, rowSin, rowCos, inside, insideEnd, kernel, out);
 }
 
+void TurnColumnBySpans(const TurnFrame& frame, int32_t x, uint8_t* destination) {
+    const GreyView& source = frame.source;
+    const int32_t height = source.height;
+    const std::size_t stride = static_cast<std::size_t>(source.width);
+    const double lastColumn = source.width - 1;
+    const double lastRow = height - 1;
+    // The position of (x, y), formed as the row form forms it.
+    const auto sourceX = [&](int32_t y) {
+        return SourceX(frame, x, (y - frame.centreY) * frame.sine);
+    };
+    const auto sourceY = [&](int32_t y) {
+        return SourceY(frame, x, (y - frame.centreY) * frame.cosine);
+    };
+    const double firstX = sourceX(0);
+    const double lastX = sourceX(height - 1);
+    const double firstY = sourceY(0);
+    const double lastY = sourceY(height - 1);
+
+    // Down a column, as along a row, the position moves monotonically: each
+    // range test holds on a span of rows.
+    int32_t inside = 0;
+    int32_t insideEnd = height;
+    KeepWhere(sourceX, firstX, lastX, RangeTest{true, 0.0}, height, &inside, &insideEnd);
+    KeepWhere(sourceX, firstX, lastX, RangeTest{false, lastColumn}, height, &inside, &insideEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{true, 0.0}, height, &inside, &insideEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{false, lastRow}, height, &inside, &insideEnd);
+
+    int32_t corner = 0;
+    int32_t cornerEnd = height;
+    KeepWhere(sourceX, firstX, lastX, RangeTest{true, lastColumn}, height, &corner, &cornerEnd);
+    KeepWhere(sourceX, firstX, lastX, RangeTest{false, static_cast<double>(source.width)}, height,
+              &corner, &cornerEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{true, lastRow}, height, &corner, &cornerEnd);
+    KeepWhere(sourceY, firstY, lastY, RangeTest{false, static_cast<double>(height)}, height,
+              &corner, &cornerEnd);
+
+    // The two spans do not meet (their x tests are opposites).
+    const uint8_t bottomRight = source.at(source.width - 1, height - 1);
+    for (int32_t y = corner; y < cornerEnd; ++y) destination[y * stride + x] = bottomRight;
+    for (int32_t y = inside; y < insideEnd; ++y)
+        destination[y * stride + x] = Interpolate(source, sourceX(y), sourceY(y));
+}
+
 }  // namespace bz

@@ -5,6 +5,7 @@
 #ifndef BZDECODE_GEOMETRY_ROTATION_ROW_H
 #define BZDECODE_GEOMETRY_ROTATION_ROW_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/grey_view.h"
@@ -27,6 +28,14 @@ void TurnRowPixelByPixel(const TurnFrame& frame, int32_t y, uint8_t* out);
 // with kernel (one that CanRun) without per-pixel range tests. out must not
 // overlap the source.
 void TurnRowBySpans(const TurnFrame& frame, int32_t y, VectorKernel kernel, uint8_t* out);
+
+// The same bytes for destination column x, for a frame with
+// HasMonotonicRows (down a column the position moves monotonically too),
+// into a destination of the source's size whose every pixel is already
+// white; only the column's pixels that are not white are written. For
+// narrow pictures, which have many more rows than columns: a row's few
+// pixels would cost the finding of its spans each.
+void TurnColumnBySpans(const TurnFrame& frame, int32_t x, uint8_t* destination);
 
 }  // namespace bz
 

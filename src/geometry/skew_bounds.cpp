@@ -19,8 +19,9 @@ void GroupByRow(const Points& points, int32_t* scratch, std::size_t scratchSize,
         return;
     }
     std::memset(scratch, 0, rows * sizeof(int32_t));
-    for (int32_t i = 0; i < points.count; ++i)
-        ++scratch[static_cast<std::size_t>(points.y[i] - points.yMin)];
+    ForEachPointChunk(points, [&](const int32_t*, const int32_t* ys, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) ++scratch[static_cast<std::size_t>(ys[i] - points.yMin)];
+    });
     int32_t g = 0;
     for (std::size_t r = 0; r < rows; ++r)
         if (scratch[r] != 0) groups->sizes[g++] = scratch[r];

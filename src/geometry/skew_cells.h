@@ -11,13 +11,22 @@
 
 namespace bz {
 
-// cells[i] (i < n) = the cell of point (xs[i], ys[i]) at line angle `line`:
-// d = trunc(y sin + x cos + 0.5), or noVote when d is not in
-// 0 ... noVote - 1, which holds exactly when -1 < sum < limit (limit is
-// noVote as a double). A kernel that cannot run leaves its steps to the
-// next simpler one.
+// The cells of one line angle that a vote counts: d = trunc(y sin + x cos
+// + 0.5) is a cell when -1 < sum < limit (limit: the number of distance
+// cells, at most 2^31 - 1), and of those the vote keeps first ... last
+// (0 <= first <= last < limit), numbered from first.
+struct CellRange {
+    double limit;
+    int32_t first;
+    int32_t last;
+    int32_t none;  // what a point with no kept cell gets: last - first + 1 or more
+};
+
+// cells[i] (i < n) = d - first for point (xs[i], ys[i]) at line angle
+// `line` when its d is a cell in first ... last, else range.none. A kernel
+// that cannot run leaves its steps to the next simpler one.
 void CellsOf(VectorKernel kernel, const int32_t* xs, const int32_t* ys, int32_t n,
-             const SineCosine& line, double limit, int32_t noVote, int32_t* cells);
+             const SineCosine& line, const CellRange& range, int32_t* cells);
 
 }  // namespace bz
 

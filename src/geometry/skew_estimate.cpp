@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "core/memory.h"
 #include "geometry/dark_run_scans.h"
@@ -27,49 +28,71 @@ int64_t DistanceCount(int32_t width, int32_t height) {
     return static_cast<int64_t>(std::sqrt(static_cast<double>(sumOfSquares)) * 0.5);
 }
 
-constexpr std::size_t kLanes = 4;  // copies of the histogram
+constexpr std::size_t kLanes = 4;  // copies of the histogram, where they fit
 constexpr int32_t kLevelAngle = 900;  // a level line, in tenths of a degree
 
-void GatherPoints(const int32_t* profile, int32_t width, Points* points) {
-    int32_t n = 0;
+// A histogram is used where its distances are at most this many for each
+// point, and this many more.
+constexpr std::size_t kHistogramPointFactor = 8;
+constexpr std::size_t kHistogramFloor = 4096;
+
+// What the vote may hold at once: half the picture, and never less than
+// this (small pictures always get the fastest form; thin ones, whose
+// profile takes up to 4 bytes a column beside their copy, stay within
+// 1.6 x the picture and this).
+constexpr std::size_t kStorageFloorBytes = std::size_t{8} << 20;
+
+std::size_t StorageLimit(int32_t width, int32_t height) {
+    // At most 2^61 bytes, which a size_t of 32 bits does not hold.
+    const double half = static_cast<double>(width > 0 ? width : 0) *
+                        static_cast<double>(height > 0 ? height : 0) * 0.5;
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    const std::size_t bytes =
+        half < static_cast<double>(most) ? static_cast<std::size_t>(half) : most;
+    return bytes > kStorageFloorBytes ? bytes : kStorageFloorBytes;
+}
+
+// The integers that fit the spare storage from its first 4-byte boundary.
+int32_t* SpareInts(SpareStorage spare, std::size_t* count) {
+    *count = 0;
+    if (spare.bytes == nullptr) return nullptr;
+    void* first = spare.bytes;
+    std::size_t size = spare.size;
+    if (std::align(alignof(int32_t), sizeof(int32_t), first, size) == nullptr) return nullptr;
+    *count = size / sizeof(int32_t);
+    return static_cast<int32_t*>(first);
+}
+
+// The profile's points by count and box, read from the profile itself.
+Points PointsOfProfile(const int32_t* profile, int32_t width) {
+    Points points{nullptr, nullptr, 0, 0, 0, 0, 0, profile};
     for (int32_t x = 0; x < width; ++x) {
         const int32_t y = profile[x];
         if (y < 0) continue;
-        if (n == 0) {
-            points->xMin = points->xMax = x;
-            points->yMin = points->yMax = y;
+        if (points.count == 0) {
+            points.xMin = x;
+            points.yMin = points.yMax = y;
         }
-        points->xMax = x;
-        points->yMin = y < points->yMin ? y : points->yMin;
-        points->yMax = y > points->yMax ? y : points->yMax;
-        points->x[n] = x;
-        points->y[n] = y;
-        ++n;
+        points.xMax = x;
+        points.yMin = y < points.yMin ? y : points.yMin;
+        points.yMax = y > points.yMax ? y : points.yMax;
+        ++points.count;
     }
-    points->count = n;
+    return points;
 }
 
-// Adds the votes of every point at one line angle, point i into copy
-// i % kLanes; one more cell per copy, at distanceCount, takes the points
-// that cast no vote.
-void VoteOneAngle(VectorKernel kernel, const Points& points, const SineCosine& line,
-                  int64_t distanceCount, int32_t* counts, std::size_t lane) {
-    constexpr int32_t kChunk = 256;  // points whose cells are found at once
-    const double limit = static_cast<double>(distanceCount);
-    const int32_t noVote = static_cast<int32_t>(distanceCount);
-    int32_t cells[kChunk];
-    for (int32_t first = 0; first < points.count; first += kChunk) {
-        const int32_t n = points.count - first < kChunk ? points.count - first : kChunk;
-        CellsOf(kernel, points.x + first, points.y + first, n, line, limit, noVote, cells);
-        int32_t i = 0;
-        for (; n - i >= 4; i += 4) {
-            ++counts[static_cast<std::size_t>(cells[i])];
-            ++counts[lane + static_cast<std::size_t>(cells[i + 1])];
-            ++counts[2 * lane + static_cast<std::size_t>(cells[i + 2])];
-            ++counts[3 * lane + static_cast<std::size_t>(cells[i + 3])];
+// Copies the points into x and y (points.count entries each), so that the
+// votes read them from there.
+void HoldPoints(int32_t* x, int32_t* y, Points* points) {
+    int32_t n = 0;
+    ForEachPointChunk(*points, [&](const int32_t* xs, const int32_t* ys, int32_t count) {
+        for (int32_t i = 0; i < count; ++i, ++n) {
+            x[n] = xs[i];
+            y[n] = ys[i];
         }
-        for (; i < n; ++i) ++counts[static_cast<std::size_t>(cells[i])];
-    }
+    });
+    points->x = x;
+    points->y = y;
 }
 
 // The distances a vote at one line angle can reach, from the box around
@@ -90,41 +113,119 @@ bool ReachedDistances(const Points& points, const SineCosine& line, int64_t dist
     return *first <= *last;
 }
 
-// Folds the copies' cells first ... last into the first copy and returns
-// the largest count; *distance receives the smallest distance holding it
-// (left alone when every count is 0).
-int32_t FoldCopies(int32_t* counts, std::size_t lane, std::size_t first, std::size_t last,
-                   int64_t* distance) {
-    int32_t peak = 0;
-    for (std::size_t d = first; d <= last; ++d) {
+// What one angle's vote gives.
+struct AngleVote {
+    int32_t peak = 0;        // the largest count
+    int64_t distance = 0;    // the smallest distance holding it (when peak > 0)
+    int32_t noVotes = 0;     // points that cast no vote
+    int32_t windowPeak = 0;  // the largest sum of `window` consecutive counts, when asked
+};
+
+// How the votes are counted: into histograms over an angle's reached
+// distances (`lanes` copies of `lane` counters, the last of each taking the
+// points that cast no vote; all zero between votes), kept several times
+// over where they fit so that neighbouring points, which mostly fall into
+// the same cell, do not wait for each other's increments; or, where even
+// one copy would not fit or would be far wider than the points, by sorting
+// the cells of the points (`cells`, one entry a point).
+struct Counting {
+    int32_t* counts = nullptr;
+    std::size_t lanes = 0;
+    std::size_t lane = 0;
+    int32_t* cells = nullptr;
+};
+
+// The vote of one angle over its reached distances first ... last: the
+// counts of the cells d - first and their peak; windowPeak when window > 0.
+AngleVote VoteByHistogram(VectorKernel kernel, const Points& points, const SineCosine& line,
+                          const CellRange& range, const Counting& counting, int32_t window) {
+    int32_t* const counts = counting.counts;
+    const std::size_t lane = counting.lane;
+    const bool copies = counting.lanes == kLanes;
+    int32_t cells[kPointChunk];
+    ForEachPointChunk(points, [&](const int32_t* xs, const int32_t* ys, int32_t n) {
+        CellsOf(kernel, xs, ys, n, line, range, cells);
+        int32_t i = 0;
+        if (copies) {
+            for (; n - i >= 4; i += 4) {
+                ++counts[static_cast<std::size_t>(cells[i])];
+                ++counts[lane + static_cast<std::size_t>(cells[i + 1])];
+                ++counts[2 * lane + static_cast<std::size_t>(cells[i + 2])];
+                ++counts[3 * lane + static_cast<std::size_t>(cells[i + 3])];
+            }
+        }
+        for (; i < n; ++i) ++counts[static_cast<std::size_t>(cells[i])];
+    });
+    // Fold the copies into the first and find the peak, then zero them all
+    // again: the cells outside the reach were never counted in.
+    const std::size_t span = static_cast<std::size_t>(range.last - range.first) + 1;
+    const std::size_t none = static_cast<std::size_t>(range.none);
+    AngleVote vote;
+    for (std::size_t d = 0; d < span; ++d) {
         int32_t total = counts[d];
-        for (std::size_t copy = 1; copy < kLanes; ++copy) total += counts[copy * lane + d];
+        for (std::size_t copy = 1; copy < counting.lanes; ++copy) total += counts[copy * lane + d];
         counts[d] = total;
-        peak = total > peak ? total : peak;
+        vote.peak = total > vote.peak ? total : vote.peak;
     }
-    if (peak > 0) {
-        std::size_t d = first;
-        while (counts[d] != peak) ++d;
-        *distance = static_cast<int64_t>(d);
+    if (vote.peak > 0) {
+        std::size_t d = 0;
+        while (counts[d] != vote.peak) ++d;
+        vote.distance = range.first + static_cast<int64_t>(d);
     }
-    return peak;
+    for (std::size_t copy = 0; copy < counting.lanes; ++copy)
+        vote.noVotes += counts[copy * lane + none];
+    if (window > 0) vote.windowPeak = WindowPeak(counts, 0, span - 1, window);
+    for (std::size_t copy = 0; copy < counting.lanes; ++copy) {
+        std::memset(counts + copy * lane, 0, span * sizeof(int32_t));
+        counts[copy * lane + none] = 0;
+    }
+    return vote;
 }
 
-// The points that cast no vote, over all the copies.
-int32_t NoVotes(const int32_t* counts, std::size_t lane, std::size_t noVote) {
-    int32_t total = 0;
-    for (std::size_t copy = 0; copy < kLanes; ++copy) total += counts[copy * lane + noVote];
-    return total;
-}
-
-// Zeroes all the copies again: the cells outside first ... last were never
-// counted in.
-void ClearCopies(int32_t* counts, std::size_t lane, std::size_t first, std::size_t last,
-                 std::size_t noVote) {
-    for (std::size_t copy = 0; copy < kLanes; ++copy) {
-        std::memset(counts + copy * lane + first, 0, (last - first + 1) * sizeof(int32_t));
-        counts[copy * lane + noVote] = 0;
+// The same vote from the points' cells sorted: runs of equal cells are
+// the counts, and a window is best placed at a point's own cell (or as far
+// right as the reach lets it start): moving a window's start up to its
+// first point, or a window that would run past the reach back inside it,
+// loses none of its points.
+AngleVote VoteBySorting(VectorKernel kernel, const Points& points, const SineCosine& line,
+                        const CellRange& range, const Counting& counting, int32_t window) {
+    int32_t* const cells = counting.cells;
+    int32_t n = 0;
+    ForEachPointChunk(points, [&](const int32_t* xs, const int32_t* ys, int32_t count) {
+        CellsOf(kernel, xs, ys, count, line, range, cells + n);
+        n += count;
+    });
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (cells[i] != range.none) cells[kept++] = cells[i];
     }
+    std::sort(cells, cells + kept);
+    AngleVote vote;
+    vote.noVotes = n - kept;
+    for (int32_t i = 0; i < kept;) {
+        int32_t j = i + 1;
+        while (j < kept && cells[j] == cells[i]) ++j;
+        if (j - i > vote.peak) {
+            vote.peak = j - i;
+            vote.distance = range.first + static_cast<int64_t>(cells[i]);
+        }
+        i = j;
+    }
+    if (window > 0) {
+        const int64_t span = static_cast<int64_t>(range.last) - range.first + 1;
+        if (span <= window) {
+            vote.windowPeak = kept;  // one window holds every cell
+        } else {
+            int32_t lo = 0, hi = 0;
+            for (int32_t i = 0; i < kept; ++i) {
+                const int64_t start = std::min<int64_t>(cells[i], span - window);
+                while (cells[lo] < start) ++lo;
+                while (hi < kept && cells[hi] < start + window) ++hi;
+                vote.windowPeak = std::max(vote.windowPeak, hi - lo);
+            }
+        }
+    }
+    return vote;
 }
 
 // The coarse angles: every kCoarseStep-th from the first, and the last.
@@ -184,38 +285,92 @@ void TopEdgeProfile(GreyView picture, int32_t* profile) {
 }
 
 int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, double* angle,
-                     int32_t* angleIndex) {
+                     int32_t* angleIndex, SpareStorage spare) {
+    return EstimateSkewWithin(profile, width, height, StorageLimit(width, height), spare, angle,
+                              angleIndex);
+}
+
+int32_t EstimateSkewWithin(const int32_t* profile, int32_t width, int32_t height,
+                           std::size_t storageBytes, SpareStorage spareStorage, double* angle,
+                           int32_t* angleIndex) {
     const int64_t distanceCount = DistanceCount(width, height);
 
     // The vote runs one angle at a time into one histogram over the
-    // distances: a cell's count depends on its own angle's votes alone, so
-    // the winner over all (distance, angle) cells is the winner over the
-    // angles' own peaks, and the storage is a few distance columns rather
-    // than distanceCount x 3600 counters of which only 600 angles are ever
-    // voted. The histogram is kept kLanes times over so that neighbouring
-    // points, which mostly fall into the same cell, do not wait for each
-    // other's increments. The same block holds the profile's points.
-    const std::size_t lane = static_cast<std::size_t>(distanceCount) + 1;
-    const std::size_t columns = width > 0 ? static_cast<std::size_t>(width) : 0;
-    const std::size_t limit = std::numeric_limits<std::size_t>::max();
-    if (lane > limit / kLanes || columns > (limit - lane * kLanes - 1) / 4) return -1;
-    ScratchArray<int32_t> block(lane * kLanes + 4 * columns + 1);
-    if (!block) return -1;
-    int32_t* counts = block.get();
-
-    // A picture too small for a single distance cell (1 x 1) has nothing to
-    // vote into: it reads as the empty vote, 0 votes at 0.0 degrees.
-    if (distanceCount == 0) {
-        *angle = 0.0;
-        if (angleIndex != nullptr) *angleIndex = 0;
-        return 0;
+    // distances it reaches: a cell's count depends on its own angle's votes
+    // alone, so the winner over all (distance, angle) cells is the winner
+    // over the angles' own peaks, and the storage is the widest reach
+    // rather than distanceCount x 3600 counters of which only 600 angles
+    // are ever voted. A picture too small for a single distance cell
+    // (1 x 1), or without a point, has nothing to vote into: it reads as
+    // the empty vote, 0 votes at 0.0 degrees.
+    Points points = PointsOfProfile(profile, width > 0 ? width : 0);
+    int64_t widest = 0;
+    if (distanceCount > 0 && points.count > 0) {
+        for (int32_t j = kFirstVotedAngle; j <= kLastVotedAngle; ++j) {
+            int64_t first = 0, last = 0;
+            if (ReachedDistances(points, VoteAngle(j), distanceCount, &first, &last))
+                widest = std::max(widest, last - first + 1);
+        }
     }
-    int32_t* const afterCounts = counts + lane * kLanes;
-    Points points{afterCounts, afterCounts + columns, 0, 0, 0, 0, 0};
-    GatherPoints(profile, width, &points);
-
     Winner winner;
-    if (points.count > 0) {
+    if (widest > 0) {
+        // One block holds the counting, the points when they are copied
+        // out of the profile, and the points' row groups: the fastest form
+        // that keeps within storageBytes (four copies of the histogram, then
+        // one, then the cells sorted; the points copied, then read from the
+        // profile for every angle). The last resort, the sorted cells of
+        // points read from the profile, takes no more than the profile.
+        const std::size_t count = static_cast<std::size_t>(points.count);
+        const std::size_t rows = static_cast<std::size_t>(points.yMax - points.yMin) + 1;
+        const std::size_t groupInts = 2 * (std::min(count, rows) + 1);
+        const std::size_t lane = static_cast<std::size_t>(widest) + 1;
+        const std::size_t limitInts = storageBytes / sizeof(int32_t);
+        struct Form {
+            std::size_t lanes;  // 0: cells sorted
+            bool held;          // points copied out of the profile
+        };
+        // A histogram far wider than the points (a few points far apart)
+        // would cost more to fold and clear at every angle than the points'
+        // cells cost to sort.
+        const bool histogramPays = lane <= kHistogramPointFactor * count + kHistogramFloor;
+        const Form forms[] = {{kLanes, true}, {1, true}, {1, false}, {0, true}, {0, false}};
+        const auto intsOf = [&](const Form& f) {
+            return (f.lanes > 0 ? f.lanes * lane : count) + (f.held ? 2 * count : 0) + groupInts;
+        };
+        Form form = forms[4];
+        for (const Form& f : forms) {
+            if ((f.lanes == 0 || histogramPays) && intsOf(f) <= limitInts) {
+                form = f;
+                break;
+            }
+        }
+        // The caller's spare storage where it holds the block, else a block
+        // of the vote's own.
+        const std::size_t blockInts = intsOf(form);
+        std::size_t spareInts = 0;
+        int32_t* const spare = SpareInts(spareStorage, &spareInts);
+        const bool inSpare = spare != nullptr && blockInts <= spareInts;
+        const auto release = [](int32_t* block) { ReleaseBytes(block); };
+        const std::unique_ptr<int32_t, decltype(release)> own(
+            inSpare ? nullptr : AllocateArray<int32_t>(blockInts), release);
+        if (!inSpare && !own) return -1;
+        Counting counting;
+        int32_t* next = inSpare ? spare : own.get();
+        if (form.lanes > 0) {
+            counting.counts = next;
+            counting.lanes = form.lanes;
+            counting.lane = lane;
+            next += form.lanes * lane;
+        } else {
+            counting.cells = next;
+            next += count;
+        }
+        if (form.held) {
+            HoldPoints(next, next + count, &points);
+            next += 2 * count;
+        }
+        const std::size_t groupEntries = groupInts / 2;
+
         // Two bounds on an angle's peak let the vote leave out the angles
         // whose bound is below the best peak so far, which can neither beat
         // it nor tie it; the winner is chosen by its own order whatever the
@@ -223,13 +378,14 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         // more tightly the further it is from level. Every kCoarseStep-th
         // angle is voted first; the window of its histogram that holds any
         // one cell of a nearby angle then bounds the angles around it, and
-        // those are tried nearest group first. The counters hold the rows'
-        // tallies first (there are more of them than rows) and are cleared
-        // for the vote.
-        RowGroups groups{afterCounts + 2 * columns, afterCounts + 3 * columns, 0};
-        GroupByRow(points, counts, lane * kLanes, &groups);
-        std::memset(counts, 0, lane * kLanes * sizeof(int32_t));
-        const std::size_t noVote = static_cast<std::size_t>(distanceCount);
+        // those are tried nearest group first. The counting's storage holds
+        // the rows' tallies first, where they fit, and is cleared for the
+        // vote.
+        RowGroups groups{next, next + groupEntries, 0};
+        int32_t* const tallies = form.lanes > 0 ? counting.counts : counting.cells;
+        const std::size_t tallyCount = form.lanes > 0 ? form.lanes * lane : count;
+        GroupByRow(points, tallies, tallyCount, &groups);
+        std::memset(tallies, 0, tallyCount * sizeof(int32_t));
         const VectorKernel kernel = FastestKernel();
         CoarseVote coarse[kCoarseCount];
         // Votes angle j over its reached distances; for a coarse angle
@@ -237,23 +393,25 @@ int32_t EstimateSkew(const int32_t* profile, int32_t width, int32_t height, doub
         // of its group.
         const auto vote = [&](int32_t j, int64_t first, int64_t last, int32_t group) {
             const SineCosine& line = VoteAngle(j);
-            const std::size_t from = static_cast<std::size_t>(first);
-            const std::size_t to = static_cast<std::size_t>(last);
-            VoteOneAngle(kernel, points, line, distanceCount, counts, lane);
-            int64_t peakDistance = 0;
-            const int32_t peak = FoldCopies(counts, lane, from, to, &peakDistance);
+            const int32_t span = static_cast<int32_t>(last - first + 1);
+            const CellRange range{static_cast<double>(distanceCount), static_cast<int32_t>(first),
+                                  static_cast<int32_t>(last),
+                                  form.lanes > 0 ? static_cast<int32_t>(lane - 1) : span};
+            int32_t window = 0;
+            if (group >= 0) {
+                for (int32_t k = GroupFirst(group); k <= GroupLast(group); ++k)
+                    window = std::max(window, NeighbourWindow(points, line, VoteAngle(k), true));
+            }
+            const auto countVotes = form.lanes > 0 ? VoteByHistogram : VoteBySorting;
+            const AngleVote v = countVotes(kernel, points, line, range, counting, window);
             if (group >= 0) {
                 CoarseVote& c = coarse[group];
                 c.voted = true;
-                c.peak = peak;
-                c.noVotes = NoVotes(counts, lane, noVote);
-                int32_t window = 0;
-                for (int32_t k = GroupFirst(group); k <= GroupLast(group); ++k)
-                    window = std::max(window, NeighbourWindow(points, line, VoteAngle(k), true));
-                c.windowPeak = WindowPeak(counts, from, to, window);
+                c.peak = v.peak;
+                c.noVotes = v.noVotes;
+                c.windowPeak = v.windowPeak;
             }
-            ClearCopies(counts, lane, from, to, noVote);
-            winner.Offer(peak, peakDistance, j);
+            winner.Offer(v.peak, v.distance, j);
         };
 
         // The coarse angles, outwards from level.

@@ -3,11 +3,15 @@
 //
 // The file is read front to back with buffered reads and forward relative
 // seeks only: file header, information header, colour table, pixel rows.
-// Every pixel becomes the average of the blue, green and red bytes of its
-// colour-table entry.
+// The rows and their padding are read in one pass through a buffer, so
+// that a file of many short rows costs a read per buffer-full rather than
+// a read and a seek per row. Every pixel becomes the average of the blue,
+// green and red bytes of its colour-table entry.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "core/memory.h"
 #include "bzdecode.h"
@@ -66,12 +70,71 @@ bool SkipForward(std::FILE* file, uint64_t count) {
     return true;
 }
 
-// Rows are padded to a multiple of four bytes. The padding seek is not
-// checked: a file may end right after the last row's pixel bytes.
-void SkipRowPadding(std::FILE* file, std::size_t rowDataBytes) {
-    const std::size_t remainder = rowDataBytes % 4;
-    if (remainder != 0) (void)std::fseek(file, static_cast<long>(4 - remainder), SEEK_CUR);
-}
+// The pixel rows' bytes in file order, taken through one buffer that a
+// single read refills when it runs dry; bytes wanted past a full buffer's
+// worth go straight to where they belong.
+class RowStream {
+public:
+    explicit RowStream(std::FILE* file) : file_(file) {}
+
+    // The next n bytes into out; false when the file ends first.
+    bool Take(unsigned char* out, std::size_t n) {
+        const std::size_t buffered = std::min(n, end_ - at_);
+        std::memcpy(out, buffer_ + at_, buffered);
+        at_ += buffered;
+        out += buffered;
+        n -= buffered;
+        if (n == 0) return true;
+        if (n >= kBufferBytes) return std::fread(out, 1, n, file_) == n;
+        Refill();
+        if (end_ < n) return false;
+        std::memcpy(out, buffer_, n);
+        at_ = n;
+        return true;
+    }
+
+    // The next `stride`-byte pieces that the buffer already holds whole, up
+    // to `most` of them: *count of them from the returned pointer, which
+    // Advance(*count * stride) then passes over. None (0) when the buffer
+    // holds less than one.
+    const unsigned char* Whole(std::size_t stride, std::size_t most, std::size_t* count) const {
+        *count = std::min(most, (end_ - at_) / stride);
+        return buffer_ + at_;
+    }
+    void Advance(std::size_t n) { at_ += n; }
+
+    // Passes over the next n bytes; a file that ends among them is no
+    // error here (the next Take comes up short, as a read after a seek
+    // past the end would).
+    void Skip(std::size_t n) {
+        while (n > 0) {
+            if (at_ == end_) {
+                Refill();
+                if (end_ == 0) return;
+            }
+            const std::size_t step = std::min(n, end_ - at_);
+            at_ += step;
+            n -= step;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBufferBytes = 32768;
+
+    void Refill() {
+        at_ = 0;
+        end_ = std::fread(buffer_, 1, kBufferBytes, file_);
+    }
+
+    std::FILE* file_;
+    unsigned char buffer_[kBufferBytes];
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+};
+
+// Rows are padded to a multiple of four bytes; a file may end right after
+// the last row's pixel bytes.
+std::size_t RowPadding(std::size_t rowDataBytes) { return (4 - rowDataBytes % 4) % 4; }
 
 // Reads the colour table and turns it into one grey value per index.
 // Indices with no entry in the file stay 0 (black).
@@ -86,48 +149,75 @@ bool ReadGreyTable(std::FILE* file, uint32_t colours, unsigned char* grey) {
     return true;
 }
 
-int ReadRows8(std::FILE* file, const BmpHeaders& headers, const unsigned char* grey,
+int ReadRows8(RowStream* rows, const BmpHeaders& headers, const unsigned char* grey,
               unsigned char* picture) {
     const std::size_t width = static_cast<std::size_t>(headers.width);
-    // The file's first row is the picture's bottom row.
-    for (int32_t r = headers.height - 1; r >= 0; --r) {
+    const std::size_t stride = width + RowPadding(width);
+    // The file's first row is the picture's bottom row. The rows the buffer
+    // holds whole, padding and all, are converted straight from it; a row
+    // that is not all there yet (or the last one, without its padding) is
+    // read into its place and converted there.
+    for (int64_t r = static_cast<int64_t>(headers.height) - 1; r >= 0;) {
+        std::size_t whole = 0;
+        const unsigned char* bytes = rows->Whole(stride, static_cast<std::size_t>(r) + 1, &whole);
+        for (std::size_t k = 0; k < whole; ++k, --r, bytes += stride) {
+            unsigned char* row = picture + static_cast<std::size_t>(r) * width;
+            for (std::size_t i = 0; i < width; ++i) row[i] = grey[bytes[i]];
+        }
+        rows->Advance(whole * stride);
+        if (whole > 0) continue;
         unsigned char* row = picture + static_cast<std::size_t>(r) * width;
-        if (std::fread(row, 1, width, file) != width) return BzErrFileRead;
-        SkipRowPadding(file, width);
+        if (!rows->Take(row, width)) return BzErrFileRead;
+        rows->Skip(stride - width);
         for (std::size_t i = 0; i < width; ++i) row[i] = grey[row[i]];
+        --r;
     }
     return BzOk;
 }
 
-// 1 and 4 bits per pixel: each packed row goes through one row buffer of
-// width bytes, which is always enough for the packed bytes.
-int ReadPackedRows(std::FILE* file, const BmpHeaders& headers, const unsigned char* grey,
+// Row `row` (width pixels) from its packed bytes.
+void Unpack(const unsigned char* packed, bool fourBits, std::size_t width,
+            const unsigned char* grey, unsigned char* row) {
+    for (std::size_t i = 0; i < width; ++i) {
+        unsigned index;
+        if (fourBits) {
+            // The high nibble is the left pixel of the pair.
+            const unsigned byte = packed[i / 2];
+            index = (i % 2 == 0) ? (byte >> 4) : (byte & 0x0Fu);
+        } else {
+            // The most significant bit is the leftmost pixel.
+            index = (packed[i / 8] >> (7 - i % 8)) & 1u;
+        }
+        row[i] = grey[index];
+    }
+}
+
+// 1 and 4 bits per pixel: each packed row is unpacked from the buffer
+// where it holds the row whole, and otherwise goes through one row buffer
+// of width bytes, which is always enough for the packed bytes.
+int ReadPackedRows(RowStream* rows, const BmpHeaders& headers, const unsigned char* grey,
                    unsigned char* picture) {
     const std::size_t width = static_cast<std::size_t>(headers.width);
     const bool fourBits = headers.bitsPerPixel == 4;
     const std::size_t rowBytes = fourBits ? (width + 1) / 2 : (width + 7) / 8;
+    const std::size_t stride = rowBytes + RowPadding(rowBytes);
     unsigned char* packed = static_cast<unsigned char*>(AllocateBytes(width));
     if (packed == nullptr) return BzErrMemory;
     int result = BzOk;
-    for (int32_t r = headers.height - 1; r >= 0; --r) {
-        if (std::fread(packed, 1, rowBytes, file) != rowBytes) {
+    for (int64_t r = static_cast<int64_t>(headers.height) - 1; r >= 0;) {
+        std::size_t whole = 0;
+        const unsigned char* bytes = rows->Whole(stride, static_cast<std::size_t>(r) + 1, &whole);
+        for (std::size_t k = 0; k < whole; ++k, --r, bytes += stride)
+            Unpack(bytes, fourBits, width, grey, picture + static_cast<std::size_t>(r) * width);
+        rows->Advance(whole * stride);
+        if (whole > 0) continue;
+        if (!rows->Take(packed, rowBytes)) {
             result = BzErrFileRead;
             break;
         }
-        SkipRowPadding(file, rowBytes);
-        unsigned char* row = picture + static_cast<std::size_t>(r) * width;
-        for (std::size_t i = 0; i < width; ++i) {
-            unsigned index;
-            if (fourBits) {
-                // The high nibble is the left pixel of the pair.
-                const unsigned byte = packed[i / 2];
-                index = (i % 2 == 0) ? (byte >> 4) : (byte & 0x0Fu);
-            } else {
-                // The most significant bit is the leftmost pixel.
-                index = (packed[i / 8] >> (7 - i % 8)) & 1u;
-            }
-            row[i] = grey[index];
-        }
+        rows->Skip(stride - rowBytes);
+        Unpack(packed, fourBits, width, grey, picture + static_cast<std::size_t>(r) * width);
+        --r;
     }
     ReleaseBytes(packed);
     return result;
@@ -153,8 +243,9 @@ int ReadPixels(std::FILE* file, const BmpHeaders& headers, unsigned char* pictur
         return BzErrFileRead;
     }
 
-    if (headers.bitsPerPixel == 8) return ReadRows8(file, headers, grey, picture);
-    return ReadPackedRows(file, headers, grey, picture);
+    RowStream rows(file);
+    if (headers.bitsPerPixel == 8) return ReadRows8(&rows, headers, grey, picture);
+    return ReadPackedRows(&rows, headers, grey, picture);
 }
 
 // Everything after the file was opened and the old picture released.

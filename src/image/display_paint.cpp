@@ -31,6 +31,31 @@ void DescribeGreyBitmap(BitmapInfo* info, int32_t width, int32_t height) {
     }
 }
 
+// The picture's rows at `stride` bytes apart, the bytes between a row's
+// end and the stride 0. Rows already a multiple of 4 wide are the picture
+// itself; rows narrower than 16 are copied byte by byte, which spares a
+// picture of a billion short rows a call for each.
+void CopyPadded(const uint8_t* pixels, int32_t width, int32_t height, std::size_t stride,
+                uint8_t* copy) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t rows = static_cast<std::size_t>(height);
+    if (stride == w) {
+        std::memcpy(copy, pixels, w * rows);
+        return;
+    }
+    std::memset(copy, 0, stride * rows);
+    constexpr std::size_t kNarrow = 16;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const uint8_t* from = pixels + row * w;
+        uint8_t* to = copy + row * stride;
+        if (w < kNarrow) {
+            for (std::size_t i = 0; i < w; ++i) to[i] = from[i];
+        } else {
+            std::memcpy(to, from, w);
+        }
+    }
+}
+
 }  // namespace
 
 int PaintGreyImage(void* dc, int32_t x, int32_t y, const uint8_t* pixels, int32_t width,
@@ -48,12 +73,7 @@ int PaintGreyImage(void* dc, int32_t x, int32_t y, const uint8_t* pixels, int32_
     if (!copy) return BzErrMemory;
 
     DescribeGreyBitmap(info.get(), width, height);
-    std::memset(copy.get(), 0, static_cast<std::size_t>(copySize));
-    for (int32_t row = 0; row < height; ++row) {
-        std::memcpy(copy.get() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride),
-                    pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width),
-                    static_cast<std::size_t>(width));
-    }
+    CopyPadded(pixels, width, height, static_cast<std::size_t>(stride), copy.get());
 
     // The outcome of the painting calls is not examined: the host sees the
     // result on its device, not in our return value. The calls are qualified

@@ -116,24 +116,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BorderSearch, ScratchFailureGivesZero) {
     const BorderCase c{"block", 80, 60, {kSymbol}, {20, 15, 59, 44}};
     const std::vector<uint8_t> pixels = Paint(c);
+    const bz::GreyView view{pixels.data(), c.width, c.height};
     const long before = bz::testing::OutstandingBlocks();
-    // Fail the profile, then the histogram.
-    for (int successes : {0, 1}) {
-        bz::testing::FailAllocationsAfter(successes);
-        const int32_t left = bz::FindLeftBorder(bz::GreyView{pixels.data(), c.width, c.height});
-        bz::testing::FailAllocationsAfter(successes);
-        const int32_t top = bz::FindTopBorder(bz::GreyView{pixels.data(), c.width, c.height});
-        bz::testing::FailAllocationsAfter(successes);
-        const int32_t right = bz::FindRightBorder(bz::GreyView{pixels.data(), c.width, c.height});
-        bz::testing::FailAllocationsAfter(successes);
-        const int32_t bottom = bz::FindBottomBorder(bz::GreyView{pixels.data(), c.width, c.height});
-        bz::testing::FailAllocationsAfter(-1);
-        EXPECT_EQ((Borders{left, top, right, bottom}), (Borders{0, 0, 0, 0})) << successes;
-        EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+    // The left and right finders count their rows' candidates; the top and
+    // bottom finders also take their columns' candidates a batch at a time.
+    const struct {
+        const char* name;
+        int32_t (*find)(bz::GreyView);
+        int allocations;
+    } finders[] = {{"left", bz::FindLeftBorder, 1},
+                   {"top", bz::FindTopBorder, 2},
+                   {"right", bz::FindRightBorder, 1},
+                   {"bottom", bz::FindBottomBorder, 2}};
+    int total = 0;
+    for (const auto& f : finders) {
+        for (int successes = 0; successes < f.allocations; ++successes) {
+            bz::testing::FailAllocationsAfter(successes);
+            EXPECT_EQ(f.find(view), 0) << f.name << " " << successes;
+            bz::testing::FailAllocationsAfter(-1);
+            EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
+        }
+        total += f.allocations;
     }
     bz::testing::ResetAllocationCount();
     EXPECT_EQ(FindBorders(pixels.data(), c.width, c.height), c.expected);
-    EXPECT_EQ(bz::testing::AllocationCount(), 8);  // a profile and a histogram each
+    EXPECT_EQ(bz::testing::AllocationCount(), total);
     EXPECT_EQ(bz::testing::OutstandingBlocks(), before);
 }
 
@@ -221,6 +228,31 @@ TEST(BorderSearch, SameBordersAsThePixelByPixelWalks) {
         EXPECT_EQ(FindBorders(p.pixels.data(), p.width, p.height),
                   (Borders{expected.left, expected.top, expected.right, expected.bottom}))
             << "picture " << i << ", " << p.width << "x" << p.height;
+    }
+}
+
+// Thin pictures, where each finder counts its candidates either in a
+// counter per coordinate or as a sorted list (whichever is fewer), where
+// the column walks take a narrow picture's rows as one stretch, and where
+// too few rows or columns hold no run at all.
+TEST(BorderSearch, ThinPicturesGiveThePixelByPixelBorders) {
+    const bztest::PictureSize sizes[] = {{1, 3000}, {2, 3000}, {3, 2000}, {6, 2000},  {7, 2000},
+                                         {63, 300}, {64, 300}, {3000, 1}, {3000, 6},  {3000, 7},
+                                         {2000, 12}, {1, 7},   {7, 1}};
+    uint32_t seed = 1700;
+    for (const bztest::PictureSize& size : sizes) {
+        for (bztest::PictureKind kind : bztest::kPictureKinds) {
+            const bztest::GreyPicture p = bztest::RandomPicture(seed++, kind, size.width, size.height);
+            const bz::GreyView view{p.pixels.data(), p.width, p.height};
+            const bztest::ReferenceBorders expected = bztest::ReferenceFindBorders(view);
+            EXPECT_EQ(FindBorders(p.pixels.data(), p.width, p.height),
+                      (Borders{expected.left, expected.top, expected.right, expected.bottom}))
+                << size.width << "x" << size.height << " seed " << seed - 1;
+            int32_t left = -5, right = -5;
+            bz::FindLeftAndRightBorders(view, &left, &right);
+            EXPECT_EQ(left, expected.left) << size.width << "x" << size.height;
+            EXPECT_EQ(right, expected.right) << size.width << "x" << size.height;
+        }
     }
 }
 

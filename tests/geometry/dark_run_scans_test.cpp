@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -82,6 +84,62 @@ TEST(DarkRunScans, StrokePicturesGiveThePixelByPixelProfiles) {
                             bztest::ReferenceLineProfiles(view))
                     << "seed " << seed << " size " << width << "x" << height;
             }
+        }
+    }
+}
+
+// Pictures narrower than a block, whose column walks take groups of rows
+// (512 bytes and more) as one stretch of memory: tall stroke pictures, and
+// light ones with a single run just before, across and just after a
+// group's end, or in the last rows a run can start in, or none at all.
+TEST(DarkRunScans, NarrowPicturesGiveThePixelByPixelProfiles) {
+    uint32_t seed = 4200;
+    for (int32_t width : {1, 2, 5, 31, 63}) {
+        for (int32_t height : {500, 513, 1030, 3000}) {
+            for (bool dense : {false, true}) {
+                const bztest::GreyPicture p = StrokePicture(++seed, width, height, dense);
+                const bz::GreyView view{p.pixels.data(), p.width, p.height};
+                EXPECT_TRUE(bztest::LibraryLineProfiles(view) == bztest::ReferenceLineProfiles(view))
+                    << "seed " << seed << " size " << width << "x" << height;
+            }
+            const int32_t groupRows = std::max(16, 512 / width);
+            for (int32_t at : {groupRows - 9, groupRows - 3, groupRows, height - 16, height - 7,
+                               height - 6, -1}) {
+                bztest::GreyPicture p;
+                p.width = width;
+                p.height = height;
+                p.pixels.assign(static_cast<size_t>(width) * height, 255);
+                for (int32_t y = at; at >= 0 && y < std::min(height, at + 7); ++y)
+                    p.pixels[static_cast<size_t>(y) * width + width / 2] = 30;
+                const bz::GreyView view{p.pixels.data(), p.width, p.height};
+                EXPECT_TRUE(bztest::LibraryLineProfiles(view) == bztest::ReferenceLineProfiles(view))
+                    << "run at " << at << " size " << width << "x" << height;
+            }
+        }
+    }
+}
+
+// The column walks of a few columns of a picture alone give those columns'
+// entries of the whole walk.
+TEST(DarkRunScans, ColumnRangesGiveTheirEntriesOfTheWholeWalk) {
+    uint32_t seed = 4300;
+    for (const bztest::PictureSize size : {bztest::PictureSize{40, 300}, {300, 40}, {8200, 12}}) {
+        const bztest::GreyPicture p = StrokePicture(++seed, size.width, size.height, true);
+        const bz::GreyView view{p.pixels.data(), p.width, p.height};
+        const std::vector<int32_t> down = bztest::ReferenceFirstRunsDown(view);
+        const std::vector<int32_t> up = bztest::ReferenceFirstRunsUp(view);
+        for (const auto& range : {std::pair<int32_t, int32_t>{0, size.width}, {3, 17}, {size.width - 1, 1},
+                                  {size.width / 2, size.width - size.width / 2}}) {
+            std::vector<int32_t> got(static_cast<size_t>(range.second) + 1, -7);
+            bz::FirstRunsDownInColumns(view, range.first, range.second, got.data());
+            EXPECT_EQ(std::vector<int32_t>(got.begin(), got.end() - 1),
+                      std::vector<int32_t>(down.begin() + range.first,
+                                           down.begin() + range.first + range.second));
+            EXPECT_EQ(got.back(), -7);
+            bz::FirstRunsUpInColumns(view, range.first, range.second, got.data());
+            EXPECT_EQ(std::vector<int32_t>(got.begin(), got.end() - 1),
+                      std::vector<int32_t>(up.begin() + range.first,
+                                           up.begin() + range.first + range.second));
         }
     }
 }

@@ -72,11 +72,14 @@ TEST(LevelSymbol, SameAsStraightforwardFormOnRenderedSymbols) {
 }
 
 // Seeded pictures: dark blocks with noisy, sloped top edges on a light
-// ground, and plain noise; 1 x 1, single rows and columns, odd sizes.
+// ground, and plain noise; 1 x 1, single rows and columns, odd sizes, and
+// thin ones: too few rows for a run (6) or just enough (7), a narrow tall
+// picture turned a column at a time, a wide one whose few points vote.
 TEST(LevelSymbol, SameAsStraightforwardFormOnSeededPictures) {
     struct Size {
         int32_t width, height;
-    } sizes[] = {{1, 1}, {1, 12}, {12, 1}, {2, 3}, {31, 17}, {120, 80}, {203, 151}};
+    } sizes[] = {{1, 1},   {1, 12},  {12, 1},  {2, 3},   {31, 17}, {120, 80}, {203, 151},
+                 {1, 900}, {900, 1}, {4, 300}, {300, 6}, {300, 7}, {9, 500},  {700, 9}};
     std::mt19937 random(11u);
     for (const Size& size : sizes) {
         for (int trial = 0; trial < 6; ++trial) {
@@ -99,9 +102,11 @@ TEST(LevelSymbol, SameAsStraightforwardFormOnSeededPictures) {
     }
 }
 
-// Without memory: the vote's two blocks end the stage with nothing
-// written; a turn in place without its copy leaves the picture unturned
-// and goes on; apart from the source the turn needs no storage.
+// Without memory: the vote's two blocks (the profile, the vote's own) end
+// the stage with nothing written; a turn in place without its copy leaves
+// the picture unturned and goes on. Apart from the source the vote keeps
+// its block in the levelled picture before the turn, and the turn needs
+// no storage: only the profile is allocated.
 TEST(LevelSymbol, AllocationFailures) {
     bztest::SymbolRequest request;
     request.payload = "no memory";
@@ -122,8 +127,7 @@ TEST(LevelSymbol, AllocationFailures) {
         bool turned;
     } cases[] = {
         {"profile, apart", false, 0, bz::Status::Failed, false},
-        {"vote, apart", false, 1, bz::Status::Failed, false},
-        {"nothing more, apart", false, 2, bz::Status::Ok, true},
+        {"nothing more, apart", false, 1, bz::Status::Ok, true},
         {"profile, in place", true, 0, bz::Status::Failed, false},
         {"vote, in place", true, 1, bz::Status::Failed, false},
         {"turn's copy, in place", true, 2, bz::Status::Ok, false},

@@ -83,6 +83,45 @@ TEST(TurnRows, EveryKernelAndThePixelByPixelFormGiveTheReferenceBytes) {
     }
 }
 
+// The column form against the straightforward loop on narrow pictures
+// (tall ones, and ones barely taller than wide), turned by levelling turns
+// about the centre, about points off it and outside, and by a quarter
+// turn either way; pixels the column form leaves alone keep the white the
+// destination starts with.
+TEST(TurnColumns, ColumnFormGivesTheReferenceBytes) {
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {1, 2}, {1, 300}, {2, 3}, {2, 90}, {3, 200}, {7, 64}, {15, 16}, {15, 41}};
+    std::mt19937 random(11u);
+    for (const Size& size : sizes) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(size.width) * size.height);
+        for (uint8_t& v : pixels) v = static_cast<uint8_t>(random());
+        const bz::GreyView source{pixels.data(), size.width, size.height};
+        std::vector<bz::SineCosine> turns = {{1.0, 0.0}, {-1.0, 0.0}};
+        for (int32_t j = 0; j <= bz::kLastVotedAngle; j = j == 0 ? bz::kFirstVotedAngle : j + 13) {
+            bz::SineCosine turn{};
+            ASSERT_TRUE(bz::LevellingTurn(j, &turn));
+            turns.push_back(turn);
+        }
+        for (const bz::SineCosine& turn : turns) {
+            const double centres[][2] = {{size.width * 0.5, size.height * 0.5},
+                                         {0.3, size.height - 0.7},
+                                         {-4.0, 2.5 * size.height}};
+            for (const auto& centre : centres) {
+                SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height << " sine "
+                                                  << turn.sine << " centre " << centre[0] << ","
+                                                  << centre[1]);
+                const bz::TurnFrame frame{source, turn.sine, turn.cosine, centre[0], centre[1]};
+                ASSERT_TRUE(bz::HasMonotonicRows(frame));
+                std::vector<uint8_t> out(pixels.size(), 255);
+                for (int32_t x = 0; x < size.width; ++x) bz::TurnColumnBySpans(frame, x, out.data());
+                ASSERT_EQ(out, bztest::ReferenceRotate(source, turn.sine, turn.cosine, centre[0],
+                                                       centre[1]));
+            }
+        }
+    }
+}
+
 TEST(TurnRows, MonotonicFramesAreBoundedAndFinite) {
     const uint8_t pixel = 0;
     const bz::GreyView source{&pixel, 1, 1};

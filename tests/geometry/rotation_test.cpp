@@ -254,14 +254,16 @@ void ExpectSameTurn(const Picture& p, double sine, double cosine, double cx, dou
     }
 }
 
-// Seeded noise of every shape, 1 x 1, single rows and columns and odd sizes
-// among them, turned by every levelling turn the vote can ask for (exactly 0
+// Seeded noise of every shape, 1 x 1, single rows and columns, odd sizes
+// and thin ones (turned a column at a time below 16 columns) among them,
+// turned by every levelling turn the vote can ask for (exactly 0
 // among them) and by other turns: tiny ones, about the centre and off it, by sines and
 // cosines beyond 1 (positions not monotonic along a row) and by NaN.
 TEST(ImageRotation, SameAsPixelByPixelLoop) {
     struct Size {
         int32_t width, height;
-    } sizes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {2, 9}, {37, 23}, {64, 48}, {97, 61}};
+    } sizes[] = {{1, 1},   {1, 6},   {6, 1},   {2, 2},   {2, 9},   {37, 23},
+                 {64, 48}, {97, 61}, {1, 500}, {15, 70}, {16, 70}, {500, 2}};
     unsigned seed = 1u;
     for (const Size& size : sizes) {
         const Picture p = Noise(size.width, size.height, seed++);

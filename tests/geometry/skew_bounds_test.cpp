@@ -35,7 +35,7 @@ Cloud Lattice(int32_t x0, int32_t y0, int32_t width, int32_t height) {
         }
     }
     cloud.points = bz::Points{cloud.x.data(), cloud.y.data(), static_cast<int32_t>(cloud.x.size()),
-                              x0, x0 + width - 1, y0, y0 + height - 1};
+                              x0, x0 + width - 1, y0, y0 + height - 1, nullptr};
     return cloud;
 }
 
@@ -104,7 +104,7 @@ TEST(SkewBounds, NeighbourWindowHoldsEveryCellOfTheOtherAngle) {
 // still need three cells (four with cell 0) for the rounding.
 TEST(SkewBounds, NeighbourWindowGrowsWithTheTurnAndTheBox) {
     std::vector<int32_t> xs = {0, 999}, ys = {0, 99};
-    const bz::Points points{xs.data(), ys.data(), 2, 0, 999, 0, 99};
+    const bz::Points points{xs.data(), ys.data(), 2, 0, 999, 0, 99, nullptr};
     struct Case {
         int32_t voted, other;
         bool cellZero;
@@ -119,7 +119,7 @@ TEST(SkewBounds, NeighbourWindowGrowsWithTheTurnAndTheBox) {
                                       c.cellZero),
                   c.window);
     }
-    const bz::Points huge{xs.data(), ys.data(), 2, 0, 2147483647, 0, 2147483647};
+    const bz::Points huge{xs.data(), ys.data(), 2, 0, 2147483647, 0, 2147483647, nullptr};
     EXPECT_EQ(bz::NeighbourWindow(huge, bz::VoteAngle(600), bz::VoteAngle(1199), false),
               1000000000);
 }

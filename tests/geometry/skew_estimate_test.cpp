@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -151,16 +152,31 @@ TEST(SkewEstimate, OneAccumulatorPerCallReleased) {
 }
 
 // The vote against the full accumulator on one profile: count, angle and
-// index all equal.
+// index all equal, with the storage the vote takes by default and with
+// every storage limit from none up, which takes it through every form of
+// counting (sorted cells, one histogram, four; points read from the
+// profile, then held).
 void ExpectSameVote(const std::vector<int32_t>& profile, int32_t width, int32_t height) {
-    double angle = -1.0, referenceAngle = -2.0;
-    int32_t index = -1, referenceIndex = -2;
-    const int32_t votes = bz::EstimateSkew(profile.data(), width, height, &angle, &index);
+    double referenceAngle = -2.0;
+    int32_t referenceIndex = -2;
     const int32_t referenceVotes =
         bztest::ReferenceEstimateSkew(profile.data(), width, height, &referenceAngle, &referenceIndex);
+    double angle = -1.0;
+    int32_t index = -1;
+    const int32_t votes = bz::EstimateSkew(profile.data(), width, height, &angle, &index);
     EXPECT_EQ(votes, referenceVotes);
     EXPECT_EQ(index, referenceIndex);
     EXPECT_EQ(angle, referenceAngle);
+    for (std::size_t limit = 0; limit <= (std::size_t{1} << 22); limit = limit == 0 ? 64 : limit * 4) {
+        angle = -1.0;
+        index = -1;
+        EXPECT_EQ(bz::EstimateSkewWithin(profile.data(), width, height, limit, bz::SpareStorage{},
+                                         &angle, &index),
+                  referenceVotes)
+            << "limit " << limit;
+        EXPECT_EQ(index, referenceIndex) << "limit " << limit;
+        EXPECT_EQ(angle, referenceAngle) << "limit " << limit;
+    }
 }
 
 // Seeded profiles of every shape the vote meets: straight and noisy edges at
@@ -263,16 +279,108 @@ TEST(SkewEstimate, SameVoteAsFullAccumulatorOnRenderedSymbols) {
     }
 }
 
-// The vote keeps a few counters per distance (400 for 640 x 480) and the
+// The vote keeps a few counters per distance an angle reaches and the
 // profile's points and their rows' sizes, not a counter per (distance,
-// angle) cell: at most 16 bytes per distance and 16 per column.
-TEST(SkewEstimate, StorageGrowsWithTheDistancesAndColumnsAlone) {
+// angle) cell: for a level edge at row 100 across 640 columns the widest
+// reach is about 420 distances (at 60 degrees: 100 sin + 639 cos plus the
+// margins), so at most 16 bytes for each of them and 16 per point.
+TEST(SkewEstimate, StorageGrowsWithTheReachAndThePointsAlone) {
     const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
     bz::testing::ResetPeakBytes();
     const std::size_t before = bz::testing::PeakBytes();
     double angle = 0.0;
     ASSERT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle), 640);
-    EXPECT_LE(bz::testing::PeakBytes() - before, 16u * (400 + 1) + 16u * 640 + 4u);
+    EXPECT_LE(bz::testing::PeakBytes() - before, 16u * 430 + 16u * 640 + 8u);
+}
+
+// Spare storage that holds the vote's block takes it, at any alignment,
+// with nothing allocated and the same vote; spare storage too small for it
+// is left alone, and the vote allocates its own.
+TEST(SkewEstimate, SpareStorageHoldsTheBlockWhereItFits) {
+    const std::vector<int32_t> profile = LevelEdge(640, 100, 0, 639);
+    double expectedAngle = 0.0;
+    int32_t expectedIndex = 0;
+    const int32_t expected = bz::EstimateSkew(profile.data(), 640, 480, &expectedAngle, &expectedIndex);
+    for (const std::size_t offset : {0, 1, 3}) {
+        std::vector<uint8_t> spare(640 * 480 + 8, 0x5A);
+        bz::testing::ResetAllocationCount();
+        double angle = -1.0;
+        int32_t index = -1;
+        EXPECT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle, &index,
+                                   bz::SpareStorage{spare.data() + offset, 640 * 480}),
+                  expected);
+        EXPECT_EQ(bz::testing::AllocationCount(), 0) << offset;
+        EXPECT_EQ(index, expectedIndex);
+        EXPECT_EQ(angle, expectedAngle);
+        EXPECT_EQ(spare[640 * 480 + 7], 0x5A) << "written past the spare storage";
+    }
+    std::vector<uint8_t> tiny(64, 0x5A);
+    bz::testing::ResetAllocationCount();
+    double angle = -1.0;
+    EXPECT_EQ(bz::EstimateSkew(profile.data(), 640, 480, &angle, nullptr,
+                               bz::SpareStorage{tiny.data(), tiny.size()}),
+              expected);
+    EXPECT_EQ(bz::testing::AllocationCount(), 1);
+    EXPECT_EQ(tiny, std::vector<uint8_t>(64, 0x5A));
+}
+
+// Thin pictures' profiles: one point in a column two billion rows high,
+// two points a million rows apart, and a row with no point at all. The
+// vote holds what it counts, never a counter per distance of the picture.
+TEST(SkewEstimate, ThinProfilesTakeLittleStorage) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> profile;
+        int32_t height;
+        std::size_t mostBytes;
+    } cases[] = {
+        {"one point, 1 x 2147483647", {1073741000}, 2147483647, 256},
+        {"two points a million rows apart", {5, 1000005}, 1000012, 1024},
+        {"no point, 2000000 x 1", std::vector<int32_t>(2000000, -1), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t width = static_cast<int32_t>(c.profile.size());
+        bz::testing::ResetAllocationCount();
+        bz::testing::ResetPeakBytes();
+        const std::size_t before = bz::testing::PeakBytes();
+        double angle = -1.0;
+        int32_t index = -1;
+        const int32_t votes = bz::EstimateSkew(c.profile.data(), width, c.height, &angle, &index);
+        EXPECT_LE(bz::testing::PeakBytes() - before, c.mostBytes);
+        if (c.mostBytes == 0) {
+            EXPECT_EQ(bz::testing::AllocationCount(), 0);
+        }
+        // One point, or two, give one vote at most angles; the vote with
+        // the smallest distance wins, which is that of the smallest sine.
+        EXPECT_EQ(votes, width == 1 ? 1 : width == 2 ? 1 : 0);
+        EXPECT_EQ(index, width <= 2 ? bz::kFirstVotedAngle : 0);
+    }
+}
+
+// Profiles of thin pictures against the full accumulator: a few columns
+// with points far apart down a tall picture, and a short picture whose
+// every column has a point on one of its few rows.
+TEST(SkewEstimate, SameVoteAsFullAccumulatorOnThinProfiles) {
+    std::mt19937 random(20270103u);
+    for (int32_t width : {1, 2, 3, 5, 8}) {
+        const int32_t height = 3000;
+        for (int trial = 0; trial < 4; ++trial) {
+            SCOPED_TRACE(::testing::Message() << width << " x " << height << " trial " << trial);
+            std::vector<int32_t> profile(static_cast<size_t>(width));
+            for (int32_t& y : profile)
+                y = random() % 5 == 0 ? -1 : static_cast<int32_t>(random() % (height - 6));
+            ExpectSameVote(profile, width, height);
+        }
+    }
+    for (int32_t height : {7, 9, 15}) {
+        const int32_t width = 3000;
+        SCOPED_TRACE(::testing::Message() << width << " x " << height);
+        std::vector<int32_t> profile(static_cast<size_t>(width));
+        for (int32_t& y : profile)
+            y = random() % 9 == 0 ? -1 : static_cast<int32_t>(random() % (height - 6));
+        ExpectSameVote(profile, width, height);
+    }
 }
 
 }  // namespace

@@ -706,3 +706,54 @@ TEST_F(BmpLoaderPixels, KnownPicturesLoadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files larger than the loader's read buffer: many short rows (a buffer
+// holds thousands of them, and rows fall across its ends), rows wider than
+// the buffer, and packed rows of both kinds; each loads whole, and each
+// cut just inside a row's pixel bytes, at the row's end, inside its
+// padding, and (for the last row) with the padding missing gives the
+// code and state its step gives.
+TEST_F(BmpLoaderState, LargeFilesLoadAndTheirCutsGiveTheirCodes) {
+    const struct {
+        int bits;
+        int32_t width, height;
+    } shapes[] = {{8, 1, 20000}, {8, 5, 9000}, {8, 40001, 3}, {4, 3, 30000},
+                  {4, 70001, 2}, {1, 9, 40000}, {1, 300001, 2}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(::testing::Message() << shape.bits << " bits, " << shape.width << " x "
+                                          << shape.height);
+        const BmpFile file = MakeFile(shape.bits, shape.width, shape.height);
+        const Bytes full = file.Serialise();
+        ASSERT_EQ(Load(full), BzOk);
+        ExpectLoaded(file);
+        DropPicture();
+
+        const size_t stride = file.RowDataBytes() + file.RowPadding();
+        const size_t lastRowEnd =
+            file.RowsStart() + (file.height - 1) * stride + file.RowDataBytes();
+        std::vector<size_t> cuts;
+        for (int32_t row : {0, 1, file.height / 2, file.height - 1}) {
+            const size_t begin = file.RowsStart() + static_cast<size_t>(row) * stride;
+            cuts.insert(cuts.end(), {begin + 1, begin + file.RowDataBytes() - 1,
+                                     begin + file.RowDataBytes(), begin + stride - 1});
+        }
+        for (const size_t length : cuts) {
+            if (length > full.size()) continue;
+            SCOPED_TRACE("length " + std::to_string(length));
+            GiveOldPicture();
+            const int code = Load(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
+            if (length < lastRowEnd) {
+                EXPECT_EQ(code, BzErrFileRead);
+                ExpectNoPictureNewSizes(file.width, file.height);
+            } else {
+                EXPECT_EQ(code, BzOk);
+                ExpectLoaded(file);
+            }
+            DropPicture();
+        }
+    }
+}
+
+}  // namespace

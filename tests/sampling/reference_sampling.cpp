@@ -16,7 +16,53 @@ uint8_t Pixel(bz::GreyView picture, int64_t x, int64_t y) {
     return picture.at(static_cast<int32_t>(x), static_cast<int32_t>(y));
 }
 
+// Every run's centre at threshold t, the run taking in its closing sample
+// and going on past the window's end; runs whose plain sum is 0 have none.
+// (The sums of a picture's profile fit 64 bits far over.)
+std::vector<int32_t> Centres(const std::vector<int64_t>& v, int64_t start, int64_t end,
+                             int64_t t) {
+    std::vector<int32_t> centres;
+    const int64_t n = static_cast<int64_t>(v.size());
+    for (int64_t i = start; i < end; ++i) {
+        if (v[static_cast<size_t>(i)] <= t) continue;
+        int64_t weighted = 0, plain = 0;
+        for (; i < n; ++i) {
+            weighted += i * v[static_cast<size_t>(i)];
+            plain += v[static_cast<size_t>(i)];
+            if (v[static_cast<size_t>(i)] <= t) break;
+        }
+        if (plain != 0)
+            centres.push_back(static_cast<int32_t>(static_cast<double>(weighted) /
+                                                   static_cast<double>(plain) + 0.5));
+    }
+    return centres;
+}
+
+int32_t CountPeaks(const std::vector<int64_t>& v, int32_t lo, int32_t hi, double factor,
+                   bool (*accept)(const int32_t*, int32_t), int32_t beyond) {
+    const int64_t start = std::max<int64_t>(static_cast<int64_t>(lo) - 3, 0);
+    const int64_t end = std::min<int64_t>(static_cast<int64_t>(hi) + 3, static_cast<int64_t>(v.size()));
+    int64_t maximum = 0;
+    for (int64_t i = start; i < end; ++i) maximum = std::max(maximum, v[static_cast<size_t>(i)]);
+    const int64_t step = static_cast<int64_t>(static_cast<double>(maximum) * 0.02);
+    for (int64_t t = static_cast<int64_t>(static_cast<double>(maximum) * factor); t > 0; t -= step) {
+        const std::vector<int32_t> centres = Centres(v, start, end, t);
+        if (accept(centres.data(), static_cast<int32_t>(centres.size())))
+            return static_cast<int32_t>(centres.size()) - beyond;
+        if (step == 0) break;
+    }
+    return -1;
+}
+
 }  // namespace
+
+int32_t ReferenceRowCount(const std::vector<int64_t>& profile, int32_t top, int32_t bottom) {
+    return CountPeaks(profile, top, bottom, 0.6, bz::IsRowSpacingRegular, 1);
+}
+
+int32_t ReferenceColumnCount(const std::vector<int64_t>& profile, int32_t left, int32_t right) {
+    return CountPeaks(profile, left, right, 0.8, bz::IsColumnSpacingRegular, 7);
+}
 
 std::vector<int64_t> ReferenceRowProfile(bz::GreyView picture) {
     std::vector<int64_t> profile(static_cast<size_t>(picture.height), 0);

@@ -21,6 +21,12 @@ namespace bztest {
 std::vector<int64_t> ReferenceRowProfile(bz::GreyView picture);
 std::vector<int64_t> ReferenceColumnProfile(bz::GreyView picture);
 
+// The peak search read sample by sample, every pass over the whole window
+// into a list of centres: the rows (centres - 1) or columns (centres - 7)
+// count from a profile and the window's borders, or -1.
+int32_t ReferenceRowCount(const std::vector<int64_t>& profile, int32_t top, int32_t bottom);
+int32_t ReferenceColumnCount(const std::vector<int64_t>& profile, int32_t left, int32_t right);
+
 // The two projections, the library's peak searches, and the module width
 // and row height from the borders; Failed as SegmentSymbol fails.
 bz::Status ReferenceSegmentSymbol(bz::GreyView picture, bz::Borders borders,

@@ -246,6 +246,40 @@ TEST(SegmentationPeakSearch, LoweredThresholdFindsWeakerBoundaries) {
     }
 }
 
+// Long windows, whose passes skip blocks of samples with nothing above the
+// threshold: regular and irregular peaks on a ground of zeros or low noise,
+// wide runs across the blocks' ends, runs that go on past the window, and
+// negative samples, against the search read sample by sample.
+TEST(SegmentationPeakSearch, LongWindowsAsTheSampleBySampleSearch) {
+    std::mt19937 random(5150);
+    int accepted = 0;
+    for (int trial = 0; trial < 80; ++trial) {
+        const int32_t n = 4000 + static_cast<int32_t>(random() % 60000);
+        std::vector<int64_t> profile(static_cast<size_t>(n), 0);
+        const bool noisy = trial % 3 == 0;
+        for (int64_t& v : profile) v = noisy ? static_cast<int64_t>(random() % 40) - 10 : 0;
+        // Peaks closer than a block, and peaks a block or more apart.
+        const int32_t spacing = trial % 2 == 0 ? 6 + static_cast<int32_t>(random() % 250)
+                                               : 250 + static_cast<int32_t>(random() % 1200);
+        const int32_t first = static_cast<int32_t>(random() % static_cast<uint32_t>(n / 2));
+        const int32_t peaks = 5 + static_cast<int32_t>(random() % 40);
+        for (int32_t k = 0; k < peaks; ++k) {
+            const int32_t at = first + k * spacing + static_cast<int32_t>(random() % 3) - 1;
+            const int32_t width = 1 + static_cast<int32_t>(random() % (trial % 4 == 0 ? 400 : 4));
+            for (int32_t i = at; i < at + width && i < n; ++i)
+                if (i >= 0) profile[static_cast<size_t>(i)] = 50 + static_cast<int64_t>(random() % 950);
+        }
+        const int32_t lo = first - static_cast<int32_t>(random() % 50);
+        const int32_t hi = trial % 5 == 0 ? n + 10 : first + (peaks - 1) * spacing - static_cast<int32_t>(random() % 5);
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << " n " << n << " window " << lo << ".." << hi);
+        const int32_t rows = RowCount(profile, lo, hi);
+        EXPECT_EQ(rows, bztest::ReferenceRowCount(profile, lo, hi));
+        EXPECT_EQ(ColumnCount(profile, lo, hi), bztest::ReferenceColumnCount(profile, lo, hi));
+        accepted += rows > 0;
+    }
+    EXPECT_GT(accepted, 15) << "too few profiles give a count to compare";
+}
+
 TEST(SegmentationPeakSearch, HugeSumsDoNotOverflow) {
     // Values no picture gives: the weighted sum of the run at 20..21
     // (20 x 2^60 + ...) does not fit 64 bits, so the run has no centre; the
@@ -391,7 +425,7 @@ TEST(SegmentationSymbol, ScratchFailuresAreRefusalsWithoutLeaks) {
     bz::testing::ResetAllocationCount();
     ASSERT_EQ(segment(&layout), bz::Status::Ok);
     const int allocations = bz::testing::AllocationCount();
-    EXPECT_EQ(allocations, 3);  // the profile and the two centre lists
+    EXPECT_EQ(allocations, 1);  // the two profiles' samples; the centres are not kept
     for (int n = 0; n < allocations; ++n) {
         const long before = bz::testing::OutstandingBlocks();
         layout = UnsetLayout();
@@ -619,6 +653,48 @@ bool SameLayout(const SymbolLayout& a, const SymbolLayout& b) {
            a.moduleWidth == b.moduleWidth && a.rowHeight == b.rowHeight;
 }
 
+// Rendered symbols and thin striped pictures, segmented with profiles kept
+// whole and with profiles made again pass by pass in blocks too small for
+// their windows (and for the runs past them): the same layout as the
+// pixel-by-pixel projections give.
+TEST(SegmentationSymbol, ProfilesMadePassByPassGiveTheSameLayout) {
+    std::vector<std::pair<Picture, bz::Borders>> cases;
+    for (int px : {2, 3}) {
+        bztest::RenderOptions options;
+        options.moduleWidth = px;
+        options.rowHeight = 3 * px;
+        const bztest::GreyPicture g = bztest::RenderSymbol(GridOfSize(8, 3), options);
+        Picture picture(g.width, g.height);
+        picture.pixels = g.pixels;
+        cases.push_back({picture, bz::Borders{4, 4, g.width - 5, g.height - 5}});
+    }
+    for (const auto& size : {std::pair<int32_t, int32_t>{3, 9000}, {9000, 3}, {2, 5000}, {12, 4000}}) {
+        Picture picture(size.first, size.second);
+        for (int32_t y = 0; y < size.second; ++y)
+            for (int32_t x = 0; x < size.first; ++x)
+                picture.pixels[static_cast<size_t>(y) * size.first + x] =
+                    (size.first < size.second ? y / 7 % 3 : x / 5 % 4) == 0 ? 0 : 255;
+        cases.push_back({picture, bz::Borders{0, 0, size.first - 1, size.second - 1}});
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Picture& picture = cases[i].first;
+        const bz::Borders borders = cases[i].second;
+        const bz::GreyView view{picture.pixels.data(), picture.width, picture.height};
+        SymbolLayout reference = UnsetLayout();
+        const bz::Status expected = bztest::ReferenceSegmentSymbol(view, borders, &reference);
+        if (i < 2) {
+            EXPECT_EQ(expected, bz::Status::Ok) << "the symbols segment";
+        }
+        for (const std::size_t storage : {0, 64, 1000, 40000, 1000000}) {
+            SCOPED_TRACE(::testing::Message() << picture.width << " x " << picture.height
+                                              << " storage " << storage);
+            SymbolLayout layout = UnsetLayout();
+            EXPECT_EQ(bz::SegmentSymbolWithin(view, borders, &layout, storage), expected);
+            EXPECT_TRUE(SameLayout(layout, reference));
+        }
+    }
+}
+
 // Random pictures and borders: SegmentSymbol either refuses or yields a
 // legal grid with positive sizes, and both ways gives what the
 // pixel-by-pixel projections give.
@@ -644,6 +720,12 @@ TEST(SegmentationSymbol, RandomPicturesAndBorders) {
         SymbolLayout reference = UnsetLayout();
         EXPECT_EQ(bztest::ReferenceSegmentSymbol(view, borders, &reference), result);
         EXPECT_TRUE(SameLayout(layout, reference)) << trial;
+        // Profiles made again pass by pass, in blocks of every size.
+        for (const std::size_t storage : {0, 8, 24, 100, 400}) {
+            SymbolLayout within = UnsetLayout();
+            EXPECT_EQ(bz::SegmentSymbolWithin(view, borders, &within, storage), result);
+            EXPECT_TRUE(SameLayout(within, reference)) << trial << " storage " << storage;
+        }
         if (result == bz::Status::Ok) {
             EXPECT_GE(layout.rows, 4);
             EXPECT_LE(layout.rows, bz::kMaxSymbolRows);
