@@ -8,10 +8,10 @@ import os
 from . import _core
 from ._errors import Error, TimedOut
 from ._pictures import to_grey
-from ._symbols import Symbol
 
 _BZ_OK = 1
 _BZ_NOT_DECODED = 0
+_BZ_ERR_MEMORY = 0x300
 _EFFORTS = {"fast": 0, "normal": 1, "thorough": 2}
 # bzreader::Status values that read_all returns besides Ok and NotFound.
 _STATUS_OUT_OF_MEMORY = 3
@@ -87,25 +87,27 @@ def _checked_budget(time_budget_ms):
 
 
 def _checked_max_symbols(max_symbols):
+    """The count as an int, 0 meaning every symbol."""
     if isinstance(max_symbols, bool) or not isinstance(max_symbols, numbers.Integral):
         raise TypeError(f"max_symbols is a whole number, not {max_symbols!r}")
-    if max_symbols < 1 or max_symbols > 2**31 - 1:
-        raise ValueError(f"max_symbols is at least 1 (and at most 2147483647), not {max_symbols!r}")
+    if max_symbols < 0 or max_symbols > 2**31 - 1:
+        raise ValueError(f"max_symbols is 0 (every symbol) to 2147483647, not {max_symbols!r}")
     return int(max_symbols)
 
 
-def read(picture, *, effort="normal", time_budget_ms=None, max_symbols=16):
-    """Reads every PDF417 symbol of a picture with the reader engine.
+def read(picture, *, effort="normal", time_budget_ms=None, max_symbols=1):
+    """Reads the PDF417 symbols of a picture with the reader engine.
 
     ``picture`` is a uint8 numpy array or a PIL image (see
     bzdecode.to_grey), or the path of a picture file (see below).
     ``effort`` is "fast", "normal" or "thorough"; ``time_budget_ms`` bounds
     the wall-clock time of the read in milliseconds: None (the default)
     gives 1000 plus 50 per megapixel, 0 no limit; at most ``max_symbols``
-    (a whole number, at least 1) are returned. Returns a list of
-    bzdecode.Symbol in the engine's order, empty when none was read; when
-    the budget runs out before any symbol was read, raises
-    bzdecode.TimedOut (a bzdecode.Error, code 1024). The GIL is released
+    are returned (by default 1, the first symbol found, as the command-line
+    tool prints; 0 for every symbol). Returns a list of bzdecode.Symbol in
+    the engine's order, empty when none was read; when the budget runs out
+    before any symbol was read, raises bzdecode.TimedOut (a
+    bzdecode.Error, code 1024). The GIL is released
     while the engine reads, so threads may read pictures at the same time.
 
     A file is read as the command-line tool reads it (the same formats,
@@ -114,7 +116,7 @@ def read(picture, *, effort="normal", time_budget_ms=None, max_symbols=16):
     be opened, 514 a file that ends too early, 515 not a picture it reads,
     771 more than 134217728 pixels), TypeError and ValueError for pictures
     to_grey refuses or a wrong option (an effort not named above, a budget
-    that is negative, not finite or not a number, a max_symbols below 1 or
+    that is negative, not finite or not a number, a max_symbols below 0 or
     not whole).
     """
     if effort not in _EFFORTS:
@@ -126,9 +128,9 @@ def read(picture, *, effort="normal", time_budget_ms=None, max_symbols=16):
         raise ValueError(f"a picture of shape {grey.shape} has no pixels")
     if budget is None:
         budget = _core.default_time_budget_ms(grey.shape[1], grey.shape[0])
-    status, found = _core.read_all(grey, _EFFORTS[effort], budget, max_symbols)
+    status, symbols = _core.read_all(grey, _EFFORTS[effort], budget, max_symbols)
     if status == _STATUS_TIMED_OUT:
         raise TimedOut(what=f"reading within {budget:g} ms")
     if status == _STATUS_OUT_OF_MEMORY:
         raise Error(_BZ_ERR_MEMORY, "reading")
-    return [Symbol.from_fields(fields) for fields in found]
+    return symbols

@@ -1,4 +1,5 @@
-"""What bzdecode.read reports of each symbol it read."""
+"""What bzdecode.read reports of each symbol it read. The compiled core
+makes these straight from the reader engine's results."""
 
 from dataclasses import dataclass
 from typing import Optional, Tuple
@@ -64,20 +65,3 @@ class Symbol:
             return self.payload.decode("utf-8")
         except UnicodeDecodeError:
             return None
-
-    @classmethod
-    def from_fields(cls, fields):
-        """Builds a Symbol from the dict the compiled core returns."""
-        macro = fields["macro"]
-        return cls(
-            payload=fields["payload"],
-            corners=tuple(tuple(corner) for corner in fields["corners"]),
-            rows=fields["rows"],
-            columns=fields["columns"],
-            ec_level=fields["ec_level"],
-            codewords_corrected=fields["codewords_corrected"],
-            erasures=fields["erasures"],
-            path=fields["path"],
-            eci=tuple(Eci(*designator) for designator in fields["eci"]),
-            macro=Macro(*macro) if macro is not None else None,
-        )

@@ -2,11 +2,13 @@
 
     python3 -m bzdecode.dask_decode FOLDER [-r] [--pattern GLOB]
                                     [--scheduler ADDRESS|local|synchronous]
-                                    [--workers N] [--batch N] [--effort E] [--output FILE]
+                                    [--workers N] [--batch N] [--effort E] [--max-symbols N]
+                                    [--output FILE]
 
 Every file of FOLDER (with -r, of its subfolders too) whose name matches
 GLOB (default: every file) is read with
-bzdecode.read on a Dask worker, a batch of files per task. One JSON object
+bzdecode.read on a Dask worker, a batch of files per task, for up to
+--max-symbols symbols a file (default 1; 0 for every one). One JSON object
 per file is written, in the order of the sorted file names:
 
     {"file": ..., "status": "ok" | "not-found" | "error", "code": ..., "error": ...,
@@ -35,15 +37,16 @@ import sys
 import bzdecode
 
 
-def read_files(paths, effort="normal"):
-    """Reads each file of ``paths``; returns one result dict per file (the
-    JSON objects above). Runs on a worker: it imports nothing but bzdecode."""
+def read_files(paths, effort="normal", max_symbols=1):
+    """Reads each file of ``paths``, up to ``max_symbols`` symbols a file (0
+    for every one); returns one result dict per file (the JSON objects
+    above). Runs on a worker: it imports nothing but bzdecode."""
     results = []
     for path in paths:
         result = {"file": path, "status": "ok", "code": None, "error": None, "symbols": [],
                   "pid": os.getpid(), "host": socket.gethostname()}
         try:
-            symbols = bzdecode.read(path, effort=effort)
+            symbols = bzdecode.read(path, effort=effort, max_symbols=max_symbols)
         except bzdecode.Error as refused:
             result.update(status="error", code=refused.code, error=str(refused))
         except (OSError, TypeError, ValueError) as refused:
@@ -70,13 +73,13 @@ def list_files(folder, recursive, pattern="*"):
                   if os.path.isfile(path) and fnmatch.fnmatch(os.path.basename(path), pattern))
 
 
-def decode_folder(paths, scheduler, workers, batch, effort):
+def decode_folder(paths, scheduler, workers, batch, effort, max_symbols=1):
     """Reads ``paths`` through a Dask bag, ``batch`` files per task, on the
     scheduler named as for --scheduler; returns the results in path order."""
     import dask.bag
 
     batches = [paths[i:i + batch] for i in range(0, len(paths), batch)]
-    bag = dask.bag.from_sequence(batches, npartitions=max(len(batches), 1)).map(read_files, effort)
+    bag = dask.bag.from_sequence(batches, npartitions=max(len(batches), 1)).map(read_files, effort, max_symbols)
     if scheduler == "synchronous":
         per_batch = bag.compute(scheduler="synchronous")
     else:
@@ -108,15 +111,19 @@ def main(argv=None):
                         help="worker processes of a local cluster (default: one per core)")
     parser.add_argument("--batch", type=int, default=8, help="files per task (default 8)")
     parser.add_argument("--effort", choices=["fast", "normal", "thorough"], default="normal")
+    parser.add_argument("--max-symbols", type=int, default=1,
+                        help="symbols read in each file (default 1; 0 for every one)")
     parser.add_argument("--output", help="write the JSON lines here instead of standard output")
     options = parser.parse_args(argv)
     if options.workers < 1 or options.batch < 1:
         parser.error("--workers and --batch are at least 1")
+    if options.max_symbols < 0 or options.max_symbols > 2**31 - 1:
+        parser.error("--max-symbols is 0 (every symbol) to 2147483647")
     if not os.path.isdir(options.folder):
         parser.error(f"{options.folder} is not a folder")
     paths = list_files(options.folder, options.recursive, options.pattern)
     results = decode_folder(paths, options.scheduler, options.workers, options.batch,
-                            options.effort)
+                            options.effort, options.max_symbols)
     out = open(options.output, "w", encoding="utf-8") if options.output else sys.stdout
     try:
         for result in results:

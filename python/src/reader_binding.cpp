@@ -3,6 +3,7 @@
 
 #include <bzreader.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,44 +11,59 @@
 #include <pybind11/stl.h>
 
 namespace py = pybind11;
+using namespace pybind11::literals;
 
 namespace bzpy {
 namespace {
 
 using GreyArray = py::array_t<uint8_t, py::array::c_style>;
 
-py::dict ResultAsDict(const bzreader::ReadResult& result) {
-    py::list corners;
-    for (const bzreader::Point& corner : result.corners) corners.append(py::make_tuple(corner.x, corner.y));
-    py::list eci;
-    for (const bzreader::Eci& designator : result.eci) {
-        eci.append(py::make_tuple(designator.designator, designator.value, designator.payloadOffset));
+// The package's result types (bzdecode/_symbols.py), looked up once a call.
+struct SymbolTypes {
+    py::object symbol, eci, macro;
+};
+
+SymbolTypes LoadSymbolTypes() {
+    const py::module_ symbols = py::module_::import("bzdecode._symbols");
+    return SymbolTypes{symbols.attr("Symbol"), symbols.attr("Eci"), symbols.attr("Macro")};
+}
+
+// The engine's result as the package's Symbol: the one conversion between
+// the two, field by field here and nowhere else.
+py::object SymbolOf(const SymbolTypes& types, const bzreader::ReadResult& result) {
+    py::tuple corners(4);
+    for (size_t i = 0; i < 4; ++i) corners[i] = py::make_tuple(result.corners[i].x, result.corners[i].y);
+    py::tuple eci(result.eci.size());
+    for (size_t i = 0; i < result.eci.size(); ++i) {
+        const bzreader::Eci& designator = result.eci[i];
+        eci[i] = types.eci("designator"_a = designator.designator, "value"_a = designator.value,
+                           "offset"_a = designator.payloadOffset);
     }
     py::object macro = py::none();
     if (result.macro.present) {
-        macro = py::make_tuple(result.macro.segmentIndex, py::str(result.macro.fileId),
-                               result.macro.lastSegment);
+        macro = types.macro("segment_index"_a = result.macro.segmentIndex,
+                            "file_id"_a = py::str(result.macro.fileId),
+                            "last_segment"_a = result.macro.lastSegment);
     }
-    py::dict fields;
-    fields["payload"] = py::bytes(reinterpret_cast<const char*>(result.payload.data()), result.payload.size());
-    fields["corners"] = corners;
-    fields["rows"] = result.rows;
-    fields["columns"] = result.dataColumns;
-    fields["ec_level"] = result.ecLevel;
-    fields["codewords_corrected"] = result.codewordsCorrected;
-    fields["erasures"] = result.erasures;
-    fields["path"] = result.path == bzreader::ReadPath::Decoder ? "decoder" : "engine";
-    fields["eci"] = eci;
-    fields["macro"] = macro;
-    return fields;
+    return types.symbol(
+        "payload"_a = py::bytes(reinterpret_cast<const char*>(result.payload.data()), result.payload.size()),
+        "corners"_a = corners, "rows"_a = result.rows, "columns"_a = result.dataColumns,
+        "ec_level"_a = result.ecLevel, "codewords_corrected"_a = result.codewordsCorrected,
+        "erasures"_a = result.erasures,
+        "path"_a = result.path == bzreader::ReadPath::Decoder ? "decoder" : "engine", "eci"_a = eci,
+        "macro"_a = macro);
 }
 
 // The engine's status as the value of bzreader::Status, and the symbols.
 py::tuple ReadAll(const GreyArray& pixels, int effort, double timeBudgetMs, int maxSymbols) {
     if (pixels.ndim() != 2) throw py::value_error("read_all takes a 2-D grey array");
     if (effort < 0 || effort > 2) throw py::value_error("effort is 0, 1 or 2");
+    if (maxSymbols < 0) throw py::value_error("max_symbols is 0 (every symbol) or more");
     if (pixels.shape(0) > INT32_MAX || pixels.shape(1) > INT32_MAX)
         throw py::value_error("read_all takes at most 2147483647 pixels a side");
+    // Looked up before the read, so that a package without its types fails
+    // before any work.
+    const SymbolTypes types = LoadSymbolTypes();
     bzreader::GreyView view;
     view.data = pixels.data();
     view.width = static_cast<int32_t>(pixels.shape(1));
@@ -55,7 +71,9 @@ py::tuple ReadAll(const GreyArray& pixels, int effort, double timeBudgetMs, int 
     bzreader::ReadOptions options;
     options.effort = static_cast<bzreader::Effort>(effort);
     options.timeBudgetMs = timeBudgetMs;
-    options.maxSymbols = maxSymbols;
+    // The engine takes a count of at least 1; every symbol is as many as a
+    // count can say.
+    options.maxSymbols = maxSymbols > 0 ? maxSymbols : INT32_MAX;
     std::vector<bzreader::ReadResult> results;
     bzreader::Status status = bzreader::Status::NotFound;
     {
@@ -64,7 +82,7 @@ py::tuple ReadAll(const GreyArray& pixels, int effort, double timeBudgetMs, int 
     }
     py::list symbols;
     for (const bzreader::ReadResult& result : results) {
-        if (result.status == bzreader::Status::Ok) symbols.append(ResultAsDict(result));
+        if (result.status == bzreader::Status::Ok) symbols.append(SymbolOf(types, result));
     }
     return py::make_tuple(static_cast<int>(status), symbols);
 }
@@ -78,7 +96,7 @@ double DefaultTimeBudgetMs(int64_t width, int64_t height) {
 
 void AddReaderFunctions(py::module_& module) {
     module.def("read_all", &ReadAll, py::arg("pixels").noconvert(), py::arg("effort"), py::arg("time_budget_ms"),
-               py::arg("max_symbols"), "bzreader::ReadAll: (status, one dict per symbol read)");
+               py::arg("max_symbols"), "bzreader::ReadAll: (status, one bzdecode.Symbol per symbol read)");
     module.def("default_time_budget_ms", &DefaultTimeBudgetMs, py::arg("width"), py::arg("height"),
                "bzreader::DefaultTimeBudgetMs: 1000 ms plus 50 ms per megapixel");
 }

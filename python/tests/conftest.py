@@ -38,14 +38,20 @@ def samples():
 @pytest.fixture(scope="session")
 def zint_picture(tmp_path_factory):
     """Makes an 8-bit grey BMP of one symbol holding ``payload`` (bytes),
-    encoded and drawn by libzint; returns its path."""
+    encoded and drawn by libzint; returns its path. ``eci`` puts an ECI
+    designator of that value before the data; ``macro`` (index from 1,
+    count, file id digits) makes the symbol a segment of a Macro PDF417
+    file."""
     folder = tmp_path_factory.mktemp("zint")
     made = []
 
-    def make(payload, columns=3, level=2, module=3, tilt=0.0):
+    def make(payload, columns=3, level=2, module=3, tilt=0.0, eci=None, macro=None):
         path = folder / f"symbol_{len(made)}.bmp"
+        options = [f"eci={eci}"] if eci is not None else []
+        if macro is not None:
+            options.append("macro=" + ",".join(str(part) for part in macro))
         subprocess.run([os.environ["BZDECODE_ZINT_PICTURE"], str(path), payload.hex(),
-                        str(columns), str(level), str(module), str(tilt)], check=True)
+                        str(columns), str(level), str(module), str(tilt)] + options, check=True)
         made.append(path)
         return path
 

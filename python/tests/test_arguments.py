@@ -42,7 +42,7 @@ def test_an_empty_picture_is_refused_by_read_and_771_for_decode():
 
 @pytest.mark.parametrize("option, value, exception", [
     ("effort", "hard", ValueError),
-    ("max_symbols", 0, ValueError),
+    ("max_symbols", -1, ValueError),
     ("max_symbols", -3, ValueError),
     ("max_symbols", 2**31, ValueError),
     ("max_symbols", 1.5, TypeError),
@@ -63,7 +63,8 @@ def test_read_refuses_wrong_options(option, value, exception):
         bzdecode.read(np.full((10, 10), 255, np.uint8), **{option: value})
 
 
-@pytest.mark.parametrize("option, value", [("max_symbols", np.int64(3)), ("time_budget_ms", 0),
+@pytest.mark.parametrize("option, value", [("max_symbols", np.int64(3)), ("max_symbols", 0),
+                                           ("max_symbols", 2**31 - 1), ("time_budget_ms", 0),
                                            ("time_budget_ms", np.float32(250.5)),
                                            ("time_budget_ms", None)])
 def test_read_takes_whole_numbers_and_real_budgets_of_any_type(option, value):

@@ -95,9 +95,26 @@ def test_pattern_keeps_the_matching_files(folder, one_process):
     assert status == (0 if all(r["status"] == "ok" for r in expected) else 1)
 
 
+def test_max_symbols_reads_more_symbols_of_a_file(tmp_path, zint_picture):
+    payloads = [b"first of two", b"second of two"]
+    pictures = [np.asarray(Image.open(zint_picture(p)).convert("L")) for p in payloads]
+    height = max(p.shape[0] for p in pictures)
+    both = np.hstack([np.pad(p, ((0, height - p.shape[0]), (20, 20)), constant_values=255)
+                      for p in pictures])
+    Image.fromarray(both).save(tmp_path / "two.png")
+    counts = {}
+    for options in ([], ["--max-symbols", "0"], ["--max-symbols", "2"]):
+        status, (result,) = run_script(tmp_path, "--scheduler", "synchronous", *options)
+        assert status == 0 and result["status"] == "ok"
+        counts[" ".join(options)] = sorted(bytes.fromhex(s["hex"]) for s in result["symbols"])
+    assert len(counts[""]) == 1 and counts[""][0] in payloads
+    assert counts["--max-symbols 0"] == counts["--max-symbols 2"] == sorted(payloads)
+
+
 @pytest.mark.parametrize("options, says", [
     (["--workers", "0"], "at least 1"),
     (["--effort", "hard"], "invalid choice"),
+    (["--max-symbols", "-1"], "0 (every symbol)"),
 ])
 def test_usage_errors_exit_with_2(folder, options, says):
     done = subprocess.run(SCRIPT + [str(folder), *options], capture_output=True, text=True)

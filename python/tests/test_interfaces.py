@@ -183,6 +183,24 @@ def test_tool_and_module_read_a_symbol_alike(tool, zint_picture, tmp_path, kind)
     assert tool_outcome(tool, path)[:2] == python_outcome(path)[:2] == (OK, payload.hex())
 
 
+def test_tool_and_module_give_several_symbols_in_one_order(tool, zint_picture, tmp_path):
+    payloads = [b"one of several", b"two of several", b"three of several, 42"]
+    pictures = [grey_by_pil(zint_picture(p)) for p in payloads]
+    height = max(p.shape[0] for p in pictures)
+    row = np.hstack([np.pad(p, ((0, height - p.shape[0]), (20, 20)), constant_values=255) for p in pictures])
+    path = tmp_path / "three.png"
+    Image.fromarray(row).save(path)
+    run = subprocess.run([str(tool), "--hex", "--max-symbols", "0", str(path)], capture_output=True,
+                         text=True, check=True)
+    lines = run.stdout.splitlines()
+    assert [line.split(": ")[0] for line in lines] == [f"{path}:{k}" for k in range(len(lines))]
+    symbols = bzdecode.read(path, max_symbols=0)
+    assert [line.split()[-1] for line in lines] == [s.payload.hex() for s in symbols]
+    assert sorted(s.payload for s in symbols) == sorted(payloads)
+    # One symbol, as both give by default.
+    assert tool_outcome(tool, path)[:2] == python_outcome(path)[:2] == (OK, symbols[0].payload.hex())
+
+
 def test_a_file_named_dash_is_that_file_not_standard_input(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     (tmp_path / "-").write_bytes(PLAIN_PGM)

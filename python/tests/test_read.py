@@ -88,14 +88,51 @@ def test_every_picture_form_reads_the_same(zint_picture, tmp_path, form):
     assert bzdecode.read(picture) == bzdecode.read(grey)
 
 
-def test_reads_every_symbol_of_a_picture(zint_picture):
-    payloads = [b"left symbol", b"right symbol 0123456789"]
-    pictures = [grey_by_pil(zint_picture(p, columns=3)) for p in payloads]
-    height = max(p.shape[0] for p in pictures)
-    padded = [np.pad(p, ((0, height - p.shape[0]), (0, 0)), constant_values=255) for p in pictures]
-    both = np.hstack(padded)
-    assert sorted(s.payload for s in bzdecode.read(both)) == sorted(payloads)
-    assert len(bzdecode.read(both, max_symbols=1)) == 1
+def _joined(pictures, axis, gap):
+    """libzint pictures side by side (axis 1) or stacked (axis 0), ``gap``
+    white pixels apart, on white."""
+    across = 1 - axis
+    size = max(p.shape[across] for p in pictures)
+    parts = []
+    for picture in pictures:
+        pad = [(0, 0), (0, 0)]
+        pad[across] = (0, size - picture.shape[across])
+        parts.append(np.pad(picture, pad, constant_values=255))
+        gap_shape = [size, size]
+        gap_shape[axis] = gap
+        parts.append(np.full(gap_shape, 255, np.uint8))
+    return np.concatenate(parts[:-1], axis=axis)
+
+
+THREE = [b"left symbol", b"middle symbol 0123456789", bytes([0, 255, 7]) + b" binary"]
+
+
+@pytest.mark.parametrize("axis", [1, 0], ids=["side by side", "stacked"])
+def test_max_symbols_gives_the_first_n_symbols_in_the_engines_order(zint_picture, axis):
+    pictures = [grey_by_pil(zint_picture(p, columns=3)) for p in THREE]
+    picture = _joined(pictures, axis, gap=24)
+    every = bzdecode.read(picture, max_symbols=0)
+    assert sorted(s.payload for s in every) == sorted(THREE)
+    for count, expected in [(None, 1), (1, 1), (2, 2), (3, 3), (7, 3)]:
+        options = {} if count is None else {"max_symbols": count}
+        assert bzdecode.read(picture, **options) == every[:expected], count
+    # Each symbol's corners lie around its own part of the picture.
+    for symbol in every:
+        part = THREE.index(symbol.payload)
+        centre = np.mean(symbol.corners, axis=0)[1 - axis]  # x side by side, y stacked
+        start = sum(p.shape[axis] + 24 for p in pictures[:part])
+        assert start < centre < start + pictures[part].shape[axis]
+
+
+@pytest.mark.parametrize("index, last", [(2, False), (3, True)])
+def test_eci_and_macro_block_come_as_their_types(zint_picture, index, last):
+    grey = grey_by_pil(zint_picture(b"segment of a file", columns=4, eci=9, macro=(index, 3, "017042")))
+    (symbol,) = bzdecode.read(grey)
+    assert symbol.payload == b"segment of a file"
+    assert symbol.eci == (bzdecode.Eci(designator=927, value=9, offset=0),)
+    assert symbol.macro == bzdecode.Macro(segment_index=index - 1, file_id="017042", last_segment=last)
+    assert type(symbol.eci[0]) is bzdecode.Eci and type(symbol.macro) is bzdecode.Macro
+    assert isinstance(symbol.corners, tuple) and all(isinstance(c, tuple) for c in symbol.corners)
 
 
 @pytest.mark.parametrize("effort", ["fast", "normal", "thorough"])

@@ -29,7 +29,7 @@ std::vector<std::string> DecodeBatch(const std::vector<bzcli::Input>& inputs, in
     std::mutex decoderLock;
     std::vector<std::string> lines;
     bzcli::RunInOrder(
-        inputs.size(), jobs, [&](size_t i) { return bzcli::DecodeInput(inputs[i], decoderOnly, -1.0, &decoderLock); },
+        inputs.size(), jobs, [&](size_t i) { return bzcli::DecodeInput(inputs[i], decoderOnly, -1.0, 1, &decoderLock); },
         [&](size_t i, const bzcli::FileOutcome& outcome) {
             EXPECT_EQ(outcome.file, inputs[i].path);
             lines.push_back(bzcli::HexLine(outcome));

@@ -21,10 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "bzreader.h"
 #include "output_format.h"
 #include "picture_writers.h"
 #include "reader_symbols.h"
 #include "reader_test_files.h"
+#include "support/scene_render.h"
 #include "support/zint_render.h"
 
 extern char** environ;
@@ -158,7 +160,7 @@ TEST_F(ReaderCli, ManualPageIsMadeFromTheHelp) {
     EXPECT_TRUE(Contains(page, "\"" + version + "\"")) << version;
     for (const char* part : {".SH SYNOPSIS", ".SH INPUTS", ".SH OUTPUT", ".SH RESULT CODES", ".B \\-r, \\-\\-recursive",
                              ".B \\-j N, \\-\\-jobs N", ".B \\-\\-hex", ".B 771 BzErrImageSize",
-                             ".B \\-\\-decoder\\-only"})
+                             ".B \\-\\-decoder\\-only", ".B \\-\\-max\\-symbols N"})
         EXPECT_TRUE(Contains(page, part)) << part;
 }
 #endif
@@ -597,6 +599,141 @@ TEST_F(ReaderCli, FileListsAndJobsKeepTheInputOrder) {
     EXPECT_EQ(Lines(rawOne.out).size(), names.size());
     EXPECT_EQ(rawFour.out, rawOne.out);
     EXPECT_EQ(rawFour.err, rawOne.err);
+}
+
+// libzint symbols in a row on white, gap pixels apart, tops aligned.
+bztest::GreyPicture SideBySide(const std::vector<bztest::GreyPicture>& parts, int gap) {
+    bztest::GreyPicture row;
+    for (const bztest::GreyPicture& part : parts) {
+        row.width += part.width + gap;
+        row.height = std::max(row.height, part.height);
+    }
+    row.width += gap;
+    row.height += 2 * gap;
+    row.pixels.assign(static_cast<size_t>(row.width) * row.height, 255);
+    int left = gap;
+    for (const bztest::GreyPicture& part : parts) {
+        for (int y = 0; y < part.height; ++y)
+            std::copy_n(part.pixels.begin() + static_cast<ptrdiff_t>(y) * part.width, part.width,
+                        row.pixels.begin() + static_cast<ptrdiff_t>(y + gap) * row.width + left);
+        left += part.width + gap;
+    }
+    return row;
+}
+
+// The payload of a --hex line of a symbol: its last field, as bytes.
+std::string PayloadOfHexLine(const std::string& line) {
+    const std::string hex = line.substr(line.rfind(' ') + 1);
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// Three symbols in one picture: by default one entry, in the form of one
+// symbol per picture; --max-symbols N up to N entries, 0 every symbol,
+// each naming its index; every mode gives the symbols in the same order.
+TEST_F(ReaderCli, MaxSymbolsGivesAnEntryPerSymbolWithItsIndex) {
+    const std::vector<std::string> payloads = {"first of three", "second of three, 0123456789",
+                                               std::string("third \x00\xFF", 8)};
+    std::vector<bztest::GreyPicture> parts;
+    for (const std::string& payload : payloads) parts.push_back(SymbolPicture(payload, 3));
+    const std::string path = dir.File("three.png");
+    ASSERT_TRUE(readertest::WriteBytes(path, readertest::EncodePng(SamplesOf(SideBySide(parts, 30), 1))));
+    const std::vector<std::string> sorted = [&] {
+        std::vector<std::string> p = payloads;
+        std::sort(p.begin(), p.end());
+        return p;
+    }();
+
+    ProgramRun run = RunReader(dir, {"--hex", path});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0].rfind(path + ": 1 BzOk ", 0), 0u) << lines[0];
+    EXPECT_TRUE(std::count(payloads.begin(), payloads.end(), PayloadOfHexLine(lines[0])) == 1) << lines[0];
+    EXPECT_EQ(RunReader(dir, {"--hex", "--max-symbols=1", path}).out, run.out);
+
+    run = RunReader(dir, {"--hex", "--max-symbols", "0", path});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), payloads.size()) << run.out;
+    std::vector<std::string> read;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(lines[k].rfind(path + ":" + std::to_string(k) + ": 1 BzOk ", 0), 0u) << lines[k];
+        read.push_back(PayloadOfHexLine(lines[k]));
+    }
+    std::vector<std::string> readSorted = read;
+    std::sort(readSorted.begin(), readSorted.end());
+    EXPECT_EQ(readSorted, sorted);
+    EXPECT_EQ(RunReader(dir, {"--hex", "--max-symbols", "7", path}).out, run.out) << "7 or all: the three";
+    EXPECT_EQ(Lines(RunReader(dir, {"--hex", "--max-symbols", "2", path}).out),
+              (std::vector<std::string>{lines[0], lines[1]}));
+
+    // The default output: the three payloads, in the same order.
+    run = RunReader(dir, {"--max-symbols", "0", path});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(Hex(run.out), Hex(read[0] + "\n" + read[1] + "\n" + read[2] + "\n"));
+
+    // JSON: "symbol" after "file", then the fields of one symbol.
+    run = RunReader(dir, {"--json", "--max-symbols", "0", path});
+    const std::vector<std::string> objects = Lines(run.out);
+    ASSERT_EQ(objects.size(), payloads.size()) << run.out;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        const std::string head = "{\"file\":" + bzcli::JsonString(path) + ",\"symbol\":" + std::to_string(k) +
+                                 ",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\",\"length\":" +
+                                 std::to_string(read[k].size()) + ",\"hex\":\"" + Hex(read[k]) + "\"";
+        EXPECT_EQ(objects[k].rfind(head, 0), 0u) << objects[k];
+        EXPECT_TRUE(Contains(objects[k], ",\"dataColumns\":3,")) << objects[k];
+    }
+
+    // A picture with none keeps one entry, which names no symbol.
+    const std::string blank = dir.File("blank.pgm");
+    ASSERT_TRUE(readertest::WriteBytes(blank, readertest::EncodePgm(40, 30, std::vector<uint8_t>(40 * 30, 255))));
+    run = RunReader(dir, {"--hex", "--max-symbols", "0", blank, path});
+    EXPECT_EQ(run.exitStatus, 1);
+    lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines[0], blank + ": 0 BzNotDecoded");
+    EXPECT_EQ(lines[1].rfind(path + ":0: 1 BzOk ", 0), 0u) << lines[1];
+    run = RunReader(dir, {"--json", "--max-symbols", "3", blank});
+    EXPECT_EQ(run.out.rfind("{\"file\":" + bzcli::JsonString(blank) + ",\"symbol\":null,\"result\":0,", 0), 0u)
+        << run.out;
+}
+
+// A picture of the read-rate benchmark's several-symbols category: the
+// entries are the engine's ReadAll of the same picture, one for one and in
+// its order (no budget, so that a loaded machine reads as an idle one).
+TEST_F(ReaderCli, EntriesAreTheEnginesSymbolsInItsOrder) {
+    for (int index = 0; index < 8; ++index) {
+        const bztest::Scene scene = bztest::MakeScene(
+            bztest::SceneCategory::Several, bztest::SceneSeed(11, bztest::SceneCategory::Several, index));
+        bzreader::GreyView view;
+        view.data = scene.picture.pixels.data();
+        view.width = scene.picture.width;
+        view.height = scene.picture.height;
+        bzreader::ReadOptions options;
+        options.maxSymbols = INT32_MAX;
+        const std::vector<bzreader::ReadResult> found = bzreader::ReadAll(view, options);
+        if (found.size() < 2) continue;
+        const std::string path = dir.File("several.pgm");
+        ASSERT_TRUE(readertest::WriteBytes(
+            path, readertest::EncodePgm(scene.picture.width, scene.picture.height, scene.picture.pixels)));
+        const ProgramRun run = RunReader(dir, {"--json", "--time-budget", "0", "--max-symbols", "0", path});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const std::vector<std::string> lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), found.size()) << run.out;
+        for (size_t k = 0; k < found.size(); ++k) {
+            const std::string payload(found[k].payload.begin(), found[k].payload.end());
+            EXPECT_TRUE(Contains(lines[k], ",\"symbol\":" + std::to_string(k) + ",")) << lines[k];
+            EXPECT_TRUE(Contains(lines[k], ",\"hex\":\"" + Hex(payload) + "\",")) << k << ": " << lines[k];
+            char corner[64];
+            std::snprintf(corner, sizeof corner, "\"corners\":[[%.2f,%.2f],", found[k].corners[0].x,
+                          found[k].corners[0].y);
+            EXPECT_TRUE(Contains(lines[k], corner)) << k << ": " << lines[k];
+        }
+        return;
+    }
+    FAIL() << "no scene of the several-symbols category gave two symbols";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Argument parsing of the reader: what is accepted, and every usage error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,16 @@ TEST(ReaderOptions, UsageErrors) {
         {{"--time-budget", "360000001", "a.bmp"}, "not '360000001'"},
         {{"--time-budget", "100", "--decoder-only", "a.bmp"}, "--decoder-only has no budget"},
         {{"--show", "o.bmp", "--time-budget=5", "a.bmp"}, "--show reads nothing"},
+        {{"--max-symbols", "a.bmp"}, "--max-symbols needs a number of symbols per picture"},
+        {{"a.bmp", "--max-symbols"}, "not ''"},
+        {{"--max-symbols=-1", "a.bmp"}, "from 0 (every one) to 2147483647, not '-1'"},
+        {{"--max-symbols", "2.0", "a.bmp"}, "not '2.0'"},
+        {{"--max-symbols", "1e3", "a.bmp"}, "not '1e3'"},
+        {{"--max-symbols", "2147483648", "a.bmp"}, "not '2147483648'"},
+        {{"--max-symbols", "99999999999", "a.bmp"}, "not '99999999999'"},
+        {{"--max-symbols", "2", "--decoder-only", "a.bmp"}, "--decoder-only reads one symbol"},
+        {{"--decoder-only", "--max-symbols=1", "a.bmp"}, "--decoder-only reads one symbol"},
+        {{"--show", "o.bmp", "--max-symbols=0", "a.bmp"}, "--show reads nothing"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.args);
@@ -175,10 +186,29 @@ TEST(ReaderOptions, TimeBudgetInBothSpellings) {
     }
 }
 
+TEST(ReaderOptions, MaxSymbolsInBothSpellings) {
+    const struct {
+        std::vector<std::string> args;
+        int32_t maxSymbols;
+    } cases[] = {
+        {{"a"}, 1},
+        {{"--max-symbols", "0", "a"}, 0},
+        {{"--max-symbols=5", "a"}, 5},
+        {{"a", "--max-symbols", "007"}, 7},
+        {{"--max-symbols", "2147483647", "a"}, 2147483647},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.maxSymbols, c.maxSymbols);
+        EXPECT_EQ(p.options.files, (Files{"a"}));
+    }
+}
+
 TEST(ReaderOptions, HelpTextNamesEveryOption) {
     const std::string help = bzcli::HelpText();
     for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version", "--recursive",
-                               "--jobs", "--quiet", "--time-budget", "@LIST", "BzErrImageSize",
+                               "--jobs", "--quiet", "--time-budget", "--max-symbols", "@LIST", "BzErrImageSize",
                                "BzTimedOut"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("JSON Lines"), std::string::npos);

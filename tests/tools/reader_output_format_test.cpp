@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bzdecode.h"
+#include "bzreader.h"
 #include "output_format.h"
 #include "result_codes.h"
 
@@ -102,8 +103,7 @@ TEST(ReaderJsonLine, DecodedUtf8PayloadHasHexAndText) {
     bzcli::FileOutcome outcome;
     outcome.file = "dir/a b.png";
     outcome.result = BzOk;
-    outcome.payload = U(payload);
-    outcome.payloadLength = payload.size();
+    outcome.decoderPayload.assign(payload.begin(), payload.end());
     outcome.decodeRan = true;
     outcome.milliseconds = 12.3456;
     EXPECT_EQ(bzcli::JsonLine(outcome),
@@ -112,29 +112,37 @@ TEST(ReaderJsonLine, DecodedUtf8PayloadHasHexAndText) {
               "\"milliseconds\":12.346}");
 }
 
+// An engine result as the engine gives it.
+bzreader::ReadResult EngineSymbol(const std::string& payload) {
+    bzreader::ReadResult symbol;
+    symbol.status = bzreader::Status::Ok;
+    symbol.payload.assign(payload.begin(), payload.end());
+    symbol.corners[0] = {1, 2};
+    symbol.corners[1] = {30.5, 2.25};
+    symbol.corners[2] = {30, 20};
+    symbol.corners[3] = {1.25, 19};
+    symbol.rows = 3;
+    symbol.dataColumns = 2;
+    symbol.ecLevel = 1;
+    symbol.path = bzreader::ReadPath::Engine;
+    return symbol;
+}
+
 // What the engine located comes after the timing; a macro block and an ECI
 // designator are objects of their own.
 TEST(ReaderJsonLine, EngineFieldsFollowTheTiming) {
-    const std::string payload = "ok";
     bzcli::FileOutcome outcome;
     outcome.file = "turned.png";
     outcome.result = BzOk;
-    outcome.payload = U(payload);
-    outcome.payloadLength = payload.size();
     outcome.decodeRan = true;
     outcome.milliseconds = 1.0;
-    outcome.located = true;
-    outcome.readByEngine = true;
-    const double corners[8] = {1, 2, 30.5, 2.25, 30, 20, 1.25, 19};
-    for (int i = 0; i < 8; ++i) outcome.corners[i] = corners[i];
-    outcome.rows = 3;
-    outcome.dataColumns = 2;
-    outcome.ecLevel = 1;
-    outcome.eci.push_back(bzcli::FileOutcome::Eci{927, 26, 1});
-    outcome.macro = true;
-    outcome.macroSegmentIndex = 2;
-    outcome.macroFileId = "017";
-    outcome.macroLastSegment = true;
+    bzreader::ReadResult symbol = EngineSymbol("ok");
+    symbol.eci.push_back(bzreader::Eci{927, 26, 1});
+    symbol.macro.present = true;
+    symbol.macro.segmentIndex = 2;
+    symbol.macro.fileId = "017";
+    symbol.macro.lastSegment = true;
+    outcome.symbols.push_back(symbol);
     EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"turned.png\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
               "\"length\":2,\"hex\":\"6f6b\",\"text\":\"ok\",\"milliseconds\":1.000,"
@@ -151,8 +159,7 @@ TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
     bzcli::FileOutcome outcome;
     outcome.file = "bytes.bmp";
     outcome.result = BzOk;
-    outcome.payload = U(payload);
-    outcome.payloadLength = payload.size();
+    outcome.decoderPayload.assign(payload.begin(), payload.end());
     outcome.decodeRan = true;
     outcome.milliseconds = 0.0;
     EXPECT_EQ(bzcli::JsonLine(outcome),
@@ -165,8 +172,9 @@ TEST(ReaderJsonLine, FailureCarriesCodeNameMessageAndNoPayload) {
     bzcli::FileOutcome outcome;
     outcome.file = "missing\xFF.bmp";
     outcome.result = BzErrFileOpen;
-    outcome.payload = U(stale);  // ignored: nothing was decoded
-    outcome.payloadLength = stale.size();
+    // Ignored: nothing was decoded.
+    outcome.decoderPayload.assign(stale.begin(), stale.end());
+    outcome.symbols.push_back(EngineSymbol(stale));
     EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"missing\\u00ff.bmp\",\"result\":513,\"name\":\"BzErrFileOpen\","
               "\"message\":\"cannot open the file\",\"length\":0,\"hex\":\"\",\"text\":null,"
@@ -208,8 +216,7 @@ TEST(ReaderOutputLines, HexLinesAndRawRecordsForSuccessAndFailure) {
     bzcli::FileOutcome decoded;
     decoded.file = "a.png";
     decoded.result = BzOk;
-    decoded.payload = bytes;
-    decoded.payloadLength = sizeof bytes;
+    decoded.decoderPayload.assign(bytes, bytes + sizeof bytes);
     EXPECT_EQ(bzcli::HexLine(decoded), "a.png: 1 BzOk 410a00ff");
     EXPECT_EQ(bzcli::RawRecord(decoded), std::string("A\n\0\xFF\n", 5));
     bzcli::FileOutcome failed = decoded;
@@ -217,6 +224,63 @@ TEST(ReaderOutputLines, HexLinesAndRawRecordsForSuccessAndFailure) {
     failed.result = BzNotDecoded;
     EXPECT_EQ(bzcli::HexLine(failed), "b.png: 0 BzNotDecoded");
     EXPECT_EQ(bzcli::RawRecord(failed), "\n");
+}
+
+// A picture of several symbols: one entry each, in the engine's order.
+// Numbered, each names its index in the picture and a failure names none;
+// unnumbered, an entry has the form of one symbol per picture.
+TEST(ReaderOutputLines, SeveralSymbolsGiveOneEntryEachWithItsIndex) {
+    bzcli::FileOutcome outcome;
+    outcome.file = "sheet.png";
+    outcome.result = BzOk;
+    outcome.decodeRan = true;
+    outcome.milliseconds = 2.0;
+    outcome.symbols = {EngineSymbol("A"), EngineSymbol("BC"), EngineSymbol("")};
+    ASSERT_EQ(bzcli::EntryCount(outcome), 3u);
+    const struct {
+        const char* hex;
+        const char* raw;
+    } entries[] = {{"sheet.png:0: 1 BzOk 41", "A\n"}, {"sheet.png:1: 1 BzOk 4243", "BC\n"},
+                   {"sheet.png:2: 1 BzOk ", "\n"}};
+    for (size_t k = 0; k < std::size(entries); ++k) {
+        EXPECT_EQ(bzcli::HexLine(outcome, k, true), entries[k].hex);
+        EXPECT_EQ(bzcli::RawRecord(outcome, k), entries[k].raw);
+    }
+    EXPECT_EQ(bzcli::JsonLine(outcome, 1, true),
+              "{\"file\":\"sheet.png\",\"symbol\":1,\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
+              "\"length\":2,\"hex\":\"4243\",\"text\":\"BC\",\"milliseconds\":2.000,\"path\":\"engine\","
+              "\"corners\":[[1.00,2.00],[30.50,2.25],[30.00,20.00],[1.25,19.00]],\"rows\":3,"
+              "\"dataColumns\":2,\"ecLevel\":1,\"eci\":[],\"macro\":null}");
+    std::string unnumbered = bzcli::JsonLine(outcome, 1, true);
+    unnumbered.erase(unnumbered.find(",\"symbol\":1"), 11);
+    EXPECT_EQ(bzcli::JsonLine(outcome, 1), unnumbered);
+    EXPECT_EQ(bzcli::HexLine(outcome, 1), "sheet.png: 1 BzOk 4243");
+    // An entry past the last prints as the last.
+    EXPECT_EQ(bzcli::HexLine(outcome, 9, true), "sheet.png:2: 1 BzOk ");
+
+    // A failure is one entry, with no symbol to name.
+    outcome.result = BzNotDecoded;
+    EXPECT_EQ(bzcli::EntryCount(outcome), 1u);
+    EXPECT_EQ(bzcli::HexLine(outcome, 0, true), "sheet.png: 0 BzNotDecoded");
+    EXPECT_EQ(bzcli::RawRecord(outcome, 0), "\n");
+    const std::string failed = bzcli::JsonLine(outcome, 0, true);
+    EXPECT_EQ(failed.rfind("{\"file\":\"sheet.png\",\"symbol\":null,\"result\":0,", 0), 0u) << failed;
+    EXPECT_EQ(failed.find("\"path\""), std::string::npos) << failed;
+}
+
+TEST(ReaderOutputLines, OneEntryForOneSymbolTheDecodersBytesAndAFailure) {
+    bzcli::FileOutcome outcome;
+    outcome.file = "one.png";
+    outcome.result = BzOk;
+    EXPECT_EQ(bzcli::EntryCount(outcome), 1u) << "the decoder's bytes, here none";
+    EXPECT_EQ(bzcli::HexLine(outcome), "one.png: 1 BzOk ");
+    outcome.symbols.push_back(EngineSymbol("x"));
+    EXPECT_EQ(bzcli::EntryCount(outcome), 1u);
+    EXPECT_EQ(bzcli::HexLine(outcome, 0, true), "one.png:0: 1 BzOk 78");
+    outcome.symbols.push_back(EngineSymbol("y"));
+    outcome.result = BzErrMemory;
+    EXPECT_EQ(bzcli::EntryCount(outcome), 1u) << "what a failed outcome holds is not printed";
+    EXPECT_EQ(bzcli::HexLine(outcome, 1, true), "one.png: 768 BzErrMemory");
 }
 
 TEST(ReaderResultCodes, EveryCodeOfTheHeaderHasItsNameAndOwnMessage) {

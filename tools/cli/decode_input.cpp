@@ -1,6 +1,7 @@
 #include "decode_input.h"
 
 #include <chrono>
+#include <cstdint>
 
 #include "bzdecode.h"
 #include "bzreader.h"
@@ -15,8 +16,9 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The engine on the loaded grey picture.
-void ReadWithEngine(const BzBarImage& record, double timeBudgetMs, FileOutcome* outcome) {
+// The engine on the loaded grey picture; its results are kept as they are.
+void ReadWithEngine(const BzBarImage& record, double timeBudgetMs, int32_t maxSymbols,
+                    FileOutcome* outcome) {
     bzreader::GreyView view;
     view.data = record.image;
     view.width = record.width;
@@ -25,34 +27,19 @@ void ReadWithEngine(const BzBarImage& record, double timeBudgetMs, FileOutcome* 
     bzreader::ReadOptions options;
     options.timeBudgetMs =
         timeBudgetMs >= 0.0 ? timeBudgetMs : bzreader::DefaultTimeBudgetMs(view.width, view.height);
+    // The engine takes a count of at least 1; "every symbol" is as many as
+    // a count can say.
+    options.maxSymbols = maxSymbols > 0 ? maxSymbols : INT32_MAX;
     const auto start = std::chrono::steady_clock::now();
-    const bzreader::ReadResult read = bzreader::Read(view, options);
+    bzreader::Status status = bzreader::Status::NotFound;
+    outcome->symbols = bzreader::ReadAll(view, options, &status);
     outcome->milliseconds = MillisecondsSince(start);
     outcome->decodeRan = true;
-    if (read.status != bzreader::Status::Ok) {
-        outcome->result = read.status == bzreader::Status::OutOfMemory       ? BzErrMemory
-                          : read.status == bzreader::Status::InvalidArgument ? BzErrImageSize
-                          : read.status == bzreader::Status::TimedOut        ? kTimedOut
-                                                                             : BzNotDecoded;
-        return;
-    }
-    outcome->result = BzOk;
-    outcome->ownedPayload.assign(read.payload.begin(), read.payload.end());
-    outcome->located = true;
-    outcome->readByEngine = read.path == bzreader::ReadPath::Engine;
-    for (int i = 0; i < 4; ++i) {
-        outcome->corners[2 * i] = read.corners[i].x;
-        outcome->corners[2 * i + 1] = read.corners[i].y;
-    }
-    outcome->rows = read.rows;
-    outcome->dataColumns = read.dataColumns;
-    outcome->ecLevel = read.ecLevel;
-    for (const bzreader::Eci& eci : read.eci)
-        outcome->eci.push_back(FileOutcome::Eci{eci.designator, eci.value, eci.payloadOffset});
-    outcome->macro = read.macro.present;
-    outcome->macroSegmentIndex = read.macro.segmentIndex;
-    outcome->macroFileId = read.macro.fileId;
-    outcome->macroLastSegment = read.macro.lastSegment;
+    outcome->result = status == bzreader::Status::Ok                ? BzOk
+                      : status == bzreader::Status::OutOfMemory     ? BzErrMemory
+                      : status == bzreader::Status::InvalidArgument ? BzErrImageSize
+                      : status == bzreader::Status::TimedOut        ? kTimedOut
+                                                                    : BzNotDecoded;
 }
 
 void ReadWithDecoder(BzBarImage* record, std::mutex* decoderLock, FileOutcome* outcome) {
@@ -68,12 +55,12 @@ void ReadWithDecoder(BzBarImage* record, std::mutex* decoderLock, FileOutcome* o
     int32_t length = record->dataLength;
     if (length < 0) length = 0;
     if (length > BZ_DATA_CAPACITY) length = BZ_DATA_CAPACITY;
-    outcome->ownedPayload.assign(record->data, record->data + length);
+    outcome->decoderPayload.assign(record->data, record->data + length);
 }
 
 }  // namespace
 
-FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs,
+FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs, int32_t maxSymbols,
                         std::mutex* decoderLock) {
     FileOutcome outcome;
     outcome.file = input.path;
@@ -86,10 +73,8 @@ FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetM
     outcome.result = picture.Load(input.path, &outcome.detail);
     if (outcome.result == BzOk) {
         if (decoderOnly) ReadWithDecoder(picture.record(), decoderLock, &outcome);
-        else ReadWithEngine(*picture.record(), timeBudgetMs, &outcome);
+        else ReadWithEngine(*picture.record(), timeBudgetMs, maxSymbols, &outcome);
     }
-    outcome.payload = outcome.ownedPayload.data();
-    outcome.payloadLength = outcome.ownedPayload.size();
     return outcome;
 }
 

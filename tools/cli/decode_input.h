@@ -4,6 +4,7 @@
 #ifndef BZDECODE_TOOLS_CLI_DECODE_INPUT_H
 #define BZDECODE_TOOLS_CLI_DECODE_INPUT_H
 
+#include <cstdint>
 #include <mutex>
 
 #include "input_list.h"
@@ -11,13 +12,14 @@
 
 namespace bzcli {
 
-// The outcome of input, with the payload copied into its ownedPayload (and
-// payload pointing there). decoderLock serialises BzPDF417Decode, whose
-// calls must not overlap; the engine and the picture readers need no lock,
-// so calls on different inputs may run on different threads at once.
-// timeBudgetMs is the engine's budget (0 none, negative the default for
-// the picture's size); a read that runs out gives kTimedOut.
-FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs,
+// The outcome of input: the engine's symbols, at most maxSymbols of them
+// (0 for every one it finds), or with decoderOnly the decoder's bytes.
+// decoderLock serialises BzPDF417Decode, whose calls must not overlap; the
+// engine and the picture readers need no lock, so calls on different
+// inputs may run on different threads at once. timeBudgetMs is the
+// engine's budget (0 none, negative the default for the picture's size);
+// a read that runs out before a symbol gives kTimedOut.
+FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs, int32_t maxSymbols,
                         std::mutex* decoderLock);
 
 }  // namespace bzcli

@@ -1,5 +1,6 @@
-// bzdecode: prints the payload of the PDF417 symbol in each picture given,
-// or paints one picture through the library's display (--show).
+// bzdecode: prints the payload of the PDF417 symbol (with --max-symbols,
+// of the symbols) in each picture given, or paints one picture through the
+// library's display (--show).
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -62,15 +63,24 @@ void ReportFailure(const bzcli::FileOutcome& outcome) {
     std::fprintf(stderr, "bzdecode: %s\n", bzcli::ErrorLine(outcome).c_str());
 }
 
-void PrintOutcome(bzcli::OutputMode mode, const bzcli::FileOutcome& outcome) {
-    switch (mode) {
-        case bzcli::OutputMode::Raw: {
-            const std::string record = bzcli::RawRecord(outcome);
-            std::fwrite(record.data(), 1, record.size(), stdout);
-            break;
+// Every entry of the outcome: one per symbol read, else one. numbered:
+// each names its symbol's index in its picture.
+void PrintOutcome(bzcli::OutputMode mode, bool numbered, const bzcli::FileOutcome& outcome) {
+    const size_t entries = bzcli::EntryCount(outcome);
+    for (size_t k = 0; k < entries; ++k) {
+        switch (mode) {
+            case bzcli::OutputMode::Raw: {
+                const std::string record = bzcli::RawRecord(outcome, k);
+                std::fwrite(record.data(), 1, record.size(), stdout);
+                break;
+            }
+            case bzcli::OutputMode::Hex:
+                std::printf("%s\n", bzcli::HexLine(outcome, k, numbered).c_str());
+                break;
+            case bzcli::OutputMode::Json:
+                std::printf("%s\n", bzcli::JsonLine(outcome, k, numbered).c_str());
+                break;
         }
-        case bzcli::OutputMode::Hex: std::printf("%s\n", bzcli::HexLine(outcome).c_str()); break;
-        case bzcli::OutputMode::Json: std::printf("%s\n", bzcli::JsonLine(outcome).c_str()); break;
     }
 }
 
@@ -94,7 +104,8 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
     bzcli::RunInOrder(
         inputs.size(), options.jobs,
         [&](size_t i) {
-            return bzcli::DecodeInput(inputs[i], options.decoderOnly, options.timeBudgetMs, &decoderLock);
+            return bzcli::DecodeInput(inputs[i], options.decoderOnly, options.timeBudgetMs,
+                                      options.maxSymbols, &decoderLock);
         },
         [&](size_t i, const bzcli::FileOutcome& outcome) {
             if (outcome.result != BzOk) {
@@ -103,7 +114,7 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
                 if (outcome.result != bzcli::kTimedOut) status = kExitSomeFailed;
                 else if (status == kExitAllDecoded) status = kExitTimedOut;
             }
-            PrintOutcome(options.mode, outcome);
+            PrintOutcome(options.mode, options.maxSymbols != 1, outcome);
             std::fflush(stdout);
             progress.Show(i + 1);
         });

@@ -3,6 +3,7 @@
 #include "result_codes.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -74,11 +75,22 @@ bool ParseJobs(const std::string& text, int* jobs) {
     return true;
 }
 
+// A count of symbols per picture: 0 (every one) to INT32_MAX, digits only.
+bool ParseMaxSymbols(const std::string& text, int32_t* count) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long long value = std::atoll(text.c_str());
+    if (value > INT32_MAX) return false;
+    *count = static_cast<int32_t>(value);
+    return true;
+}
+
 }  // namespace
 
 bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, std::string* error) {
     *options = ReaderOptions();
-    bool hex = false, json = false, scaleGiven = false, optionsEnded = false, budgetGiven = false;
+    bool hex = false, json = false, scaleGiven = false, optionsEnded = false, budgetGiven = false,
+         countGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         // A lone "-" is an ordinary file name; "--" makes every later
@@ -148,6 +160,16 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
                 budgetGiven = true;
                 continue;
             }
+            if (!TakeValue(arg, "--max-symbols", argc, argv, &i, &value, &matched) ||
+                (matched && !ParseMaxSymbols(value, &options->maxSymbols))) {
+                *error = "--max-symbols needs a number of symbols per picture from 0 (every one) to "
+                         "2147483647, not '" + value + "'";
+                return false;
+            }
+            if (matched) {
+                countGiven = true;
+                continue;
+            }
             if (!TakeValue(arg, "--jobs", argc, argv, &i, &value, &matched) ||
                 (matched && !ParseJobs(value, &options->jobs))) {
                 *error = "--jobs needs a number of jobs from 0 (one per core) to " +
@@ -168,6 +190,11 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
     if (budgetGiven && (options->decoderOnly || options->show)) {
         *error = options->show ? "--time-budget is for reading; --show reads nothing"
                                : "--time-budget is the reader engine's; --decoder-only has no budget";
+        return false;
+    }
+    if (countGiven && (options->decoderOnly || options->show)) {
+        *error = options->show ? "--max-symbols is for reading; --show reads nothing"
+                               : "--max-symbols is the reader engine's; --decoder-only reads one symbol";
         return false;
     }
     if (scaleGiven && !options->show) {
@@ -196,7 +223,8 @@ std::string HelpText() {
     return "Usage: bzdecode [OPTION]... FILE...\n"
            "       bzdecode --show OUT.bmp [--scale S] FILE\n"
            "\n"
-           "Reads the PDF417 barcode in each picture FILE and prints its payload.\n"
+           "Reads the PDF417 barcode in each picture FILE and prints its payload\n"
+           "(with --max-symbols, several barcodes of a picture).\n"
            "The reader engine reads symbols at any angle, in perspective, with 3 rows\n"
            "and light on dark; --decoder-only uses the five-function decoder alone\n"
            "(for a BMP file exactly BzLoadBmpfile, then BzPDF417Decode).\n"
@@ -260,6 +288,10 @@ std::string HelpText() {
            "                (0: no limit); by default 1000 plus 50 per megapixel. A\n"
            "                read that runs out before it finds a symbol gives\n"
            "                BzTimedOut (1024)\n"
+           "  --max-symbols N\n"
+           "                read up to N symbols in each picture (0: every one; by\n"
+           "                default 1) with the reader engine, each an entry of its\n"
+           "                own, in the engine's order\n"
            "\n"
            "Output:\n"
            "  (default)     the payload's bytes exactly as decoded, then a line feed; a\n"
@@ -279,9 +311,18 @@ std::string HelpText() {
            "                \"rows\", \"dataColumns\", \"ecLevel\", \"eci\" and \"macro\".\n"
            "                Bytes of a file name that are not UTF-8 appear as \\u00XX.\n"
            "\n"
-           "Every mode has one entry per input, failures included, in input order and\n"
-           "in the same form whatever the number of inputs. Every failure is also\n"
-           "explained on standard error, with what to do.\n"
+           "Every mode has one entry per input (below: with --max-symbols, per\n"
+           "symbol), failures included, in input order and in the same form whatever\n"
+           "the number of inputs. Every failure is also explained on standard error,\n"
+           "with what to do.\n"
+           "\n"
+           "With --max-symbols other than 1, a picture has one entry per symbol read\n"
+           "(a failure still one entry), and each names its symbol's index in the\n"
+           "picture, from 0: --hex as \"FILE:K: CODE NAME HEX\", e.g.\n"
+           "\"a.png:1: 1 BzOk 414243\"; --json with \"symbol\" after \"file\" (null for\n"
+           "a failure). The default output cannot hold the index: tell the symbols\n"
+           "apart with --hex or --json. \"milliseconds\" is the picture's decode\n"
+           "time, the same in each of its entries.\n"
            "\n"
            "Painting:\n"
            "  --show OUT.bmp  paint FILE through the library's display into a white\n"

@@ -2,6 +2,7 @@
 #ifndef BZDECODE_TOOLS_CLI_OPTIONS_H
 #define BZDECODE_TOOLS_CLI_OPTIONS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct ReaderOptions {
     // --time-budget MS: the engine's budget per picture, 0 for none;
     // negative (not given): bzreader::DefaultTimeBudgetMs of the picture.
     double timeBudgetMs = -1.0;
+    // --max-symbols N: the engine's symbols per picture, 0 for every one;
+    // other than 1, each entry names its symbol's index in its picture.
+    int32_t maxSymbols = 1;
     std::vector<std::string> files;
 };
 

@@ -115,69 +115,105 @@ std::string Number(double v) {
     return text;
 }
 
+// What one entry prints: its bytes, and the engine's result they belong
+// to (null for the decoder's bytes and for a failure, which print no
+// engine fields).
+struct Entry {
+    const unsigned char* bytes = nullptr;
+    size_t length = 0;
+    const bzreader::ReadResult* symbol = nullptr;
+    size_t index = 0;  // the symbol's in its picture
+};
+
+Entry EntryOf(const FileOutcome& outcome, size_t entry) {
+    Entry view;
+    if (outcome.result != BzOk) return view;
+    if (!outcome.symbols.empty()) {
+        view.index = entry < outcome.symbols.size() ? entry : outcome.symbols.size() - 1;
+        view.symbol = &outcome.symbols[view.index];
+        view.bytes = view.symbol->payload.data();
+        view.length = view.symbol->payload.size();
+    } else {
+        view.bytes = outcome.decoderPayload.data();
+        view.length = outcome.decoderPayload.size();
+    }
+    return view;
+}
+
 // The engine's fields, each after a comma.
-std::string LocationFields(const FileOutcome& outcome) {
+std::string LocationFields(const bzreader::ReadResult& symbol) {
     std::string out = ",\"path\":";
-    out += outcome.readByEngine ? "\"engine\"" : "\"decoder\"";
+    out += symbol.path == bzreader::ReadPath::Engine ? "\"engine\"" : "\"decoder\"";
     out += ",\"corners\":[";
     for (int i = 0; i < 4; ++i) {
         if (i > 0) out += ",";
-        out += "[" + Number(outcome.corners[2 * i]) + "," + Number(outcome.corners[2 * i + 1]) + "]";
+        out += "[" + Number(symbol.corners[i].x) + "," + Number(symbol.corners[i].y) + "]";
     }
-    out += "],\"rows\":" + std::to_string(outcome.rows);
-    out += ",\"dataColumns\":" + std::to_string(outcome.dataColumns);
-    out += ",\"ecLevel\":" + std::to_string(outcome.ecLevel);
+    out += "],\"rows\":" + std::to_string(symbol.rows);
+    out += ",\"dataColumns\":" + std::to_string(symbol.dataColumns);
+    out += ",\"ecLevel\":" + std::to_string(symbol.ecLevel);
     out += ",\"eci\":[";
-    for (size_t k = 0; k < outcome.eci.size(); ++k) {
+    for (size_t k = 0; k < symbol.eci.size(); ++k) {
         if (k > 0) out += ",";
-        out += "{\"designator\":" + std::to_string(outcome.eci[k].designator) +
-               ",\"value\":" + std::to_string(outcome.eci[k].value) +
-               ",\"offset\":" + std::to_string(outcome.eci[k].offset) + "}";
+        out += "{\"designator\":" + std::to_string(symbol.eci[k].designator) +
+               ",\"value\":" + std::to_string(symbol.eci[k].value) +
+               ",\"offset\":" + std::to_string(symbol.eci[k].payloadOffset) + "}";
     }
     out += "],\"macro\":";
-    if (!outcome.macro) {
+    if (!symbol.macro.present) {
         out += "null";
     } else {
-        out += "{\"segmentIndex\":" + std::to_string(outcome.macroSegmentIndex) +
-               ",\"fileId\":" + JsonString(outcome.macroFileId) +
-               ",\"lastSegment\":" + (outcome.macroLastSegment ? "true" : "false") + "}";
+        out += "{\"segmentIndex\":" + std::to_string(symbol.macro.segmentIndex) +
+               ",\"fileId\":" + JsonString(symbol.macro.fileId) +
+               ",\"lastSegment\":" + (symbol.macro.lastSegment ? "true" : "false") + "}";
     }
     return out;
 }
 
 }  // namespace
 
-std::string JsonLine(const FileOutcome& outcome) {
+size_t EntryCount(const FileOutcome& outcome) {
+    return outcome.result == BzOk && outcome.symbols.size() > 1 ? outcome.symbols.size() : 1;
+}
+
+std::string JsonLine(const FileOutcome& outcome, size_t entry, bool numbered) {
     const bool decoded = outcome.result == BzOk;
-    const unsigned char* payload = decoded ? outcome.payload : nullptr;
-    const size_t length = decoded ? outcome.payloadLength : 0;
+    const Entry view = EntryOf(outcome, entry);
     std::string message = ResultCodeMessage(outcome.result);
     if (!outcome.detail.empty()) message += ": " + outcome.detail;
 
     std::string out = "{\"file\":" + JsonString(outcome.file);
+    if (numbered) {
+        out += ",\"symbol\":";
+        out += view.symbol != nullptr ? std::to_string(view.index) : "null";
+    }
     out += ",\"result\":" + std::to_string(outcome.result);
     out += ",\"name\":" + JsonString(std::string(ResultCodeName(outcome.result)));
     out += ",\"message\":" + JsonString(message);
-    out += ",\"length\":" + std::to_string(length);
-    out += ",\"hex\":\"" + HexDigits(payload, length) + "\"";
+    out += ",\"length\":" + std::to_string(view.length);
+    out += ",\"hex\":\"" + HexDigits(view.bytes, view.length) + "\"";
     out += ",\"text\":";
-    out += decoded && IsValidUtf8(payload, length) ? JsonString(payload, length) : "null";
+    out += decoded && IsValidUtf8(view.bytes, view.length) ? JsonString(view.bytes, view.length) : "null";
     out += ",\"milliseconds\":";
     out += outcome.decodeRan ? FormatMilliseconds(outcome.milliseconds) : "null";
-    if (decoded && outcome.located) out += LocationFields(outcome);
+    if (view.symbol != nullptr) out += LocationFields(*view.symbol);
     out += "}";
     return out;
 }
 
-std::string HexLine(const FileOutcome& outcome) {
-    std::string line = outcome.file + ": " + std::to_string(outcome.result) + " " + ResultCodeName(outcome.result);
-    if (outcome.result == BzOk) line += " " + HexDigits(outcome.payload, outcome.payloadLength);
+std::string HexLine(const FileOutcome& outcome, size_t entry, bool numbered) {
+    const Entry view = EntryOf(outcome, entry);
+    std::string line = outcome.file;
+    if (numbered && view.symbol != nullptr) line += ":" + std::to_string(view.index);
+    line += ": " + std::to_string(outcome.result) + " " + ResultCodeName(outcome.result);
+    if (outcome.result == BzOk) line += " " + HexDigits(view.bytes, view.length);
     return line;
 }
 
-std::string RawRecord(const FileOutcome& outcome) {
+std::string RawRecord(const FileOutcome& outcome, size_t entry) {
+    const Entry view = EntryOf(outcome, entry);
     std::string record;
-    if (outcome.result == BzOk) record.assign(reinterpret_cast<const char*>(outcome.payload), outcome.payloadLength);
+    if (view.length > 0) record.assign(reinterpret_cast<const char*>(view.bytes), view.length);
     record.push_back('\n');
     return record;
 }

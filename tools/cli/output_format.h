@@ -1,5 +1,5 @@
-// Turns decoded payloads into the reader's printed forms: hex digits and
-// JSON objects.
+// Turns what the reader read into its printed forms: raw bytes, hex lines
+// and JSON objects.
 #ifndef BZDECODE_TOOLS_CLI_OUTPUT_FORMAT_H
 #define BZDECODE_TOOLS_CLI_OUTPUT_FORMAT_H
 
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "bzreader.h"
 
 namespace bzcli {
 
@@ -25,49 +27,47 @@ bool IsValidUtf8(const unsigned char* bytes, size_t length);
 std::string JsonString(const unsigned char* bytes, size_t length);
 std::string JsonString(const std::string& text);
 
-// What the reader learnt about one file.
+// What the reader learnt about one file: the engine's results as it gave
+// them, or the five-function decoder's bytes; the formatters below read
+// the fields they print from these.
 struct FileOutcome {
     std::string file;
     int result = 0;            // the library's result code
     std::string detail;        // extra words for the message, may be empty
-    const unsigned char* payload = nullptr;
-    size_t payloadLength = 0;  // used only when result is BzOk
     bool decodeRan = false;
-    double milliseconds = 0.0; // time spent decoding
-
-    // What the engine reported beside the bytes; located stays false for
-    // the five-function decoder, which reports none of it.
-    bool located = false;
-    bool readByEngine = false;       // else by the decoder's stages
-    double corners[8] = {};          // x, y of top-left, top-right, bottom-right, bottom-left
-    int32_t rows = 0;
-    int32_t dataColumns = 0;
-    int32_t ecLevel = -1;
-    struct Eci {
-        uint32_t designator;
-        uint32_t value;
-        size_t offset;
-    };
-    std::vector<Eci> eci;
-    bool macro = false;
-    int32_t macroSegmentIndex = -1;
-    std::string macroFileId;
-    bool macroLastSegment = false;
-    // The engine's bytes; payload points into it. A move keeps the buffer.
-    std::vector<unsigned char> ownedPayload;
+    double milliseconds = 0.0; // time spent decoding the picture
+    // The symbols the engine read, in its order; looked at only when
+    // result is BzOk.
+    std::vector<bzreader::ReadResult> symbols;
+    // --decoder-only: the decoder's bytes (it reports nothing else); used
+    // only when result is BzOk and symbols is empty.
+    std::vector<unsigned char> decoderPayload;
 };
 
-// One JSON object on one line, without the line break.
-std::string JsonLine(const FileOutcome& outcome);
+// The entries the outcome prints, each of them by the functions below
+// with entry 0 ... EntryCount - 1: one per symbol the engine read, else
+// one (the decoder's bytes, or the failure).
+size_t EntryCount(const FileOutcome& outcome);
+
+// numbered: the run reads several symbols per picture, so that each entry
+// names its symbol's index in its picture (0 first, in the engine's
+// order); unnumbered entries have the form of one symbol per picture.
+// An entry past EntryCount prints as the last one would.
+
+// One JSON object on one line, without the line break. Numbered, "symbol"
+// follows "file": the index, or null for a failure.
+std::string JsonLine(const FileOutcome& outcome, size_t entry = 0, bool numbered = false);
 
 // --hex: "FILE: CODE NAME HEX" (e.g. "a.png: 1 BzOk 414243"), where a
-// failure has no HEX ("b.png: 0 BzNotDecoded"); without the line break.
-std::string HexLine(const FileOutcome& outcome);
+// failure has no HEX ("b.png: 0 BzNotDecoded"); numbered, a symbol's line
+// has its index after the file ("a.png:1: 1 BzOk 414243") and a failure's
+// line stays as it is. Without the line break.
+std::string HexLine(const FileOutcome& outcome, size_t entry = 0, bool numbered = false);
 
-// The default output for one input: the payload's bytes as decoded, then
+// The default output for one entry: the payload's bytes as decoded, then
 // a line feed (a failure gives the line feed alone), so that the Nth line
-// belongs to the Nth input as long as no payload holds a line feed.
-std::string RawRecord(const FileOutcome& outcome);
+// belongs to the Nth entry as long as no payload holds a line feed.
+std::string RawRecord(const FileOutcome& outcome, size_t entry = 0);
 
 // The sentence for stderr: "FILE: message (Name, code)", the detail, then
 // what to do about it.
