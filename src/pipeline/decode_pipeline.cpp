@@ -13,6 +13,8 @@ namespace bz {
 
 Status SampleSymbol(GreyView source, GreyImage picture, SymbolLayout* layout,
                     int32_t* patternMatrix, SymbolPlacement* placement) {
+    // The stages read a picture as one run of pixels here and there.
+    if (!source.Packed()) return Status::Failed;
     Borders borders{};
     SineCosine turn{};
     if (LevelSymbol(source, picture, &borders, &turn) != Status::Ok) return Status::Failed;

@@ -25,8 +25,9 @@ struct SymbolPlacement {
     Borders borders;
     SineCosine turn;
 };
-// source is levelled into picture (the same size; its own pixels or a
-// buffer apart from them), which the later stages then overwrite.
+// source (packed rows: Failed otherwise) is levelled into picture (the
+// same size; its own pixels or a buffer apart from them), which the later
+// stages then overwrite.
 Status SampleSymbol(GreyView source, GreyImage picture, SymbolLayout* layout,
                     int32_t* patternMatrix, SymbolPlacement* placement = nullptr);
 // SampleSymbol of the picture's own pixels.

@@ -83,7 +83,7 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
             const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
             const double ax = fx - ix, ay = fy - iy;
             const uint8_t* r0 = picture.row(iy) + ix;
-            const uint8_t* r1 = r0 + picture.width;
+            const uint8_t* r1 = picture.row(iy + 1) + ix;
             const double top = r0[0] + ax * (r0[1] - r0[0]);
             const double bottom = r1[0] + ax * (r1[1] - r1[0]);
             grey = static_cast<float>(top + ay * (bottom - top));

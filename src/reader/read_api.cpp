@@ -30,20 +30,13 @@ ReadResult Failure(Status status) {
     return result;
 }
 
-// The engine works on packed rows; hosts may hand in rows with padding,
-// which are copied without it. Packed rows are read in place: the engine
-// never writes to its picture (the decoder's stages, which do, work on a
-// copy of their own), and a copy of 20000 x 20000 pixels would take half
-// a second before the time budget could start.
-bz::GreyView PackedView(const GreyView& picture, std::vector<uint8_t>* storage) {
-    const int32_t stride = picture.stride == 0 ? picture.width : picture.stride;
-    if (stride == picture.width) return bz::GreyView{picture.data, picture.width, picture.height};
-    storage->resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-    for (int32_t y = 0; y < picture.height; ++y)
-        std::memcpy(storage->data() + static_cast<size_t>(y) * static_cast<size_t>(picture.width),
-                    picture.data + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                    static_cast<size_t>(picture.width));
-    return bz::GreyView{storage->data(), picture.width, picture.height};
+// The host's picture as the stages see it, rows with their padding: the
+// engine reads it in place through row(), never writes to it (the
+// decoder's stages, which do, work on a copy of their own), and a copy of
+// 20000 x 20000 pixels would take half a second before the time budget
+// could start.
+bz::GreyView StageView(const GreyView& picture) {
+    return bz::GreyView{picture.data, picture.width, picture.height, picture.stride};
 }
 
 }  // namespace
@@ -59,9 +52,8 @@ std::vector<ReadResult> ReadAll(const GreyView& picture, const ReadOptions& opti
         ended = Status::InvalidOption;
     } else {
         try {
-            std::vector<uint8_t> packed;
             bz::engine::ReadOutcome outcome;
-            results = bz::engine::ReadSymbols(PackedView(picture, &packed), options, budget, &outcome);
+            results = bz::engine::ReadSymbols(StageView(picture), options, budget, &outcome);
             ended = !results.empty() ? Status::Ok : outcome.timedOut ? Status::TimedOut : Status::NotFound;
         } catch (const std::bad_alloc&) {
             results.clear();

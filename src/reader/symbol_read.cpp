@@ -1,6 +1,7 @@
 #include "reader/symbol_read.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -79,9 +80,18 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
 }  // namespace
 
 bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* result) {
-    std::vector<uint8_t> copy(picture.data, picture.data + picture.size());
-    if (lightOnDark)
-        for (uint8_t& v : copy) v = static_cast<uint8_t>(255 - v);
+    // Packed rows of its own, whatever the host's stride.
+    std::vector<uint8_t> copy(picture.size());
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    for (int32_t y = 0; y < picture.height; ++y) {
+        const uint8_t* row = picture.row(y);
+        uint8_t* to = copy.data() + static_cast<std::size_t>(y) * width;
+        if (lightOnDark) {
+            for (std::size_t x = 0; x < width; ++x) to[x] = static_cast<uint8_t>(255 - row[x]);
+        } else {
+            std::copy(row, row + width, to);
+        }
+    }
     std::vector<int32_t> matrix(kWorkArrayCapacity);
     std::vector<uint32_t> codewords(kWorkArrayCapacity), corrected(kWorkArrayCapacity);
     SymbolLayout layout{};
