@@ -21,8 +21,15 @@ namespace {
 
 constexpr int32_t kBlockShift = 3;  // 8-pixel blocks
 constexpr int32_t kBlock = 1 << kBlockShift;
+static_assert(kBlock == kThresholdBlock, "the blocks are as the header says");
 constexpr int32_t kReach = 2;        // blocks either side in the neighbourhood
-constexpr int32_t kMinContrast = 20; // block means this far apart let a neighbourhood set its own threshold
+// Block means this far apart let a neighbourhood set its own threshold.
+constexpr int32_t kMinContrast = kMinThresholdContrast;
+
+std::size_t BlockCount(GreyView picture) {
+    return static_cast<std::size_t>((picture.width + kBlock - 1) >> kBlockShift) *
+           static_cast<std::size_t>((picture.height + kBlock - 1) >> kBlockShift);
+}
 
 }  // namespace
 
@@ -161,8 +168,9 @@ BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds,
     out.width = picture.width;
     out.height = picture.height;
     out.bar.assign(picture.size(), 0);
-    if (thresholds.twice.empty()) return out;
     const int32_t bw = thresholds.blocksWide;
+    if (bw != (picture.width + kBlock - 1) >> kBlockShift || thresholds.twice.size() != BlockCount(picture))
+        return out;  // none (no contrast), or not this picture's blocks
     // Each band of 8 rows shares its blocks' thresholds: spread them to
     // one per pixel once per band, so that the rows are compared pixel
     // for pixel in loops the compiler turns into vector code.
@@ -185,8 +193,16 @@ BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds,
     return out;
 }
 
-BinaryImage Binarize(GreyView picture, bool lightOnDark) {
-    return ApplyThresholds(picture, ComputeThresholds(picture), lightOnDark);
+BlockThresholds UniformThresholds(GreyView picture, int16_t twice) {
+    BlockThresholds out;
+    if (picture.size() == 0) return out;
+    out.blocksWide = (picture.width + kBlock - 1) >> kBlockShift;
+    out.twice.assign(BlockCount(picture), twice);
+    return out;
+}
+
+BinaryImage Binarize(GreyView picture, bool lightOnDark, const Binarizer& binarizer) {
+    return binarizer.apply(picture, binarizer.thresholds(picture), lightOnDark);
 }
 
 }  // namespace engine

@@ -3,12 +3,14 @@
 // 1. Scan: parallel lines in options.scanDirections directions over half a
 //    turn (steep ones over a transposed copy, for the cache), sampled one
 //    pixel apart and run-length coded. Every run window that has the start
-//    pattern's or the stop pattern's ratios, read either way, is a hit: the
-//    point where its outer bar begins, the reading direction (start to
-//    stop) the line gives, and the module width along the line. A line
-//    crossing the bars obliquely stretches all elements alike, so the
-//    ratios hold at any angle, and the outer points of all hits lie on the
-//    pattern's outer edge whatever the line's direction.
+//    pattern's or the stop pattern's ratios (options.guards: PDF417's
+//    unless another set is given), read either way, with the quiet zone
+//    the pattern asks for beyond it, is a hit: the point where its outer
+//    bar begins, the reading direction (start to stop) the line gives, and
+//    the module width along the line. A line crossing the bars obliquely
+//    stretches all elements alike, so the ratios hold at any angle, and the
+//    outer points of all hits lie on the pattern's outer edge whatever the
+//    line's direction.
 // 2. Edges: hits of one kind whose outer points are close and whose reading
 //    directions are not opposite are joined; a line fitted through each
 //    group (pieces on one line joined again) is a symbol's left (start) or
@@ -16,16 +18,17 @@
 //    and each hit's module width times the cosine between its line and
 //    that normal is the module width across the bars.
 // 3. Ends: walks from the middle of each edge along the inside of the
-//    pattern's wide bar (it runs the whole height of the symbol) find
-//    where the symbol's top and bottom cross it.
+//    pattern's first bar (PDF417's wide bar; it runs the whole height of
+//    the symbol) find where the symbol's top and bottom cross it.
 // 4. Outlines: a start edge and a stop edge that face each other (reading
-//    directions within 70 degrees, the stop ahead of the start,
-//    overlapping sideways) make a symbol, nearest pairs first. The top and
-//    bottom lines run through the pair's bar ends, and the corners are
-//    where they meet the fitted edges; "top" is on the left of the reading
-//    direction. Where one edge's end falls well short of the other's (a
-//    corner cut off), the frame also carries a mended outline whose
-//    corners on that side come from the whole edge's end alone.
+//    directions within 70 degrees, the stop ahead of the start by the
+//    set's separation, overlapping sideways) make a symbol, nearest pairs
+//    first. The top and bottom lines run through the pair's bar ends, and
+//    the corners are where they meet the fitted edges; "top" is on the
+//    left of the reading direction. Where one edge's end falls well short
+//    of the other's (a corner cut off), the frame also carries a mended
+//    outline whose corners on that side come from the whole edge's end
+//    alone.
 #include "reader/locate.h"
 
 #include <algorithm>
@@ -39,15 +42,6 @@ namespace bz {
 namespace engine {
 namespace {
 
-constexpr int kStartElements = 8;
-constexpr int kStopElements = 9;
-constexpr int kStartModules = 17;
-constexpr int kStopModules = 18;
-constexpr int kStartForward[kStartElements] = {8, 1, 1, 1, 1, 1, 1, 3};
-constexpr int kStartBackward[kStartElements] = {3, 1, 1, 1, 1, 1, 1, 8};
-constexpr int kStopForward[kStopElements] = {7, 1, 1, 3, 1, 1, 1, 2, 1};
-constexpr int kStopBackward[kStopElements] = {1, 2, 1, 1, 1, 3, 1, 1, 7};
-
 // Each element may be off by this many tenths of a module.
 constexpr int kToleranceTenths = 6;
 // Modules narrower than this along a line (in pixels) are not resolved by
@@ -56,17 +50,15 @@ constexpr double kMinModuleAlongLine = 1.8;
 
 constexpr double kPi = 3.14159265358979323846;
 
-enum Kind : uint8_t { kStart = 0, kStop = 1 };
-
 struct Hit {
     double x, y;    // outer edge point
     double dx, dy;  // reading direction (start to stop) of the line, unit
     double module;  // module width along the line
-    Kind kind;
+    GuardRole kind;
 };
 
 // Widths w[0..n) (total `total`) against `ratio` summing to `modules`.
-bool MatchesRatios(const int32_t* w, const int* ratio, int n, int modules, int32_t total) {
+bool MatchesRatios(const int32_t* w, const int32_t* ratio, int n, int modules, int32_t total) {
     const int64_t limit = static_cast<int64_t>(kToleranceTenths) * total;
     for (int i = 0; i < n; ++i) {
         const int64_t off = static_cast<int64_t>(w[i]) * modules - static_cast<int64_t>(ratio[i]) * total;
@@ -81,6 +73,83 @@ bool WideElementFits(int32_t width, int ratio, int modules, int32_t total) {
     return std::llabs(off) * 10 <= static_cast<int64_t>(kToleranceTenths) * total;
 }
 
+// A space of `width` samples is at least `quiet` of the pattern's modules,
+// less the tolerance.
+bool QuietFits(int32_t width, int32_t quiet, int modules, int32_t total) {
+    return static_cast<int64_t>(width) * modules * 10 >=
+           (static_cast<int64_t>(quiet) * 10 - kToleranceTenths) * total;
+}
+
+// The shortest line, in samples, that can hold a whole pattern of the set
+// at the narrowest module: shorter lines are not scanned.
+int32_t ShortestLineOf(const GuardPatternSet& guards) {
+    return 2 * std::min(guards.start.modules, guards.stop.modules);
+}
+
+// One pattern as a scan line meets it, read one way: its widths in the
+// order the line's samples pass them, the run it keys on (its first
+// element read from the start side: the window's first run when read
+// forwards, its last when read backwards), and where the outer edge and
+// the quiet zone beyond it lie, as offsets from the window's first run.
+struct LineMatcher {
+    int32_t widths[kMaxGuardElements];
+    int32_t elements;
+    int32_t modules;
+    int32_t keyWidth;      // modules of the run keyed on
+    int32_t outerOffset;   // change[first + outerOffset] is the outer edge
+    int32_t quietOffset;   // run first + quietOffset lies beyond the outer edge
+    int32_t quietModules;  // its least width; 0 asks nothing
+    double minTotal;       // the window's least width in samples, at the narrowest module
+    GuardRole role;
+};
+
+constexpr LineMatcher MatcherOf(const GuardPattern& pattern, GuardRole role, bool forward) {
+    LineMatcher m{};
+    m.elements = pattern.elements;
+    m.modules = pattern.modules;
+    for (int32_t i = 0; i < pattern.elements; ++i)
+        m.widths[i] = forward ? pattern.widths[i] : pattern.widths[pattern.elements - 1 - i];
+    m.keyWidth = pattern.widths[0];
+    const bool outerAtBegin = (role == kStartGuard) == forward;
+    m.outerOffset = outerAtBegin ? 0 : pattern.elements;
+    m.quietOffset = outerAtBegin ? -1 : pattern.elements;
+    m.quietModules = pattern.quietModules;
+    m.minTotal = kMinModuleAlongLine * pattern.modules;
+    m.role = role;
+    return m;
+}
+
+// A set's four matchers in the order they are tried on a keyed run: the
+// start and the stop pattern read forwards (m[0], m[1]), then both read
+// backwards (m[2], m[3]); and the narrowest run either keyed bar can be
+// (its width less the tolerance, at the narrowest module; PDF417: the stop
+// pattern's 7).
+struct SetMatchers {
+    LineMatcher m[4];
+    int32_t minKeyRun;
+};
+
+constexpr SetMatchers MatchersOf(const GuardPatternSet& guards) {
+    const int32_t key = std::min(guards.start.widths[0], guards.stop.widths[0]);
+    return SetMatchers{{MatcherOf(guards.start, kStartGuard, true), MatcherOf(guards.stop, kStopGuard, true),
+                        MatcherOf(guards.start, kStartGuard, false),
+                        MatcherOf(guards.stop, kStopGuard, false)},
+                       static_cast<int32_t>(kMinModuleAlongLine * (key - kToleranceTenths / 10.0))};
+}
+
+// PDF417's, known when compiling: the scanner's loop over the runs, the
+// hottest of the locator, is built once with these as constants.
+constexpr SetMatchers kPdf417Matchers = MatchersOf(kPdf417Guards);
+
+bool SamePattern(const GuardPattern& a, const GuardPattern& b) {
+    return a.elements == b.elements && a.modules == b.modules && a.quietModules == b.quietModules &&
+           std::equal(a.widths, a.widths + a.elements, b.widths);
+}
+
+bool IsPdf417Set(const GuardPatternSet& guards) {
+    return SamePattern(guards.start, kPdf417Guards.start) && SamePattern(guards.stop, kPdf417Guards.stop);
+}
+
 // Scans one line of samples P(i) = origin + i * d, i in [i0, i1], and
 // appends the guard pattern hits on it. The samples are first reduced to
 // the positions where the colour changes, without a branch per sample
@@ -88,11 +157,20 @@ bool WideElementFits(int32_t width, int ratio, int modules, int32_t total) {
 // between them are matched.
 class LineScanner {
 public:
-    // hits[0] takes the matches whose wide bar is a run of 1s; hits[1],
-    // when given, those whose wide bar is a run of 0s (the view with bars
-    // and spaces swapped: one scan then serves both polarities).
-    LineScanner(std::vector<Hit>* const hits[2], std::size_t longestLine)
-        : hits_{hits[0], hits[1]}, sample_(longestLine + 2), change_(longestLine + 2) {}
+    // hits[0] takes the matches whose keyed bar is a run of 1s; hits[1],
+    // when given, those whose keyed bar is a run of 0s (the view with bars
+    // and spaces swapped: one scan then serves both polarities). guards
+    // is valid (IsValidGuardPatternSet).
+    LineScanner(const GuardPatternSet& guards, std::vector<Hit>* const hits[2], std::size_t longestLine)
+        : matchers_(MatchersOf(guards)),
+          pdf417_(IsPdf417Set(guards)),
+          shortestLine_(ShortestLineOf(guards)),
+          hits_{hits[0], hits[1]},
+          sample_(longestLine + 2),
+          change_(longestLine + 2) {}
+
+    // Lines shorter than this, in samples, hold no whole pattern.
+    int32_t ShortestLine() const { return shortestLine_; }
 
     // Whether the hits of both polarities together reached kMaxHits: no
     // line adds any more.
@@ -120,7 +198,7 @@ public:
         };
         while (i0 <= i1 && !inside(i0)) ++i0;
         while (i1 >= i0 && !inside(i1)) --i1;
-        if (i1 - i0 < kStartModules * 2 || static_cast<std::size_t>(i1 - i0) + 2 > change_.size()) return;
+        if (i1 - i0 < shortestLine_ || static_cast<std::size_t>(i1 - i0) + 2 > change_.size()) return;
 
         // Two passes: gathering the samples has no dependency from one to
         // the next, and finding the changes then reads only nearby memory.
@@ -165,62 +243,60 @@ public:
         }
         change[n] = i1 + 1;
         // Run k covers samples change[k] ... change[k + 1] - 1; the last
-        // run, cut by the line's end, is left out. Every pattern begins or
-        // ends with its wide bar, so only bars that wide are looked at.
+        // run, cut by the line's end, is left out of the patterns (a quiet
+        // zone may end there). Every pattern begins or ends with the bar
+        // it is keyed on, so only bars that wide are looked at.
         const int32_t complete = n - 1;
         if (Full()) return;
-        for (int32_t k = 0; k < complete; ++k) {
-            if (change[k + 1] - change[k] < kMinWideBar) continue;
-            const int polarity = ((first != 0) ^ (k & 1)) == 0;  // 1: a run of 0s
-            if (hits_[polarity] == nullptr) continue;
-            target_ = hits_[polarity];
-            MatchAround(change, k, complete);
-        }
+        if (pdf417_)
+            MatchRuns<true>(change, first, complete);
+        else
+            MatchRuns<false>(change, first, complete);
     }
 
 private:
-    // Widest element 7 (stop) less the tolerance, at the narrowest module.
-    static constexpr int32_t kMinWideBar = static_cast<int32_t>(kMinModuleAlongLine * (7 - kToleranceTenths / 10.0));
+    // Matches the windows around every run wide enough to be keyed on;
+    // runs 0 ... complete - 1 are whole, run complete is cut by the line's
+    // end, and the first run's colour is `first`. Built twice: with
+    // PDF417's matchers as constants, and with the set's.
+    template <bool kPdf417>
+    void MatchRuns(const int32_t* change, uint8_t first, int32_t complete) {
+        const SetMatchers& set = kPdf417 ? kPdf417Matchers : matchers_;
+        for (int32_t k = 0; k < complete; ++k) {
+            if (change[k + 1] - change[k] < set.minKeyRun) continue;
+            const int polarity = ((first != 0) ^ (k & 1)) == 0;  // 1: a run of 0s
+            if (hits_[polarity] == nullptr) continue;
+            target_ = hits_[polarity];
+            // The windows in which run k is the keyed element (the first
+            // when read forwards, the last when read backwards).
+            const int32_t wide = change[k + 1] - change[k];
+            Match<true>(set.m[0], change, k, wide, complete);
+            Match<true>(set.m[1], change, k, wide, complete);
+            Match<false>(set.m[2], change, k, wide, complete);
+            Match<false>(set.m[3], change, k, wide, complete);
+        }
+    }
 
-    // The windows in which the wide bar run k is the first or the last
-    // element; runs 0 ... complete - 1 are whole.
-    void MatchAround(const int32_t* change, int32_t k, int32_t complete) {
-        const int32_t wide = change[k + 1] - change[k];
-        int32_t w[kStopElements];
-        if (k + kStartElements <= complete) {  // start pattern read forwards
-            const int32_t total = change[k + kStartElements] - change[k];
-            if (total >= kMinModuleAlongLine * kStartModules && WideElementFits(wide, 8, kStartModules, total)) {
-                Collect(change, k, kStartElements, w);
-                if (MatchesRatios(w, kStartForward, kStartElements, kStartModules, total))
-                    Add(change[k] - 0.5, 1, total / double(kStartModules), kStart);
-            }
+    // The window of m keyed on run k (`wide` samples), when it is whole;
+    // kForward is m's reading (the keyed run first, else last).
+    template <bool kForward>
+    void Match(const LineMatcher& m, const int32_t* change, int32_t k, int32_t wide, int32_t complete) {
+        const int32_t first = kForward ? k : k - (m.elements - 1);
+        if (kForward ? k + m.elements > complete : first < 0) return;
+        const int32_t total = change[first + m.elements] - change[first];
+        if (total < m.minTotal || !WideElementFits(wide, m.keyWidth, m.modules, total)) return;
+        int32_t w[kMaxGuardElements];
+        Collect(change, first, m.elements, w);
+        if (!MatchesRatios(w, m.widths, m.elements, m.modules, total)) return;
+        if (m.quietModules > 0) {
+            // The run beyond the outer edge; the last one may be cut by the
+            // line's end, the first by its start.
+            const int32_t quiet = first + m.quietOffset;
+            if (quiet < 0 || quiet > complete ||
+                !QuietFits(change[quiet + 1] - change[quiet], m.quietModules, m.modules, total))
+                return;
         }
-        if (k + kStopElements <= complete) {  // stop pattern read forwards
-            const int32_t total = change[k + kStopElements] - change[k];
-            if (total >= kMinModuleAlongLine * kStopModules && WideElementFits(wide, 7, kStopModules, total)) {
-                Collect(change, k, kStopElements, w);
-                if (MatchesRatios(w, kStopForward, kStopElements, kStopModules, total))
-                    Add(change[k + kStopElements] - 0.5, 1, total / double(kStopModules), kStop);
-            }
-        }
-        if (k >= kStartElements - 1) {  // start pattern read backwards
-            const int32_t begin = k - (kStartElements - 1);
-            const int32_t total = change[k + 1] - change[begin];
-            if (total >= kMinModuleAlongLine * kStartModules && WideElementFits(wide, 8, kStartModules, total)) {
-                Collect(change, begin, kStartElements, w);
-                if (MatchesRatios(w, kStartBackward, kStartElements, kStartModules, total))
-                    Add(change[k + 1] - 0.5, -1, total / double(kStartModules), kStart);
-            }
-        }
-        if (k >= kStopElements - 1) {  // stop pattern read backwards
-            const int32_t begin = k - (kStopElements - 1);
-            const int32_t total = change[k + 1] - change[begin];
-            if (total >= kMinModuleAlongLine * kStopModules && WideElementFits(wide, 7, kStopModules, total)) {
-                Collect(change, begin, kStopElements, w);
-                if (MatchesRatios(w, kStopBackward, kStopElements, kStopModules, total))
-                    Add(change[begin] - 0.5, -1, total / double(kStopModules), kStop);
-            }
-        }
+        Add(change[first + m.outerOffset] - 0.5, kForward ? 1 : -1, total / double(m.modules), m.role);
     }
 
     // Widths of the n runs starting with run k.
@@ -230,11 +306,14 @@ private:
 
     // Past kMaxHits (a line adds at most one hit per run to what Full
     // allowed) the hits of the line are dropped.
-    void Add(double t, int sense, double module, Kind kind) {
+    void Add(double t, int sense, double module, GuardRole kind) {
         if (target_->size() >= kMaxHits) return;
         target_->push_back(Hit{ox_ + t * dx_, oy_ + t * dy_, sense * dx_, sense * dy_, module, kind});
     }
 
+    SetMatchers matchers_;
+    bool pdf417_;  // matchers_ are kPdf417Matchers
+    int32_t shortestLine_;
     std::vector<Hit>* hits_[2];
     std::vector<Hit>* target_ = nullptr;  // where the run being matched puts its hits
     std::vector<uint8_t> sample_;
@@ -274,19 +353,19 @@ void ScanDirection(const BinaryImage& image, double dx, double dy, double spacin
         };
         clip(ox, dx, w);
         clip(oy, dy, h);
-        if (hi - lo < kStartModules * 2) continue;
+        if (hi - lo < scanner->ShortestLine()) continue;
         scanner->Scan(image, ox, oy, dx, dy, static_cast<int32_t>(std::ceil(lo)),
                       static_cast<int32_t>(std::floor(hi)));
     }
 }
 
-// Scans every direction; true when it was done, false when the budget ran
-// out first.
+// Scans every direction for options.guards (a valid set); true when it was
+// done, false when the budget ran out first.
 bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* const hits[2]) {
     const int32_t directions = std::max<int32_t>(1, options.scanDirections);
     const double spacing = std::max<int32_t>(1, options.lineSpacing);
     const double w = binary.width, h = binary.height;
-    LineScanner scanner(hits, static_cast<std::size_t>(std::sqrt(w * w + h * h)) + 4);
+    LineScanner scanner(*options.guards, hits, static_cast<std::size_t>(std::sqrt(w * w + h * h)) + 4);
     // Lines steeper than 45 degrees run over the transposed picture, where
     // they are shallow: consecutive samples then share cache lines. That
     // pays only when the steep lines sample at least as many points as
@@ -351,7 +430,7 @@ bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
 // ---- Edges ----------------------------------------------------------------
 
 struct Edge {
-    Kind kind;
+    GuardRole kind;
     double px, py;        // a point on the fitted outer edge (the hits' centroid)
     double ex, ey;        // unit direction along the edge
     double nx, ny;        // unit normal, the reading direction (start to stop)
@@ -478,7 +557,7 @@ bool IsBarAt(const BarView& view, double x, double y) {
 // hit (`extreme`, damage or a hole), that hit on the edge line stands in.
 Point FindEnd(const BarView& binary, const Edge& edge, double extreme, int sense, double inset) {
     const Point fallback{edge.px + extreme * edge.ex, edge.py + extreme * edge.ey};
-    const double inward = edge.kind == kStart ? 1.0 : -1.0;
+    const double inward = edge.kind == kStartGuard ? 1.0 : -1.0;
     const double middle = (edge.tMin + edge.tMax) / 2;
     const double bx = edge.px + middle * edge.ex + inward * inset * edge.nx;
     const double by = edge.py + middle * edge.ey + inward * inset * edge.ny;
@@ -506,7 +585,7 @@ Point FindEnd(const BarView& binary, const Edge& edge, double extreme, int sense
 // Fits an edge through one group of hits; false when the group is too
 // small or not a straight edge read across.
 bool FitEdge(const BarView& binary, const std::vector<Hit>& hits, std::vector<int32_t> members,
-             Edge* out) {
+             const GuardPatternSet& guards, Edge* out) {
     std::vector<double> scratch;
     if (members.size() < 4) return false;
     Edge edge{};
@@ -558,9 +637,11 @@ bool FitEdge(const BarView& binary, const std::vector<Hit>& hits, std::vector<in
     edge.hits = static_cast<int32_t>(members.size());
     if (edge.tMax - edge.tMin < 2 * edge.module) return false;
 
-    // The wide bar's middle: modules 0-8 of the start pattern, 11-18
-    // of the stop pattern counted from the outer edge.
-    const double inset = (edge.kind == kStart ? 4.0 : 14.5) * edge.module;
+    // Along the middle of the pattern's first bar (PDF417: the wide bar,
+    // modules 0-8 of the start pattern, 11-18 of the stop pattern counted
+    // from the outer edge).
+    const GuardPattern& pattern = edge.kind == kStartGuard ? guards.start : guards.stop;
+    const double inset = EndBarInsetModules(pattern, edge.kind) * edge.module;
     edge.endMin = FindEnd(binary, edge, edge.tMin, -1, inset);
     edge.endMax = FindEnd(binary, edge, edge.tMax, +1, inset);
     *out = edge;
@@ -612,7 +693,7 @@ void KeepBestSupported(std::size_t limit, std::vector<Edge>* pieces,
 // out first. Pieces beyond kMaxEdgePieces (those with the fewest hits) are
 // dropped before they are joined: every pair of pieces is compared.
 std::vector<Edge> BuildEdges(const BarView& binary, const std::vector<Hit>& hits, double link,
-                             const Budget* budget, bool* stopped) {
+                             const GuardPatternSet& guards, const Budget* budget, bool* stopped) {
     std::vector<std::vector<int32_t>> groups =
         GroupHits(hits, binary.binary.width, binary.binary.height, link, budget, stopped);
     if (*stopped) return {};
@@ -630,7 +711,7 @@ std::vector<Edge> BuildEdges(const BarView& binary, const std::vector<Hit>& hits
             }
         }
         Edge edge{};
-        if (!FitEdge(binary, hits, members, &edge)) continue;
+        if (!FitEdge(binary, hits, members, guards, &edge)) continue;
         pieces.push_back(edge);
         pieceMembers.push_back(std::move(members));
     }
@@ -668,7 +749,7 @@ std::vector<Edge> BuildEdges(const BarView& binary, const std::vector<Hit>& hits
         Edge edge{};
         if (members.size() == pieceMembers[i].size()) {
             edges.push_back(pieces[i]);
-        } else if (FitEdge(binary, hits, std::move(members), &edge)) {
+        } else if (FitEdge(binary, hits, std::move(members), guards, &edge)) {
             edges.push_back(edge);
         }
     }
@@ -767,7 +848,7 @@ bool MendCutCorner(const Edge& a, const Edge& b, Point aTop, Point aBottom, Poin
 
 // The edges of one kind with the most hits, at most `limit` of them, in
 // the order they come (all of them when there are no more).
-std::vector<std::size_t> BestEdgesOfKind(const std::vector<Edge>& edges, Kind kind, std::size_t limit) {
+std::vector<std::size_t> BestEdgesOfKind(const std::vector<Edge>& edges, GuardRole kind, std::size_t limit) {
     std::vector<std::size_t> chosen;
     for (std::size_t i = 0; i < edges.size(); ++i)
         if (edges[i].kind == kind) chosen.push_back(i);
@@ -779,6 +860,18 @@ std::vector<std::size_t> BestEdgesOfKind(const std::vector<Edge>& edges, Kind ki
     return chosen;
 }
 
+// Where the hits are and which pattern each is, for the caller.
+void RecordHits(const std::vector<Hit>& hits, LocateStats* stats) {
+    stats->hitPoints.clear();
+    stats->hitRoles.clear();
+    stats->hitPoints.reserve(hits.size());
+    stats->hitRoles.reserve(hits.size());
+    for (const Hit& hit : hits) {
+        stats->hitPoints.push_back(Point{hit.x, hit.y});
+        stats->hitRoles.push_back(hit.kind);
+    }
+}
+
 // The outlines the hits of one polarity make in `view`; none, with
 // stats->stopped set, when the budget runs out first.
 std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<Hit>& hits,
@@ -786,14 +879,13 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
     std::vector<SymbolFrame> frames;
     const double link = 3.0 * std::max<int32_t>(1, options.lineSpacing) + 2.0;
     bool stopped = false;
-    std::vector<Edge> edges = BuildEdges(view, hits, link, options.budget, &stopped);
+    const GuardPatternSet& guards = *options.guards;
+    std::vector<Edge> edges = BuildEdges(view, hits, link, guards, options.budget, &stopped);
     if (stats != nullptr) {
         stats->hits = static_cast<int32_t>(hits.size());
         stats->edges = static_cast<int32_t>(edges.size());
         stats->stopped = stats->stopped || stopped;
-        stats->hitPoints.clear();
-        stats->hitPoints.reserve(hits.size());
-        for (const Hit& hit : hits) stats->hitPoints.push_back(Point{hit.x, hit.y});
+        RecordHits(hits, stats);
     }
     if (stopped) return frames;
 
@@ -802,8 +894,9 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
     // the kPairsPerStart nearest, so that a picture of repeated guard
     // patterns, where every start pairs with every stop ahead of it, has
     // a bounded number of them.
-    const std::vector<std::size_t> starts = BestEdgesOfKind(edges, kStart, kMaxEdgesPerKind);
-    const std::vector<std::size_t> stops = BestEdgesOfKind(edges, kStop, kMaxEdgesPerKind);
+    const std::vector<std::size_t> starts = BestEdgesOfKind(edges, kStartGuard, kMaxEdgesPerKind);
+    const std::vector<std::size_t> stops = BestEdgesOfKind(edges, kStopGuard, kMaxEdgesPerKind);
+    const int32_t separation = guards.minSeparationModules;
     std::vector<Pairing> pairs, candidates;
     for (std::size_t n = 0; n < starts.size(); ++n) {
         if (n % (kHitsPerLook / 16) == 0 && Spent(options.budget)) {
@@ -825,7 +918,7 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
             const double vx = bMid.x - aMid.x, vy = bMid.y - aMid.y;
             const double ahead = vx * a.nx + vy * a.ny;
             const double module = std::min(a.module, b.module);
-            if (ahead < 40 * module || vx * b.nx + vy * b.ny < 40 * module) continue;
+            if (ahead < separation * module || vx * b.nx + vy * b.ny < separation * module) continue;
             const double bLength = std::hypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
             if (bLength > 2 * aLength + 4 * module || aLength > 2 * bLength + 4 * module) continue;
             // Sideways overlap, across the line between the edges' middles.
@@ -910,9 +1003,12 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
     return sorted;
 }
 
-bool Usable(const BinaryImage& binary) {
-    return binary.width > 0 && binary.height > 0 &&
-           binary.bar.size() >= static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height);
+// A binary view whose pixels are all there, and a set of patterns the
+// scanner can take.
+bool Usable(const BinaryImage& binary, const LocateOptions& options) {
+    const std::size_t pixels = static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height);
+    return binary.width > 0 && binary.height > 0 && binary.bar.size() >= pixels && options.guards != nullptr &&
+           IsValidGuardPatternSet(*options.guards);
 }
 
 }  // namespace
@@ -920,7 +1016,7 @@ bool Usable(const BinaryImage& binary) {
 std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOptions& options,
                                        LocateStats* stats) {
     if (stats != nullptr) *stats = LocateStats();
-    if (!Usable(binary)) return {};
+    if (!Usable(binary, options)) return {};
     std::vector<Hit> hits;
     hits.reserve(4096);
     std::vector<Hit>* const targets[2] = {&hits, nullptr};
@@ -933,7 +1029,7 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
         // Nothing more is begun: what was seen still counts for the caller.
         if (stats != nullptr) {
             stats->hits = static_cast<int32_t>(hits.size());
-            for (const Hit& hit : hits) stats->hitPoints.push_back(Point{hit.x, hit.y});
+            RecordHits(hits, stats);
         }
         return {};
     }
@@ -946,7 +1042,7 @@ void LocateBothPolarities(const BinaryImage& binary, const LocateOptions& option
     frames[1].clear();
     stats[0] = LocateStats();
     stats[1] = LocateStats();
-    if (!Usable(binary)) return;
+    if (!Usable(binary, options)) return;
     std::vector<Hit> hits[2];
     hits[0].reserve(4096);
     std::vector<Hit>* const targets[2] = {&hits[0], &hits[1]};
@@ -957,7 +1053,7 @@ void LocateBothPolarities(const BinaryImage& binary, const LocateOptions& option
         stats[p].capped = capped;
         if (!scanned) {
             stats[p].hits = static_cast<int32_t>(hits[p].size());
-            for (const Hit& hit : hits[p]) stats[p].hitPoints.push_back(Point{hit.x, hit.y});
+            RecordHits(hits[p], &stats[p]);
             continue;
         }
         frames[p] = FramesFromHits(BarView{binary, p == 1}, hits[p], options, &stats[p]);

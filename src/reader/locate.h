@@ -1,6 +1,6 @@
 // Finds symbol outlines at any orientation from the start and stop
-// patterns: their bar-space ratios (8 1 1 1 1 1 1 3 and 7 1 1 3 1 1 1 2 1)
-// are the same along every line that crosses them.
+// patterns (PDF417's unless the options hand it another set): their
+// bar-space ratios are the same along every line that crosses them.
 #ifndef BZDECODE_READER_LOCATE_H
 #define BZDECODE_READER_LOCATE_H
 
@@ -11,6 +11,7 @@
 #include "reader/binarize.h"
 #include "reader/budget.h"
 #include "reader/geometry_types.h"
+#include "reader/guard_patterns.h"
 
 namespace bz {
 namespace engine {
@@ -23,6 +24,10 @@ struct LocateOptions {
     // a guard pattern thousands of times has millions of matches), and
     // then no frame is given.
     const Budget* budget = nullptr;
+    // The patterns the scan lines match and the outlines are made of; the
+    // set must outlive the call. A null or malformed set (see
+    // IsValidGuardPatternSet) finds nothing.
+    const GuardPatternSet* guards = &kPdf417Guards;
 };
 
 // What the work of one locate is bounded by, whatever the picture holds:
@@ -45,8 +50,10 @@ struct LocateStats {
     bool stopped = false;  // the budget was spent before the locate was done
     bool capped = false;   // the scan ended at kMaxHits matches
     // Where each match's outer bar begins (on the pattern's outer edge),
-    // in the binary view's pixels.
+    // in the binary view's pixels, and which of the set's patterns it is
+    // (hitRoles[i] for hitPoints[i]).
     std::vector<Point> hitPoints;
+    std::vector<GuardRole> hitRoles;
 };
 
 // Every plausible outline, best supported first. An outline needs both

@@ -156,6 +156,40 @@ TEST(Binarize, InsideOfALargePatchKeepsItsColour) {
     EXPECT_FALSE(b.IsBar(200, 10));
 }
 
+// Thresholds made for another picture's size, or none, give a view of
+// spaces, never a read past the thresholds; uniform ones of the right size
+// threshold every pixel alike.
+TEST(ApplyThresholds, TakesOnlyThisPicturesBlocks) {
+    bztest::GreyPicture p;
+    p.width = 45;
+    p.height = 30;
+    p.pixels.resize(static_cast<size_t>(p.width) * p.height);
+    for (size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = static_cast<uint8_t>(i % 2 == 0 ? 10 : 240);
+    const bz::engine::BlockThresholds fits = bz::engine::UniformThresholds(View(p), 2 * 128);
+    ASSERT_EQ(fits.blocksWide, 6);
+    ASSERT_EQ(fits.twice.size(), 6u * 4u);
+    const BinaryImage b = bz::engine::ApplyThresholds(View(p), fits, false);
+    ASSERT_EQ(b.bar.size(), p.pixels.size());
+    for (size_t i = 0; i < b.bar.size(); ++i) ASSERT_EQ(b.bar[i], i % 2 == 0 ? 1 : 0) << i;
+
+    bz::engine::BlockThresholds narrow = fits, shorter = fits;
+    const bz::engine::BlockThresholds none;
+    narrow.blocksWide = 5;
+    shorter.twice.pop_back();
+    bztest::GreyPicture smaller = p;
+    smaller.width = 40;
+    smaller.pixels.resize(static_cast<size_t>(smaller.width) * smaller.height);
+    const bz::engine::BlockThresholds other = bz::engine::UniformThresholds(View(smaller), 2 * 128);
+    const bz::engine::BlockThresholds* const mismatched[] = {&narrow, &shorter, &none, &other};
+    for (const bz::engine::BlockThresholds* t : mismatched) {
+        const BinaryImage spaces = bz::engine::ApplyThresholds(View(p), *t, false);
+        ASSERT_EQ(spaces.bar.size(), p.pixels.size());
+        int bars = 0;
+        for (uint8_t v : spaces.bar) bars += v;
+        EXPECT_EQ(bars, 0);
+    }
+}
+
 TEST(Binarize, EmptyPicture) {
     const BinaryImage b = Binarize(GreyView{nullptr, 0, 0}, false);
     EXPECT_EQ(b.width, 0);
