@@ -8,20 +8,21 @@
 namespace bz {
 namespace engine {
 
-// One polarity's binary view, made when first needed; both share the
-// block thresholds.
+// One polarity's binary view, made by `binarizer` when first needed; both
+// share its thresholds.
 class BinaryViews {
 public:
-    explicit BinaryViews(GreyView picture) : picture_(picture) {}
+    // picture and binarizer must outlive the views.
+    BinaryViews(GreyView picture, const Binarizer& binarizer) : picture_(picture), binarizer_(&binarizer) {}
     bool Made(bool lightOnDark) const { return made_[lightOnDark ? 1 : 0]; }
     const BinaryImage& Of(bool lightOnDark) {
         BinaryImage& view = views_[lightOnDark ? 1 : 0];
         if (!made_[lightOnDark ? 1 : 0]) {
             if (!haveThresholds_) {
-                thresholds_ = ComputeThresholds(picture_);
+                thresholds_ = binarizer_->thresholds(picture_);
                 haveThresholds_ = true;
             }
-            view = ApplyThresholds(picture_, thresholds_, lightOnDark);
+            view = binarizer_->apply(picture_, thresholds_, lightOnDark);
             made_[lightOnDark ? 1 : 0] = true;
         }
         return view;
@@ -29,6 +30,7 @@ public:
 
 private:
     GreyView picture_;
+    const Binarizer* binarizer_;
     BlockThresholds thresholds_;
     bool haveThresholds_ = false;
     BinaryImage views_[2];

@@ -79,11 +79,13 @@ const EffortPlan& PlanOf(bzreader::Effort effort) {
     return kEffortPlans[1];
 }
 
-ReadSession::ReadSession(GreyView picture, const bzreader::ReadOptions& options, const Budget& budget)
+ReadSession::ReadSession(GreyView picture, const bzreader::ReadOptions& options, const Budget& budget,
+                         const ReadSeams& seams)
     : plan_(PlanOf(options.effort)),
       budget_(budget),
+      seams_(seams),
       wanted_(static_cast<std::size_t>(std::max<int32_t>(options.maxSymbols, 1))),
-      given_{picture, BinaryViews(picture), 1.0} {
+      given_{picture, BinaryViews(picture, *seams.binarizer), 1.0} {
     const bool darkFirst = !MostlyDark(picture);
     polarities_[0] = !darkFirst;
     polarities_[1] = darkFirst;
@@ -130,6 +132,7 @@ LocateOptions ReadSession::ScanOptions(int32_t directions, int32_t spacing) cons
     locate.scanDirections = directions;
     locate.lineSpacing = spacing;
     locate.budget = &budget_;
+    locate.guards = seams_.guards;
     return locate;
 }
 
@@ -230,6 +233,7 @@ void ReadSession::MoreDirections() {
         seen.hits = std::max(seen.hits, more.hits);
         seen.edges = std::max(seen.edges, more.edges);
         seen.hitPoints = std::move(more.hitPoints);
+        seen.hitRoles = std::move(more.hitRoles);
     }
 }
 
@@ -285,7 +289,7 @@ void ReadSession::TwiceSize() {
         return;
     const OwnedPicture twice = UpsampleTwice(given_.picture);
     if (twice.width <= 0) return;
-    Scaled scaled{twice.view(), BinaryViews(twice.view()), 2.0};
+    Scaled scaled{twice.view(), BinaryViews(twice.view(), *seams_.binarizer), 2.0};
     for (const bool lightOnDark : polarities_) {
         if (Done() || Spent()) break;
         if (!seen[Index(lightOnDark)]) continue;

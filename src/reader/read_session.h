@@ -23,8 +23,10 @@
 
 #include "bzreader.h"
 #include "core/grey_view.h"
+#include "reader/binarize.h"
 #include "reader/binary_views.h"
 #include "reader/budget.h"
+#include "reader/guard_patterns.h"
 #include "reader/read_outcome.h"
 #include "reader/locate.h"
 
@@ -42,11 +44,20 @@ struct EffortPlan {
 // The plan of an effort (Normal's for a value outside the enum).
 const EffortPlan& PlanOf(bzreader::Effort effort);
 
+// What a read may be given in place of the engine's own parts: the
+// binarizer of its views and the guard patterns its scans look for (for
+// another member of the family, or a test).
+struct ReadSeams {
+    const Binarizer* binarizer = &kBlockBinarizer;
+    const GuardPatternSet* guards = &kPdf417Guards;
+};
+
 class ReadSession {
 public:
-    // picture: packed rows, alive for the session's lifetime; options
-    // valid (ValidOptions); budget alive for the session's lifetime.
-    ReadSession(GreyView picture, const bzreader::ReadOptions& options, const Budget& budget);
+    // picture, budget and what seams point to alive for the session's
+    // lifetime; options valid (ValidOptions).
+    ReadSession(GreyView picture, const bzreader::ReadOptions& options, const Budget& budget,
+                const ReadSeams& seams = ReadSeams());
 
     // Runs every step of the table in order and gives what was read (at
     // most options.maxSymbols, first read first) and, in *outcome, whether
@@ -99,6 +110,7 @@ private:
 
     const EffortPlan& plan_;
     const Budget& budget_;
+    const ReadSeams seams_;
     const std::size_t wanted_;
     Scaled given_;
     bool polarities_[2];  // the likelier polarity first

@@ -1,0 +1,94 @@
+// The read session: the plan of each effort, and the seams it takes in
+// place of the engine's own parts (the binarizer of its views, the guard
+// patterns of its scans), which the steps really use.
+#include "reader/read_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reader/histogram_binarize.h"
+#include "support/zint_render.h"  // libzint: the file stays out of the Windows build
+
+namespace {
+
+using bz::engine::ReadSeams;
+using bz::engine::ReadSession;
+
+bztest::GreyPicture Symbol(const std::string& payload, double tilt) {
+    bztest::SymbolRequest request;
+    request.payload = payload;
+    request.dataColumns = 4;
+    bztest::ZintSymbol symbol;
+    std::string error;
+    EXPECT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+    bztest::RenderOptions options;
+    options.tiltDegrees = tilt;
+    options.quietZone = 4;
+    return bztest::RenderSymbol(symbol, options);
+}
+
+// Light falling off from 255 to 40 across the picture: ink on the bright
+// side is lighter than paper on the dark side, which no single threshold
+// sorts out.
+bztest::GreyPicture UnevenlyLit(bztest::GreyPicture picture) {
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            uint8_t& v = picture.pixels[static_cast<size_t>(y) * picture.width + x];
+            const double light = 1.0 - 0.85 * x / picture.width;
+            v = static_cast<uint8_t>(v * light);
+        }
+    return picture;
+}
+
+std::vector<bzreader::ReadResult> ReadWith(const bztest::GreyPicture& picture, const ReadSeams& seams) {
+    const bz::engine::Budget budget(0.0);
+    ReadSession session(bz::GreyView{picture.pixels.data(), picture.width, picture.height},
+                        bzreader::ReadOptions(), budget, seams);
+    return session.Run(nullptr);
+}
+
+TEST(ReadSession, EachEffortHasItsPlan) {
+    EXPECT_EQ(bz::engine::PlanOf(bzreader::Effort::Fast).fullScanDirections, 18);
+    EXPECT_FALSE(bz::engine::PlanOf(bzreader::Effort::Fast).twiceSize);
+    EXPECT_EQ(bz::engine::PlanOf(bzreader::Effort::Normal).fullScanDirections, 36);
+    EXPECT_EQ(bz::engine::PlanOf(bzreader::Effort::Thorough).fullScanDirections, 72);
+    EXPECT_TRUE(bz::engine::PlanOf(bzreader::Effort::Thorough).fullScanOnEveryPolarity);
+    EXPECT_EQ(&bz::engine::PlanOf(static_cast<bzreader::Effort>(7)),
+              &bz::engine::PlanOf(bzreader::Effort::Normal));
+}
+
+// Turned by 40 degrees, out of the five functions' reach, so that only the
+// views and the scans read the symbol.
+TEST(ReadSession, ReadsThroughTheBinarizerItIsGiven) {
+    const bztest::GreyPicture even = Symbol("through the chosen binarizer", 40.0);
+    const bztest::GreyPicture uneven = UnevenlyLit(even);
+    ReadSeams histogram;
+    histogram.binarizer = &bz::engine::kHistogramBinarizer;
+    for (const ReadSeams& seams : {ReadSeams(), histogram}) {
+        const std::vector<bzreader::ReadResult> read = ReadWith(even, seams);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(std::string(read[0].payload.begin(), read[0].payload.end()), "through the chosen binarizer");
+    }
+    // The block thresholds follow the light; one threshold for the whole
+    // picture cannot.
+    EXPECT_EQ(ReadWith(uneven, ReadSeams()).size(), 1u);
+    EXPECT_TRUE(ReadWith(uneven, histogram).empty());
+}
+
+TEST(ReadSession, ScansForTheGuardPatternsItIsGiven) {
+    const bztest::GreyPicture picture = Symbol("through the chosen guard patterns", 40.0);
+    ASSERT_EQ(ReadWith(picture, ReadSeams()).size(), 1u);
+    // A set whose stop pattern no PDF417 symbol holds: the start patterns
+    // are matched, but no outline is found, so nothing is read.
+    static constexpr int32_t kOtherStop[] = {5, 1, 5, 1, 5};
+    bz::engine::GuardPatternSet other = bz::engine::kPdf417Guards;
+    other.stop = bz::engine::MakeGuardPattern(kOtherStop);
+    ReadSeams seams;
+    seams.guards = &other;
+    EXPECT_TRUE(ReadWith(picture, seams).empty());
+}
+
+}  // namespace
