@@ -242,27 +242,28 @@ public:
             n += sample[j] != sample[j - 1];
         }
         change[n] = i1 + 1;
-        // Run k covers samples change[k] ... change[k + 1] - 1; the last
-        // run, cut by the line's end, is left out of the patterns (a quiet
-        // zone may end there). Every pattern begins or ends with the bar
-        // it is keyed on, so only bars that wide are looked at.
-        const int32_t complete = n - 1;
+        // Run k covers samples change[k] ... change[k + 1] - 1, n runs in
+        // all. The line runs from one edge of the picture to the other, and
+        // the runs at its ends, cut by those edges, take part in patterns
+        // like the others: a symbol cropped to its bars (no quiet zone) has
+        // its outer bars there, at whichever end the line meets them.
+        // Every pattern begins or ends with the bar it is keyed on, so only
+        // bars that wide are looked at.
         if (Full()) return;
         if (pdf417_)
-            MatchRuns<true>(change, first, complete);
+            MatchRuns<true>(change, first, n);
         else
-            MatchRuns<false>(change, first, complete);
+            MatchRuns<false>(change, first, n);
     }
 
 private:
     // Matches the windows around every run wide enough to be keyed on;
-    // runs 0 ... complete - 1 are whole, run complete is cut by the line's
-    // end, and the first run's colour is `first`. Built twice: with
-    // PDF417's matchers as constants, and with the set's.
+    // there are `runs` runs, and the first one's colour is `first`. Built
+    // twice: with PDF417's matchers as constants, and with the set's.
     template <bool kPdf417>
-    void MatchRuns(const int32_t* change, uint8_t first, int32_t complete) {
+    void MatchRuns(const int32_t* change, uint8_t first, int32_t runs) {
         const SetMatchers& set = kPdf417 ? kPdf417Matchers : matchers_;
-        for (int32_t k = 0; k < complete; ++k) {
+        for (int32_t k = 0; k < runs; ++k) {
             if (change[k + 1] - change[k] < set.minKeyRun) continue;
             const int polarity = ((first != 0) ^ (k & 1)) == 0;  // 1: a run of 0s
             if (hits_[polarity] == nullptr) continue;
@@ -270,19 +271,19 @@ private:
             // The windows in which run k is the keyed element (the first
             // when read forwards, the last when read backwards).
             const int32_t wide = change[k + 1] - change[k];
-            Match<true>(set.m[0], change, k, wide, complete);
-            Match<true>(set.m[1], change, k, wide, complete);
-            Match<false>(set.m[2], change, k, wide, complete);
-            Match<false>(set.m[3], change, k, wide, complete);
+            Match<true>(set.m[0], change, k, wide, runs);
+            Match<true>(set.m[1], change, k, wide, runs);
+            Match<false>(set.m[2], change, k, wide, runs);
+            Match<false>(set.m[3], change, k, wide, runs);
         }
     }
 
     // The window of m keyed on run k (`wide` samples), when it is whole;
     // kForward is m's reading (the keyed run first, else last).
     template <bool kForward>
-    void Match(const LineMatcher& m, const int32_t* change, int32_t k, int32_t wide, int32_t complete) {
+    void Match(const LineMatcher& m, const int32_t* change, int32_t k, int32_t wide, int32_t runs) {
         const int32_t first = kForward ? k : k - (m.elements - 1);
-        if (kForward ? k + m.elements > complete : first < 0) return;
+        if (kForward ? k + m.elements > runs : first < 0) return;
         const int32_t total = change[first + m.elements] - change[first];
         if (total < m.minTotal || !WideElementFits(wide, m.keyWidth, m.modules, total)) return;
         int32_t w[kMaxGuardElements];
@@ -290,9 +291,10 @@ private:
         if (!MatchesRatios(w, m.widths, m.elements, m.modules, total)) return;
         if (m.quietModules > 0) {
             // The run beyond the outer edge; the last one may be cut by the
-            // line's end, the first by its start.
+            // line's end, the first by its start. A pattern that asks for
+            // a quiet zone has none where the picture ends at its edge.
             const int32_t quiet = first + m.quietOffset;
-            if (quiet < 0 || quiet > complete ||
+            if (quiet < 0 || quiet >= runs ||
                 !QuietFits(change[quiet + 1] - change[quiet], m.quietModules, m.modules, total))
                 return;
         }

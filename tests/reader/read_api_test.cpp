@@ -242,6 +242,47 @@ TEST(ReadApi, ReadsOnSeveralThreadsAtOnce) {
     EXPECT_EQ(correct, std::vector<int>(pictures.size(), 3));
 }
 
+// A symbol cropped to its bars (no quiet zone), as tools that turn a
+// boarding pass's symbol by a quarter turn write it: read at every quarter
+// turn, its guard patterns touching the picture's edges at either end of
+// the scan lines.
+TEST(ReadApi, SymbolsCroppedToTheirBarsAreReadAtEveryQuarterTurn) {
+    const std::string payload = "M1DOE/JOHN            EABC123 LHRJFKBA 0001 123Y012A0001 100";
+    for (const int columns : {2, 5, 8}) {
+        for (const int moduleWidth : {2, 3}) {
+            bztest::SymbolRequest request;
+            request.payload = payload;
+            request.dataColumns = columns;
+            bztest::ZintSymbol symbol;
+            std::string error;
+            ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+            bztest::RenderOptions options;
+            options.quietZone = 0;
+            options.moduleWidth = moduleWidth;
+            options.rowHeight = 3 * moduleWidth;
+            bztest::GreyPicture picture = bztest::RenderSymbol(symbol, options);
+            for (int turn = 0; turn < 4; ++turn) {
+                const bzreader::ReadResult r = bzreader::Read(View(picture));
+                EXPECT_EQ(r.status, bzreader::Status::Ok)
+                    << columns << " columns, " << moduleWidth << " px, " << 90 * turn << " degrees";
+                if (r.status == bzreader::Status::Ok) {
+                    EXPECT_EQ(Bytes(r), payload);
+                }
+                // A quarter turn clockwise: row y becomes column height - 1 - y.
+                bztest::GreyPicture turned;
+                turned.width = picture.height;
+                turned.height = picture.width;
+                turned.pixels.resize(picture.pixels.size());
+                for (int32_t y = 0; y < picture.height; ++y)
+                    for (int32_t x = 0; x < picture.width; ++x)
+                        turned.pixels[static_cast<size_t>(x) * turned.width + (picture.height - 1 - y)] =
+                            picture.pixels[static_cast<size_t>(y) * picture.width + x];
+                picture = turned;
+            }
+        }
+    }
+}
+
 // Rows with padding are read as the packed rows they hold, whatever the
 // padding holds (here bars' ink): the same bytes at the same corners.
 TEST(ReadApi, PaddedRowsReadLikePackedOnes) {
