@@ -130,7 +130,9 @@ def test_eci_and_macro_block_come_as_their_types(zint_picture, index, last):
     (symbol,) = bzdecode.read(grey)
     assert symbol.payload == b"segment of a file"
     assert symbol.eci == (bzdecode.Eci(designator=927, value=9, offset=0),)
-    assert symbol.macro == bzdecode.Macro(segment_index=index - 1, file_id="017042", last_segment=last)
+    # libzint writes the segment count, none of the other optional fields.
+    assert symbol.macro == bzdecode.Macro(segment_index=index - 1, file_id="017042", last_segment=last,
+                                          segment_count=3)
     assert type(symbol.eci[0]) is bzdecode.Eci and type(symbol.macro) is bzdecode.Macro
     assert isinstance(symbol.corners, tuple) and all(isinstance(c, tuple) for c in symbol.corners)
 

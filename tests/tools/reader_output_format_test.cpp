@@ -149,7 +149,24 @@ TEST(ReaderJsonLine, EngineFieldsFollowTheTiming) {
               "\"path\":\"engine\",\"corners\":[[1.00,2.00],[30.50,2.25],[30.00,20.00],[1.25,19.00]],"
               "\"rows\":3,\"dataColumns\":2,\"ecLevel\":1,"
               "\"eci\":[{\"designator\":927,\"value\":26,\"offset\":1}],"
-              "\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true}}");
+              "\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true,\"segmentCount\":null,"
+              "\"fileName\":null,\"timeStamp\":null,\"sender\":null,\"addressee\":null,\"fileSize\":null,"
+              "\"checksum\":null}}");
+    // Every optional field of the block, after the three that every block has.
+    bzreader::Macro& macro = outcome.symbols[0].macro;
+    macro.segmentCount = 3;
+    macro.fileName = "A \"B\".TXT";
+    macro.timeStamp = 1700000000;
+    macro.sender = "ME";
+    macro.addressee = "YOU";
+    macro.fileSize = 4000000000LL;
+    macro.checksum = 0;
+    const std::string line = bzcli::JsonLine(outcome);
+    EXPECT_NE(line.find("\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true,"
+                        "\"segmentCount\":3,\"fileName\":\"A \\\"B\\\".TXT\",\"timeStamp\":1700000000,"
+                        "\"sender\":\"ME\",\"addressee\":\"YOU\",\"fileSize\":4000000000,\"checksum\":0}}"),
+              std::string::npos)
+        << line;
     outcome.result = BzNotDecoded;  // nothing located is reported for a failure
     EXPECT_EQ(bzcli::JsonLine(outcome).find("\"path\""), std::string::npos);
 }

@@ -140,6 +140,32 @@ Entry EntryOf(const FileOutcome& outcome, size_t entry) {
     return view;
 }
 
+std::string NumberOrNull(int64_t value) { return value >= 0 ? std::to_string(value) : "null"; }
+
+std::string StringOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+
+}  // namespace
+
+std::string MacroFieldsJson(const bzreader::Macro& macro) {
+    return ",\"segmentCount\":" + NumberOrNull(macro.segmentCount) + ",\"fileName\":" + StringOrNull(macro.fileName) +
+           ",\"timeStamp\":" + NumberOrNull(macro.timeStamp) + ",\"sender\":" + StringOrNull(macro.sender) +
+           ",\"addressee\":" + StringOrNull(macro.addressee) + ",\"fileSize\":" + NumberOrNull(macro.fileSize) +
+           ",\"checksum\":" + NumberOrNull(macro.checksum);
+}
+
+std::string EciJson(const std::vector<bzreader::Eci>& eci) {
+    std::string out = "[";
+    for (size_t k = 0; k < eci.size(); ++k) {
+        if (k > 0) out += ",";
+        out += "{\"designator\":" + std::to_string(eci[k].designator) +
+               ",\"value\":" + std::to_string(eci[k].value) +
+               ",\"offset\":" + std::to_string(eci[k].payloadOffset) + "}";
+    }
+    return out + "]";
+}
+
+namespace {
+
 // The engine's fields, each after a comma.
 std::string LocationFields(const bzreader::ReadResult& symbol) {
     std::string out = ",\"path\":";
@@ -152,20 +178,15 @@ std::string LocationFields(const bzreader::ReadResult& symbol) {
     out += "],\"rows\":" + std::to_string(symbol.rows);
     out += ",\"dataColumns\":" + std::to_string(symbol.dataColumns);
     out += ",\"ecLevel\":" + std::to_string(symbol.ecLevel);
-    out += ",\"eci\":[";
-    for (size_t k = 0; k < symbol.eci.size(); ++k) {
-        if (k > 0) out += ",";
-        out += "{\"designator\":" + std::to_string(symbol.eci[k].designator) +
-               ",\"value\":" + std::to_string(symbol.eci[k].value) +
-               ",\"offset\":" + std::to_string(symbol.eci[k].payloadOffset) + "}";
-    }
-    out += "],\"macro\":";
+    out += ",\"eci\":" + EciJson(symbol.eci);
+    out += ",\"macro\":";
     if (!symbol.macro.present) {
         out += "null";
     } else {
         out += "{\"segmentIndex\":" + std::to_string(symbol.macro.segmentIndex) +
                ",\"fileId\":" + JsonString(symbol.macro.fileId) +
-               ",\"lastSegment\":" + (symbol.macro.lastSegment ? "true" : "false") + "}";
+               ",\"lastSegment\":" + (symbol.macro.lastSegment ? "true" : "false") +
+               MacroFieldsJson(symbol.macro) + "}";
     }
     return out;
 }

@@ -27,6 +27,14 @@ bool IsValidUtf8(const unsigned char* bytes, size_t length);
 std::string JsonString(const unsigned char* bytes, size_t length);
 std::string JsonString(const std::string& text);
 
+// The optional fields of a macro control block as JSON members, each
+// after a comma: "segmentCount", "fileName", "timeStamp", "sender",
+// "addressee", "fileSize" and "checksum", null where the block has none.
+std::string MacroFieldsJson(const bzreader::Macro& macro);
+
+// ECI designators as a JSON array of {"designator", "value", "offset"}.
+std::string EciJson(const std::vector<bzreader::Eci>& eci);
+
 // What the reader learnt about one file: the engine's results as it gave
 // them, or the five-function decoder's bytes; the formatters below read
 // the fields they print from these.
