@@ -4,6 +4,8 @@ makes these straight from the reader engine's results."""
 from dataclasses import dataclass
 from typing import Optional, Tuple
 
+from . import _core
+
 
 @dataclass(frozen=True)
 class Eci:
@@ -71,11 +73,12 @@ class Symbol:
 
     @property
     def text(self):
-        """The payload as a str when it is valid UTF-8, else None."""
-        try:
-            return self.payload.decode("utf-8")
-        except UnicodeDecodeError:
-            return None
+        """The payload as a str, as the command-line tool's JSON "text":
+        converted from the character sets its ECI designators name; without
+        one, the bytes as UTF-8 where they are valid UTF-8, otherwise as ISO
+        8859-1. None where no text can be told for certain (binary data, a
+        set the table lacks, bytes not valid in their set)."""
+        return _core.payload_text(self.payload, self.eci)
 
 
 @dataclass(frozen=True)
@@ -111,10 +114,8 @@ class MergedFile:
 
     @property
     def text(self):
-        """The joined payload as a str when it is valid UTF-8, else None."""
+        """The joined payload as a str, converted as Symbol.text converts;
+        None when the file was not joined or has no text."""
         if self.payload is None:
             return None
-        try:
-            return self.payload.decode("utf-8")
-        except UnicodeDecodeError:
-            return None
+        return _core.payload_text(self.payload, self.eci)

@@ -7,6 +7,7 @@
 #include "merge_binding.h"
 #include "picture_binding.h"
 #include "reader_binding.h"
+#include "text_binding.h"
 #include "unlocked_work.h"
 
 PYBIND11_MODULE(_core, module) {
@@ -16,6 +17,7 @@ PYBIND11_MODULE(_core, module) {
     bzpy::AddDecoderFunctions(module);
     bzpy::AddReaderFunctions(module);
     bzpy::AddMergeFunctions(module);
+    bzpy::AddTextFunctions(module);
     bzpy::AddGateFunctions(module);
     bzpy::AddPictureFunctions(module);
 }

@@ -25,10 +25,11 @@ def test_read_reports_payload_text_and_symbol(zint_picture, payload):
     assert len(symbols) == 1
     symbol = symbols[0]
     assert symbol.payload == payload
+    # Without a designator: UTF-8 where the bytes are, else ISO 8859-1.
     try:
         assert symbol.text == payload.decode("utf-8")
     except UnicodeDecodeError:
-        assert symbol.text is None
+        assert symbol.text == payload.decode("latin-1")
     assert (symbol.columns, symbol.ec_level) == (4, 3)
     assert symbol.rows >= 3
     assert symbol.path in ("decoder", "engine")

@@ -371,9 +371,20 @@ TEST_F(ReaderCli, SeveralFilesInHexAndJson) {
     for (size_t i = 0; i < samples.size(); ++i) {
         const Sample& s = samples[i];
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s.expected.data());
-        const std::string text = bzcli::IsValidUtf8(bytes, s.expected.size())
-                                     ? bzcli::JsonString(s.expected)
-                                     : std::string("null");
+        // The samples hold no designators: UTF-8 as it is, other bytes as
+        // ISO 8859-1.
+        std::string latin1;
+        for (const char c : s.expected) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                latin1.push_back(c);
+            } else {
+                latin1.push_back(static_cast<char>(0xC0 | b >> 6));
+                latin1.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+            }
+        }
+        const std::string text =
+            bzcli::JsonString(bzcli::IsValidUtf8(bytes, s.expected.size()) ? s.expected : latin1);
         const std::string head = "{\"file\":" + bzcli::JsonString(s.path) +
                                  ",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\",\"length\":" +
                                  std::to_string(s.expected.size()) + ",\"hex\":\"" + Hex(s.expected) +
@@ -388,9 +399,11 @@ TEST_F(ReaderCli, TextSampleIsShownAsJsonText) {
     const ProgramRun run = RunReader(dir, {"--json", SamplesDir() + "/text.bmp"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "\"text\":\"Hello, PDF417! Read at 3 px a module.\"")) << run.out;
+    // Bytes that are not UTF-8, and no designator: ISO 8859-1, as readers
+    // of the symbology take them.
     const ProgramRun bytes = RunReader(dir, {"--json", SamplesDir() + "/bytes.bmp"});
     EXPECT_EQ(bytes.exitStatus, 0) << bytes.err;
-    EXPECT_TRUE(Contains(bytes.out, "\"text\":null")) << bytes.out;
+    EXPECT_TRUE(Contains(bytes.out, "\"text\":\"\\u0000\xC3\xBF\\u0001\xC3\xBE\x7F\xC2\x80" "BZ")) << bytes.out;
     EXPECT_TRUE(Contains(bytes.out, "\"hex\":\"00ff01fe7f80425a0000c328ffff0a0d1b9fa0e282ac\""))
         << bytes.out;
 }

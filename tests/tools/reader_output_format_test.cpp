@@ -171,7 +171,25 @@ TEST(ReaderJsonLine, EngineFieldsFollowTheTiming) {
     EXPECT_EQ(bzcli::JsonLine(outcome).find("\"path\""), std::string::npos);
 }
 
-TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
+// An engine symbol's text comes from the sets its designators name; where
+// they name none, "text" is null and "hex" still has the bytes.
+TEST(ReaderJsonLine, TextFollowsTheDesignators) {
+    bzcli::FileOutcome outcome;
+    outcome.file = "greek.png";
+    outcome.result = BzOk;
+    outcome.symbols.push_back(EngineSymbol("\xC1\xE8\xDE\xED\xE1"));
+    outcome.symbols[0].eci.push_back(bzreader::Eci{927, 9, 0});
+    std::string line = bzcli::JsonLine(outcome);
+    EXPECT_NE(line.find(",\"hex\":\"c1e8deede1\",\"text\":\"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1\","),
+              std::string::npos)
+        << line;
+    outcome.symbols[0].eci[0].value = 899;
+    line = bzcli::JsonLine(outcome);
+    EXPECT_NE(line.find(",\"hex\":\"c1e8deede1\",\"text\":null,"), std::string::npos) << line;
+}
+
+// Without a designator, bytes that are not UTF-8 are ISO 8859-1 text.
+TEST(ReaderJsonLine, PayloadThatIsNotUtf8IsLatin1Text) {
     const std::string payload("\x00\xFF", 2);
     bzcli::FileOutcome outcome;
     outcome.file = "bytes.bmp";
@@ -181,7 +199,7 @@ TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
     outcome.milliseconds = 0.0;
     EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"bytes.bmp\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
-              "\"length\":2,\"hex\":\"00ff\",\"text\":null,\"milliseconds\":0.000}");
+              "\"length\":2,\"hex\":\"00ff\",\"text\":\"\\u0000\xC3\xBF\",\"milliseconds\":0.000}");
 }
 
 TEST(ReaderJsonLine, FailureCarriesCodeNameMessageAndNoPayload) {

@@ -146,7 +146,7 @@ std::string MergedJsonLine(const MergedEntry& entry) {
     out += ",\"length\":" + std::to_string(length);
     out += ",\"hex\":\"" + HexDigits(bytes, length) + "\"";
     out += ",\"text\":";
-    out += joined && IsValidUtf8(bytes, length) ? JsonString(bytes, length) : "null";
+    out += joined ? TextJson(bytes, length, file.eci) : "null";
     // The count as the file has it: the field, or one more than the index
     // of the segment marked last.
     bzreader::Macro fields = file.fields;
