@@ -353,7 +353,7 @@ std::string HelpText() {
            "checksum or file size field) prints as a failure with BzMacroIncomplete,\n"
            "BzMacroConflict or BzMacroMismatch, and standard error names what is wrong,\n"
            "the missing segments first. Symbols that are no segment, and pictures with\n"
-           "nothing read, print as without --merge.\n"
+           "nothing read, print as without --merge (numbered, as with --max-symbols 0).\n"
            "\n"
            "Painting:\n"
            "  --show OUT.bmp  paint FILE through the library's display into a white\n"
