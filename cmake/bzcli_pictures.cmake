@@ -4,7 +4,7 @@
 # reader says so when it meets such a file. On Windows the Windows Imaging
 # Component reads those formats.
 #
-#   bzcli_use_picture_libraries(TARGET)   links them and sets BZCLI_HAVE_*
+#   bzcli_use_picture_libraries(TARGET)   links them (and iconv) and sets BZCLI_HAVE_*
 #   BZCLI_PICTURE_FORMATS_MISSING         the formats left out, for messages
 # Included by every directory that links them: imported targets are seen
 # only in the directory that found them and below.
@@ -27,6 +27,13 @@ else()
       list(APPEND BZCLI_PICTURE_FORMATS_MISSING ${format})
     endif()
   endforeach()
+  # The payloads' text is converted from the sets their ECI designators
+  # name through iconv: glibc's own, or a libiconv where the C library has
+  # none. On Windows through the Windows API instead.
+  find_package(Iconv REQUIRED)
+  if(TARGET Iconv::Iconv)
+    list(APPEND BZCLI_PICTURE_LIBRARIES Iconv::Iconv)
+  endif()
 endif()
 
 function(bzcli_use_picture_libraries target)
@@ -53,3 +60,10 @@ set(BZCLI_PICTURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_tiff.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_wic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/file_names_win.cpp)
+# The payloads' text as JSON "text" gives it, which the Python module
+# compiles in too, so that both say the same.
+set(BZCLI_TEXT_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/payload_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/charset_iconv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/charset_windows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/utf8.cpp)

@@ -171,6 +171,14 @@ enum class MergeStatus : int32_t {
     SizeMismatch = 4,      /* the joined bytes are not as many as the file size field says */
 };
 
+/* Where one segment of a merged file was read: its index in the file and
+   the symbol's place in the list given to MergeSequence (the first one
+   read, where several held it). */
+struct MergedSegment {
+    int32_t segmentIndex = -1;
+    size_t symbol = 0;
+};
+
 /* One macro file from the symbols given. */
 struct MergedFile {
     MergeStatus status = MergeStatus::MissingSegments;
@@ -178,6 +186,11 @@ struct MergedFile {
     int32_t segmentCount = -1;           /* as the segments say, -1 when none does */
     std::vector<int32_t> missingSegments;  /* ascending; -1 last: more may follow */
     std::vector<uint8_t> payload;        /* Ok: every segment's bytes in index order */
+    /* Ok: the segments' ECI designators in order, each payloadOffset
+       counted in the joined bytes, so that a designator stays in effect
+       into the segments after its own until the next one. */
+    std::vector<Eci> eci;
+    std::vector<MergedSegment> segments;  /* every segment read, ascending index */
     Macro fields;                        /* the optional fields the segments hold */
 };
 
@@ -239,6 +252,75 @@ BZR_API int32_t BZR_CALL BzrRead(const unsigned char *data, int32_t width, int32
 
 /* Releases what BzrRead put into *result and empties it. */
 BZR_API void BZR_CALL BzrFreeResult(BzrResult *result);
+
+/* ---- Macro PDF417 files in C ------------------------------------------ */
+
+/* The control block of a symbol that is one segment of a file. The
+   strings are zero-terminated; those BzrReadMacro fills are the macro's
+   own, released by BzrFreeMacro. */
+typedef struct BzrMacro {
+    int32_t present;       /* 1 when the symbol holds a control block, else 0 */
+    int32_t segmentIndex;  /* from 0; -1 without a block */
+    int32_t lastSegment;   /* 1 on the file's last segment */
+    /* The optional fields: -1, or NULL, where the block holds none. */
+    int32_t segmentCount;
+    int32_t checksum;      /* 0 ... 65535 */
+    int64_t timeStamp;     /* seconds since 1970-01-01 00:00 UTC */
+    int64_t fileSize;      /* bytes of the whole file */
+    char *fileId;          /* the file id codewords as digits in groups of three; NULL without a block */
+    char *fileName;
+    char *sender;
+    char *addressee;
+} BzrMacro;
+
+/* Reads one symbol as BzrRead does (the same arguments, the same *result)
+   and fills *macro with its control block: present 0, the numbers -1 and
+   the strings NULL when it has none or nothing was read. A null result or
+   macro gives BzrInvalidArgument. Release both with BzrFreeResult and
+   BzrFreeMacro. */
+BZR_API int32_t BZR_CALL BzrReadMacro(const unsigned char *data, int32_t width, int32_t height,
+                                      int32_t stride, int32_t effort, double timeBudgetMs,
+                                      BzrResult *result, BzrMacro *macro);
+
+/* Releases the strings of a macro that BzrReadMacro or BzrMergeSequence
+   filled and empties it (present 0, numbers -1, strings NULL). */
+BZR_API void BZR_CALL BzrFreeMacro(BzrMacro *macro);
+
+/* How joining a file ended: the values of bzreader::MergeStatus. */
+enum {
+    BzrMergeOk = 0,
+    BzrMergeMissingSegments = 1,     /* missingSegments names them */
+    BzrMergeConflictingSegments = 2, /* one index read with two payloads, or past the count */
+    BzrMergeChecksumMismatch = 3,
+    BzrMergeSizeMismatch = 4
+};
+
+/* One macro file joined from the symbols given; BzrFreeMergedFiles
+   releases what it holds. */
+typedef struct BzrMergedFile {
+    int32_t status;            /* BzrMergeOk ... BzrMergeSizeMismatch */
+    int32_t segmentCount;      /* as the segments say, -1 when none does */
+    unsigned char *payload;    /* BzrMergeOk: the joined bytes and a zero after them; else NULL */
+    size_t payloadLength;
+    int32_t *missingSegments;  /* ascending; a last -1: more may follow (NULL when none) */
+    size_t missingCount;
+    BzrMacro fields;           /* the file id and the optional fields; segmentIndex -1 */
+} BzrMergedFile;
+
+/* bzreader::MergeSequence for C: symbol i is results[i] (its status and
+   payload) with macros[i] (its control block), as BzrReadMacro gave them
+   or as the caller fills them; results that are not BzrOk and macros not
+   present are passed over. *files receives an array of *fileCount files
+   (NULL and 0 when no symbol was a segment), one per file id in the order
+   of their first segments. Returns BzrOk, BzrInvalidArgument (files or
+   fileCount null, results or macros null with count above 0, a payload
+   NULL with a length above 0, a present macro without a file id) or
+   BzrOutOfMemory (with NULL and 0). */
+BZR_API int32_t BZR_CALL BzrMergeSequence(const BzrResult *results, const BzrMacro *macros, size_t count,
+                                          BzrMergedFile **files, size_t *fileCount);
+
+/* Releases an array that BzrMergeSequence gave, with its count. */
+BZR_API void BZR_CALL BzrFreeMergedFiles(BzrMergedFile *files, size_t fileCount);
 
 #ifdef __cplusplus
 }

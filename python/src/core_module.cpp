@@ -4,8 +4,10 @@
 #include <pybind11/pybind11.h>
 
 #include "decoder_binding.h"
+#include "merge_binding.h"
 #include "picture_binding.h"
 #include "reader_binding.h"
+#include "text_binding.h"
 #include "unlocked_work.h"
 
 PYBIND11_MODULE(_core, module) {
@@ -14,6 +16,8 @@ PYBIND11_MODULE(_core, module) {
     module.attr("__version__") = BZDECODE_VERSION;
     bzpy::AddDecoderFunctions(module);
     bzpy::AddReaderFunctions(module);
+    bzpy::AddMergeFunctions(module);
+    bzpy::AddTextFunctions(module);
     bzpy::AddGateFunctions(module);
     bzpy::AddPictureFunctions(module);
 }

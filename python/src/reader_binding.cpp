@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -28,6 +29,23 @@ SymbolTypes LoadSymbolTypes() {
     return SymbolTypes{symbols.attr("Symbol"), symbols.attr("Eci"), symbols.attr("Macro")};
 }
 
+}  // namespace
+
+py::str MacroText(const std::string& text) {
+    // The control block's text fields hold what text compaction makes,
+    // ASCII, where ISO 8859-1 and UTF-8 agree; as 8859-1 any byte decodes.
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeLatin1(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr));
+}
+
+py::object TextOrNone(const std::string& text) {
+    return text.empty() ? py::object(py::none()) : py::object(MacroText(text));
+}
+
+py::object NumberOrNone(int64_t value) { return value >= 0 ? py::object(py::int_(value)) : py::object(py::none()); }
+
+namespace {
+
 // The engine's result as the package's Symbol: the one conversion between
 // the two, field by field here and nowhere else.
 py::object SymbolOf(const SymbolTypes& types, const bzreader::ReadResult& result) {
@@ -41,9 +59,12 @@ py::object SymbolOf(const SymbolTypes& types, const bzreader::ReadResult& result
     }
     py::object macro = py::none();
     if (result.macro.present) {
-        macro = types.macro("segment_index"_a = result.macro.segmentIndex,
-                            "file_id"_a = py::str(result.macro.fileId),
-                            "last_segment"_a = result.macro.lastSegment);
+        const bzreader::Macro& m = result.macro;
+        macro = types.macro("segment_index"_a = m.segmentIndex, "file_id"_a = MacroText(m.fileId),
+                            "last_segment"_a = m.lastSegment, "segment_count"_a = NumberOrNone(m.segmentCount),
+                            "file_name"_a = TextOrNone(m.fileName), "time_stamp"_a = NumberOrNone(m.timeStamp),
+                            "sender"_a = TextOrNone(m.sender), "addressee"_a = TextOrNone(m.addressee),
+                            "file_size"_a = NumberOrNone(m.fileSize), "checksum"_a = NumberOrNone(m.checksum));
     }
     return types.symbol(
         "payload"_a = py::bytes(reinterpret_cast<const char*>(result.payload.data()), result.payload.size()),

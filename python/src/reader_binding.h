@@ -2,6 +2,9 @@
 #ifndef BZDECODE_PYTHON_READER_BINDING_H
 #define BZDECODE_PYTHON_READER_BINDING_H
 
+#include <cstdint>
+#include <string>
+
 #include <pybind11/pybind11.h>
 
 namespace bzpy {
@@ -18,6 +21,15 @@ namespace bzpy {
 //   default_time_budget_ms(width, height) -> float: the budget read gives a
 //       picture when not told otherwise.
 void AddReaderFunctions(pybind11::module_& module);
+
+// A text field of the macro control block as a str (never fails: the
+// bytes as ISO 8859-1); TextOrNone gives None for an empty one, the
+// block's way of saying it holds none.
+pybind11::str MacroText(const std::string& text);
+pybind11::object TextOrNone(const std::string& text);
+
+// An optional number of the control block: None where it is negative.
+pybind11::object NumberOrNone(int64_t value);
 
 }  // namespace bzpy
 

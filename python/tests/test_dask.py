@@ -33,7 +33,9 @@ def run_script(folder, *options):
     done = subprocess.run(SCRIPT + [str(folder), *options], capture_output=True, text=True,
                           timeout=300)
     assert done.returncode in (0, 1), done.stderr
-    return done.returncode, [json.loads(line) for line in done.stdout.splitlines()]
+    # Lines end at "\n" alone: a payload's text may hold U+0085 or U+2028,
+    # which JSON leaves as they are and str.splitlines would break at.
+    return done.returncode, [json.loads(line) for line in done.stdout.split("\n") if line]
 
 
 def without_process(results):
@@ -59,8 +61,13 @@ def test_one_process_lists_every_file_with_its_outcome(folder, render_set, one_p
     for r in read:
         (symbol,) = r["symbols"]
         assert symbol["rows"] >= 3 and symbol["read_by"] in ("decoder", "engine")
-        if symbol["text"] is not None:
-            assert bytes.fromhex(symbol["hex"]).decode("utf-8") == symbol["text"]
+        # The renders hold no designators: UTF-8 where the bytes are, else
+        # ISO 8859-1.
+        payload = bytes.fromhex(symbol["hex"])
+        try:
+            assert payload.decode("utf-8") == symbol["text"]
+        except UnicodeDecodeError:
+            assert payload.decode("latin-1") == symbol["text"]
 
 
 def test_several_worker_processes_share_the_work_and_agree(folder, one_process):

@@ -25,10 +25,11 @@ def test_read_reports_payload_text_and_symbol(zint_picture, payload):
     assert len(symbols) == 1
     symbol = symbols[0]
     assert symbol.payload == payload
+    # Without a designator: UTF-8 where the bytes are, else ISO 8859-1.
     try:
         assert symbol.text == payload.decode("utf-8")
     except UnicodeDecodeError:
-        assert symbol.text is None
+        assert symbol.text == payload.decode("latin-1")
     assert (symbol.columns, symbol.ec_level) == (4, 3)
     assert symbol.rows >= 3
     assert symbol.path in ("decoder", "engine")
@@ -130,7 +131,9 @@ def test_eci_and_macro_block_come_as_their_types(zint_picture, index, last):
     (symbol,) = bzdecode.read(grey)
     assert symbol.payload == b"segment of a file"
     assert symbol.eci == (bzdecode.Eci(designator=927, value=9, offset=0),)
-    assert symbol.macro == bzdecode.Macro(segment_index=index - 1, file_id="017042", last_segment=last)
+    # libzint writes the segment count, none of the other optional fields.
+    assert symbol.macro == bzdecode.Macro(segment_index=index - 1, file_id="017042", last_segment=last,
+                                          segment_count=3)
     assert type(symbol.eci[0]) is bzdecode.Eci and type(symbol.macro) is bzdecode.Macro
     assert isinstance(symbol.corners, tuple) and all(isinstance(c, tuple) for c in symbol.corners)
 

@@ -22,19 +22,20 @@ void TakeFields(const Macro& from, Macro* into) {
     if (into->checksum < 0) into->checksum = from.checksum;
 }
 
-// The segments of one file, by index, and whether two readings of one
-// index disagree.
+// The segments of one file, by index (each the place of the first symbol
+// read that holds it), and whether two readings of one index disagree.
 struct FileSegments {
     std::string fileId;
-    std::map<int32_t, const std::vector<uint8_t>*> byIndex;
+    std::map<int32_t, size_t> byIndex;
     bool conflicting = false;
     int32_t lastIndex = -1;  // of a segment marked last
     Macro fields;
 };
 
-MergedFile Join(const FileSegments& file) {
+MergedFile Join(const std::vector<ReadResult>& symbols, const FileSegments& file) {
     MergedFile merged;
     merged.fileId = file.fileId;
+    for (const auto& segment : file.byIndex) merged.segments.push_back(MergedSegment{segment.first, segment.second});
     merged.fields = file.fields;
     merged.fields.present = true;
     merged.fields.fileId = file.fileId;
@@ -64,7 +65,15 @@ MergedFile Join(const FileSegments& file) {
         return merged;
     }
     std::vector<uint8_t> joined;
-    for (const auto& segment : file.byIndex) joined.insert(joined.end(), segment.second->begin(), segment.second->end());
+    std::vector<Eci> eci;
+    for (const auto& segment : file.byIndex) {
+        const ReadResult& symbol = symbols[segment.second];
+        for (Eci designator : symbol.eci) {
+            designator.payloadOffset += joined.size();
+            eci.push_back(designator);
+        }
+        joined.insert(joined.end(), symbol.payload.begin(), symbol.payload.end());
+    }
     if (file.fields.checksum >= 0) {
         const uint16_t sum = static_cast<uint16_t>(file.fields.checksum);
         if (MacroChecksum(joined.data(), joined.size(), 0xFFFF) != sum &&
@@ -79,6 +88,7 @@ MergedFile Join(const FileSegments& file) {
     }
     merged.status = MergeStatus::Ok;
     merged.payload = std::move(joined);
+    merged.eci = std::move(eci);
     return merged;
 }
 
@@ -96,7 +106,8 @@ uint16_t MacroChecksum(const uint8_t* bytes, size_t size, uint16_t initial) {
 
 std::vector<MergedFile> MergeSequence(const std::vector<ReadResult>& symbols) {
     std::vector<FileSegments> files;
-    for (const ReadResult& symbol : symbols) {
+    for (size_t place = 0; place < symbols.size(); ++place) {
+        const ReadResult& symbol = symbols[place];
         if (symbol.status != Status::Ok || !symbol.macro.present || symbol.macro.segmentIndex < 0) continue;
         const Macro& macro = symbol.macro;
         auto file = std::find_if(files.begin(), files.end(),
@@ -108,15 +119,15 @@ std::vector<MergedFile> MergeSequence(const std::vector<ReadResult>& symbols) {
         }
         const auto known = file->byIndex.find(macro.segmentIndex);
         if (known == file->byIndex.end())
-            file->byIndex[macro.segmentIndex] = &symbol.payload;
-        else if (*known->second != symbol.payload)
+            file->byIndex[macro.segmentIndex] = place;
+        else if (symbols[known->second].payload != symbol.payload)
             file->conflicting = true;
         if (macro.lastSegment) file->lastIndex = std::max(file->lastIndex, macro.segmentIndex);
         TakeFields(macro, &file->fields);
     }
     std::vector<MergedFile> merged;
     merged.reserve(files.size());
-    for (const FileSegments& file : files) merged.push_back(Join(file));
+    for (const FileSegments& file : files) merged.push_back(Join(symbols, file));
     return merged;
 }
 

@@ -11,6 +11,7 @@
 
 #include "bzreader.h"
 #include "reader/budget.h"
+#include "reader/c_read.h"
 #include "reader/engine.h"
 
 namespace bzreader {
@@ -78,13 +79,8 @@ ReadResult Read(const GreyView& picture, const ReadOptions& options) {
     return Failure(status);
 }
 
-}  // namespace bzreader
-
-extern "C" {
-
-BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32_t height,
-                                 int32_t stride, int32_t effort, double timeBudgetMs,
-                                 BzrResult* result) {
+int32_t ReadForC(const unsigned char* data, int32_t width, int32_t height, int32_t stride, int32_t effort,
+                 double timeBudgetMs, BzrResult* result, ReadResult* engineResult) {
     if (result == nullptr) return BzrInvalidArgument;
     std::memset(result, 0, sizeof *result);
     result->macroSegmentIndex = -1;
@@ -105,7 +101,8 @@ BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32
                      : effort == 1 ? bzreader::Effort::Normal
                                    : bzreader::Effort::Thorough;
     options.timeBudgetMs = timeBudgetMs;
-    const bzreader::ReadResult read = bzreader::Read(picture, options);
+    *engineResult = bzreader::Read(picture, options);
+    const bzreader::ReadResult& read = *engineResult;
     // The C codes follow the C++ status values one for one.
     result->status = static_cast<int32_t>(read.status);
     if (read.status != bzreader::Status::Ok) return result->status;
@@ -132,6 +129,17 @@ BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32
     result->macroSegmentIndex = read.macro.present ? read.macro.segmentIndex : -1;
     result->macroLastSegment = read.macro.lastSegment ? 1 : 0;
     return result->status;
+}
+
+}  // namespace bzreader
+
+extern "C" {
+
+BZR_API int32_t BZR_CALL BzrRead(const unsigned char* data, int32_t width, int32_t height,
+                                 int32_t stride, int32_t effort, double timeBudgetMs,
+                                 BzrResult* result) {
+    bzreader::ReadResult read;
+    return bzreader::ReadForC(data, width, height, stride, effort, timeBudgetMs, result, &read);
 }
 
 BZR_API void BZR_CALL BzrFreeResult(BzrResult* result) {

@@ -118,6 +118,43 @@ TEST(MergeSequence, KeepsFilesApartByTheirIds) {
     EXPECT_EQ(Text(files[1].payload), "A0A1");
 }
 
+// Each segment's designators move by the bytes of the segments before it;
+// every segment read is named with the place of its first symbol.
+TEST(MergeSequence, GivesTheDesignatorsInTheJoinedBytesAndWhereEachSegmentWasRead) {
+    ReadResult first = Segment("5", 0, "abc"), second = Segment("5", 1, "defg"), third = Segment("5", 2, "h", true);
+    first.eci = {bzreader::Eci{927, 9, 0}};
+    second.eci = {bzreader::Eci{927, 26, 2}};
+    third.eci = {bzreader::Eci{927, 3, 0}, bzreader::Eci{926, 811800, 1}};
+    const std::vector<MergedFile> files = MergeSequence({Segment("6", 0, "x"), third, first, second, first});
+    ASSERT_EQ(files.size(), 2u);
+    const MergedFile& file = files[1];
+    ASSERT_EQ(file.status, MergeStatus::Ok);
+    EXPECT_EQ(Text(file.payload), "abcdefgh");
+    ASSERT_EQ(file.eci.size(), 4u);
+    const size_t offsets[] = {0, 5, 7, 8};
+    const uint32_t values[] = {9, 26, 3, 811800};
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(file.eci[k].payloadOffset, offsets[k]) << k;
+        EXPECT_EQ(file.eci[k].value, values[k]) << k;
+    }
+    ASSERT_EQ(file.segments.size(), 3u);
+    const size_t places[] = {2, 3, 1};
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(file.segments[k].segmentIndex, static_cast<int32_t>(k));
+        EXPECT_EQ(file.segments[k].symbol, places[k]) << k;
+    }
+    // An incomplete file names the segments it has and carries no designators.
+    const std::vector<MergedFile> part = MergeSequence({third, first});
+    ASSERT_EQ(part.size(), 1u);
+    EXPECT_EQ(part[0].status, MergeStatus::MissingSegments);
+    EXPECT_TRUE(part[0].eci.empty());
+    ASSERT_EQ(part[0].segments.size(), 2u);
+    EXPECT_EQ(part[0].segments[0].segmentIndex, 0);
+    EXPECT_EQ(part[0].segments[0].symbol, 1u);
+    EXPECT_EQ(part[0].segments[1].segmentIndex, 2);
+    EXPECT_EQ(part[0].segments[1].symbol, 0u);
+}
+
 // libzint writes the segments of one file (its own control blocks, with
 // the segment count); the engine reads each picture and the segments join
 // to the file again, in whatever order the pictures come.

@@ -26,6 +26,7 @@
 #include "picture_writers.h"
 #include "reader_symbols.h"
 #include "reader_test_files.h"
+#include "support/macro_symbol.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
@@ -370,9 +371,20 @@ TEST_F(ReaderCli, SeveralFilesInHexAndJson) {
     for (size_t i = 0; i < samples.size(); ++i) {
         const Sample& s = samples[i];
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(s.expected.data());
-        const std::string text = bzcli::IsValidUtf8(bytes, s.expected.size())
-                                     ? bzcli::JsonString(s.expected)
-                                     : std::string("null");
+        // The samples hold no designators: UTF-8 as it is, other bytes as
+        // ISO 8859-1.
+        std::string latin1;
+        for (const char c : s.expected) {
+            const unsigned char b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                latin1.push_back(c);
+            } else {
+                latin1.push_back(static_cast<char>(0xC0 | b >> 6));
+                latin1.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+            }
+        }
+        const std::string text =
+            bzcli::JsonString(bzcli::IsValidUtf8(bytes, s.expected.size()) ? s.expected : latin1);
         const std::string head = "{\"file\":" + bzcli::JsonString(s.path) +
                                  ",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\",\"length\":" +
                                  std::to_string(s.expected.size()) + ",\"hex\":\"" + Hex(s.expected) +
@@ -387,9 +399,11 @@ TEST_F(ReaderCli, TextSampleIsShownAsJsonText) {
     const ProgramRun run = RunReader(dir, {"--json", SamplesDir() + "/text.bmp"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "\"text\":\"Hello, PDF417! Read at 3 px a module.\"")) << run.out;
+    // Bytes that are not UTF-8, and no designator: ISO 8859-1, as readers
+    // of the symbology take them.
     const ProgramRun bytes = RunReader(dir, {"--json", SamplesDir() + "/bytes.bmp"});
     EXPECT_EQ(bytes.exitStatus, 0) << bytes.err;
-    EXPECT_TRUE(Contains(bytes.out, "\"text\":null")) << bytes.out;
+    EXPECT_TRUE(Contains(bytes.out, "\"text\":\"\\u0000\xC3\xBF\\u0001\xC3\xBE\x7F\xC2\x80" "BZ")) << bytes.out;
     EXPECT_TRUE(Contains(bytes.out, "\"hex\":\"00ff01fe7f80425a0000c328ffff0a0d1b9fa0e282ac\""))
         << bytes.out;
 }
@@ -734,6 +748,114 @@ TEST_F(ReaderCli, EntriesAreTheEnginesSymbolsInItsOrder) {
         return;
     }
     FAIL() << "no scene of the several-symbols category gave two symbols";
+}
+
+// One segment of a Macro PDF417 file as libzint writes it (index from 0
+// here; libzint counts from 1), drawn as SymbolPicture draws.
+bztest::GreyPicture SegmentPicture(const std::string& payload, int index, int count, const std::string& id) {
+    bztest::SymbolRequest request;
+    request.payload = payload;
+    request.dataColumns = 3;
+    request.ecLevel = 3;
+    request.appendIndex = index + 1;
+    request.appendCount = count;
+    request.appendId = id;
+    bztest::ZintSymbol symbol;
+    std::string error;
+    EXPECT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+    bztest::RenderOptions options;
+    options.moduleWidth = 3;
+    options.rowHeight = 10;
+    options.quietZone = 3;
+    return bztest::RenderSymbol(symbol, options);
+}
+
+// Two files: one that libzint wrote in three segments over three pictures
+// (one beside a symbol that is no segment), one of two segments with a
+// file name and a checksum. --merge prints the other symbol as ever, then
+// each file joined, in the order their first segments come; a file that
+// lacks a segment or fails its checksum is a failure that names why.
+TEST_F(ReaderCli, MergeJoinsTheMacroFilesOfThePictures) {
+    const std::string partsA[3] = {"The first third, ", "the second third, ", "and the end."};
+    const std::string fileA = partsA[0] + partsA[1] + partsA[2];
+    const std::string plain = "no segment";
+    const std::string a = dir.File("a.png"), b = dir.File("b.png"), c = dir.File("c.png");
+    ASSERT_TRUE(readertest::WriteBytes(a, readertest::EncodePng(SamplesOf(SegmentPicture(partsA[0], 0, 3, "017042"), 1))));
+    ASSERT_TRUE(readertest::WriteBytes(
+        b, readertest::EncodePng(SamplesOf(
+               SideBySide({SegmentPicture(partsA[2], 2, 3, "017042"), SymbolPicture(plain, 3)}, 30), 1))));
+    ASSERT_TRUE(readertest::WriteBytes(c, readertest::EncodePng(SamplesOf(SegmentPicture(partsA[1], 1, 3, "017042"), 1))));
+    const std::string partsB[2] = {"second file, ", "two segments"};
+    const std::string fileB = partsB[0] + partsB[1];
+    const std::string d = dir.File("d.pgm"), e = dir.File("e.pgm"), wrong = dir.File("wrong.pgm");
+    bztest::MacroSegmentRequest segment;
+    segment.fileId = {123};
+    segment.segmentCount = 2;
+    segment.bytes = partsB[0];
+    const auto writeSegment = [](const std::string& path, const bztest::MacroSegmentRequest& request) {
+        const bztest::GreyPicture picture = bztest::MacroSegmentPicture(request);
+        return readertest::WriteBytes(path, readertest::EncodePgm(picture.width, picture.height, picture.pixels));
+    };
+    ASSERT_TRUE(writeSegment(d, segment));
+    segment.bytes = partsB[1];
+    segment.segmentIndex = 1;
+    segment.last = true;
+    segment.fileName = "NOTE";
+    segment.checksum = bzreader::MacroChecksum(reinterpret_cast<const uint8_t*>(fileB.data()), fileB.size());
+    ASSERT_TRUE(writeSegment(e, segment));
+    segment.checksum ^= 0x0101;
+    ASSERT_TRUE(writeSegment(wrong, segment));
+
+    ProgramRun run = RunReader(dir, {"--merge", "--hex", c, d, a, b, e});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0].rfind(b + ":", 0), 0u) << lines[0];
+    EXPECT_EQ(PayloadOfHexLine(lines[0]), plain);
+    EXPECT_EQ(lines[1], "macro:017042: 1 BzOk " + Hex(fileA));
+    EXPECT_EQ(lines[2], "macro:123: 1 BzOk " + Hex(fileB));
+
+    run = RunReader(dir, {"--merge", a, b, c});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, plain + "\n" + fileA + "\n");
+
+    run = RunReader(dir, {"--merge", "--json", e, d});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines[0].rfind("{\"macroFile\":\"123\",\"result\":1,\"name\":\"BzOk\",\"message\":\"joined\",\"length\":" +
+                                 std::to_string(fileB.size()) + ",\"hex\":\"" + Hex(fileB) + "\",\"text\":\"" + fileB +
+                                 "\",\"segmentCount\":2,\"fileName\":\"NOTE\",",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_TRUE(Contains(lines[0], ",\"checksum\":" + std::to_string(segment.checksum ^ 0x0101) + ",")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "\"segments\":[{\"segmentIndex\":0,\"file\":" + bzcli::JsonString(d) +
+                                       ",\"symbol\":0},{\"segmentIndex\":1,\"file\":" + bzcli::JsonString(e) +
+                                       ",\"symbol\":0}]}"))
+        << lines[0];
+
+    // Without c.png, the first file misses its segment 1; the second file
+    // fails its checksum. Each is one entry, explained on stderr.
+    run = RunReader(dir, {"--merge", "--hex", a, b, d, wrong});
+    EXPECT_EQ(run.exitStatus, 1);
+    lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[1], "macro:017042: 1025 BzMacroIncomplete");
+    EXPECT_EQ(lines[2], "macro:123: 1027 BzMacroMismatch");
+    EXPECT_TRUE(Contains(run.err, "bzdecode: macro file 017042: the macro file is incomplete (BzMacroIncomplete, "
+                                  "1025): segment 1 of 3 was not read - add the pictures"))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err, "macro file 123: the joined macro file does not match its checksum or size field"))
+        << run.err;
+    run = RunReader(dir, {"--merge", "--json", a, b});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(Contains(run.out, "\"missingSegments\":[1],")) << run.out;
+
+    // Without --merge the segments are symbols like any other.
+    run = RunReader(dir, {"--hex", a});
+    EXPECT_EQ(run.out, a + ": 1 BzOk " + Hex(partsA[0]) + "\n");
 }
 
 }  // namespace

@@ -131,6 +131,9 @@ TEST(ReaderOptions, UsageErrors) {
         {{"--max-symbols", "2", "--decoder-only", "a.bmp"}, "--decoder-only reads one symbol"},
         {{"--decoder-only", "--max-symbols=1", "a.bmp"}, "--decoder-only reads one symbol"},
         {{"--show", "o.bmp", "--max-symbols=0", "a.bmp"}, "--show reads nothing"},
+        {{"--merge", "--decoder-only", "a.bmp"}, "--decoder-only reports none"},
+        {{"--show", "o.bmp", "--merge", "a.bmp"}, "--merge is for reading"},
+        {{"--merge"}, "no FILE given"},
     };
     for (const auto& c : cases) {
         const Parsed p = Parse(c.args);
@@ -202,14 +205,37 @@ TEST(ReaderOptions, MaxSymbolsInBothSpellings) {
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(p.options.maxSymbols, c.maxSymbols);
         EXPECT_EQ(p.options.files, (Files{"a"}));
+        EXPECT_FALSE(p.options.merge);
     }
+}
+
+// --merge reads every symbol of a picture unless told a count.
+TEST(ReaderOptions, MergeReadsEverySymbolUnlessToldACount) {
+    const struct {
+        std::vector<std::string> args;
+        int32_t maxSymbols;
+    } cases[] = {
+        {{"--merge", "a"}, 0},
+        {{"a", "--merge"}, 0},
+        {{"--merge", "--max-symbols", "1", "a"}, 1},
+        {{"--max-symbols=4", "--merge", "a"}, 4},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_TRUE(p.options.merge);
+        EXPECT_EQ(p.options.maxSymbols, c.maxSymbols);
+        EXPECT_EQ(p.options.files, (Files{"a"}));
+    }
+    EXPECT_EQ(Parse({"--", "--merge"}).options.files, (Files{"--merge"}));
 }
 
 TEST(ReaderOptions, HelpTextNamesEveryOption) {
     const std::string help = bzcli::HelpText();
     for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version", "--recursive",
-                               "--jobs", "--quiet", "--time-budget", "--max-symbols", "@LIST", "BzErrImageSize",
-                               "BzTimedOut"})
+                               "--jobs", "--quiet", "--time-budget", "--max-symbols", "--merge", "@LIST",
+                               "BzErrImageSize", "BzTimedOut", "BzMacroIncomplete", "BzMacroConflict",
+                               "BzMacroMismatch"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(help.find("JSON Lines"), std::string::npos);
     EXPECT_NE(help.find("Exit status"), std::string::npos);

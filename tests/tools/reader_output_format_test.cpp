@@ -149,12 +149,47 @@ TEST(ReaderJsonLine, EngineFieldsFollowTheTiming) {
               "\"path\":\"engine\",\"corners\":[[1.00,2.00],[30.50,2.25],[30.00,20.00],[1.25,19.00]],"
               "\"rows\":3,\"dataColumns\":2,\"ecLevel\":1,"
               "\"eci\":[{\"designator\":927,\"value\":26,\"offset\":1}],"
-              "\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true}}");
+              "\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true,\"segmentCount\":null,"
+              "\"fileName\":null,\"timeStamp\":null,\"sender\":null,\"addressee\":null,\"fileSize\":null,"
+              "\"checksum\":null}}");
+    // Every optional field of the block, after the three that every block has.
+    bzreader::Macro& macro = outcome.symbols[0].macro;
+    macro.segmentCount = 3;
+    macro.fileName = "A \"B\".TXT";
+    macro.timeStamp = 1700000000;
+    macro.sender = "ME";
+    macro.addressee = "YOU";
+    macro.fileSize = 4000000000LL;
+    macro.checksum = 0;
+    const std::string line = bzcli::JsonLine(outcome);
+    EXPECT_NE(line.find("\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true,"
+                        "\"segmentCount\":3,\"fileName\":\"A \\\"B\\\".TXT\",\"timeStamp\":1700000000,"
+                        "\"sender\":\"ME\",\"addressee\":\"YOU\",\"fileSize\":4000000000,\"checksum\":0}}"),
+              std::string::npos)
+        << line;
     outcome.result = BzNotDecoded;  // nothing located is reported for a failure
     EXPECT_EQ(bzcli::JsonLine(outcome).find("\"path\""), std::string::npos);
 }
 
-TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
+// An engine symbol's text comes from the sets its designators name; where
+// they name none, "text" is null and "hex" still has the bytes.
+TEST(ReaderJsonLine, TextFollowsTheDesignators) {
+    bzcli::FileOutcome outcome;
+    outcome.file = "greek.png";
+    outcome.result = BzOk;
+    outcome.symbols.push_back(EngineSymbol("\xC1\xE8\xDE\xED\xE1"));
+    outcome.symbols[0].eci.push_back(bzreader::Eci{927, 9, 0});
+    std::string line = bzcli::JsonLine(outcome);
+    EXPECT_NE(line.find(",\"hex\":\"c1e8deede1\",\"text\":\"\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1\","),
+              std::string::npos)
+        << line;
+    outcome.symbols[0].eci[0].value = 899;
+    line = bzcli::JsonLine(outcome);
+    EXPECT_NE(line.find(",\"hex\":\"c1e8deede1\",\"text\":null,"), std::string::npos) << line;
+}
+
+// Without a designator, bytes that are not UTF-8 are ISO 8859-1 text.
+TEST(ReaderJsonLine, PayloadThatIsNotUtf8IsLatin1Text) {
     const std::string payload("\x00\xFF", 2);
     bzcli::FileOutcome outcome;
     outcome.file = "bytes.bmp";
@@ -164,7 +199,7 @@ TEST(ReaderJsonLine, PayloadThatIsNotUtf8HasNullText) {
     outcome.milliseconds = 0.0;
     EXPECT_EQ(bzcli::JsonLine(outcome),
               "{\"file\":\"bytes.bmp\",\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
-              "\"length\":2,\"hex\":\"00ff\",\"text\":null,\"milliseconds\":0.000}");
+              "\"length\":2,\"hex\":\"00ff\",\"text\":\"\\u0000\xC3\xBF\",\"milliseconds\":0.000}");
 }
 
 TEST(ReaderJsonLine, FailureCarriesCodeNameMessageAndNoPayload) {

@@ -1,6 +1,7 @@
 // bzdecode: prints the payload of the PDF417 symbol (with --max-symbols,
-// of the symbols) in each picture given, or paints one picture through the
-// library's display (--show).
+// of the symbols) in each picture given, with --merge the macro files their
+// segments join to, or paints one picture through the library's display
+// (--show).
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "decode_input.h"
 #include "file_names.h"
 #include "input_list.h"
+#include "merge_output.h"
 #include "options.h"
 #include "output_format.h"
 #include "picture_input.h"
@@ -64,10 +66,15 @@ void ReportFailure(const bzcli::FileOutcome& outcome) {
 }
 
 // Every entry of the outcome: one per symbol read, else one. numbered:
-// each names its symbol's index in its picture.
-void PrintOutcome(bzcli::OutputMode mode, bool numbered, const bzcli::FileOutcome& outcome) {
+// each names its symbol's index in its picture. skipSegments (--merge):
+// the macro segments are left to their files' entries, and a picture that
+// holds only segments prints nothing of its own.
+void PrintOutcome(bzcli::OutputMode mode, bool numbered, bool skipSegments, const bzcli::FileOutcome& outcome) {
     const size_t entries = bzcli::EntryCount(outcome);
     for (size_t k = 0; k < entries; ++k) {
+        if (skipSegments && outcome.result == BzOk && k < outcome.symbols.size() &&
+            bzcli::IsMacroSegment(outcome.symbols[k]))
+            continue;
         switch (mode) {
             case bzcli::OutputMode::Raw: {
                 const std::string record = bzcli::RawRecord(outcome, k);
@@ -82,6 +89,33 @@ void PrintOutcome(bzcli::OutputMode mode, bool numbered, const bzcli::FileOutcom
                 break;
         }
     }
+}
+
+// One entry per macro file that the segments join to; false when any
+// could not be joined (each such is explained on stderr).
+bool PrintMergedFiles(bzcli::OutputMode mode, const bzcli::MacroSegments& segments) {
+    bool allJoined = true;
+    for (const bzcli::MergedEntry& entry : bzcli::MergeSegments(segments)) {
+        if (entry.result != BzOk) {
+            std::fprintf(stderr, "bzdecode: %s\n", bzcli::MergedErrorLine(entry).c_str());
+            allJoined = false;
+        }
+        switch (mode) {
+            case bzcli::OutputMode::Raw: {
+                const std::string record = bzcli::MergedRawRecord(entry);
+                std::fwrite(record.data(), 1, record.size(), stdout);
+                break;
+            }
+            case bzcli::OutputMode::Hex:
+                std::printf("%s\n", bzcli::MergedHexLine(entry).c_str());
+                break;
+            case bzcli::OutputMode::Json:
+                std::printf("%s\n", bzcli::MergedJsonLine(entry).c_str());
+                break;
+        }
+    }
+    std::fflush(stdout);
+    return allJoined;
 }
 
 int DecodeAll(const bzcli::ReaderOptions& options) {
@@ -101,6 +135,7 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
     progress.shown = inputs.size() > 1 && !options.quiet && StderrIsTerminal();
     std::mutex decoderLock;
     int status = kExitAllDecoded;
+    bzcli::MacroSegments segments;  // --merge: every picture's, in input order
     bzcli::RunInOrder(
         inputs.size(), options.jobs,
         [&](size_t i) {
@@ -114,11 +149,13 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
                 if (outcome.result != bzcli::kTimedOut) status = kExitSomeFailed;
                 else if (status == kExitAllDecoded) status = kExitTimedOut;
             }
-            PrintOutcome(options.mode, options.maxSymbols != 1, outcome);
+            if (options.merge && outcome.result == BzOk) segments.Add(outcome.file, outcome.symbols);
+            PrintOutcome(options.mode, options.maxSymbols != 1, options.merge, outcome);
             std::fflush(stdout);
             progress.Show(i + 1);
         });
     progress.Clear();
+    if (options.merge && !PrintMergedFiles(options.mode, segments)) status = kExitSomeFailed;
     return status;
 }
 

@@ -109,6 +109,8 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
             hex = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--merge") {
+            options->merge = true;
         } else if (arg == "--decoder-only") {
             options->decoderOnly = true;
         } else if (arg == "-r" || arg == "--recursive") {
@@ -197,6 +199,12 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
                                : "--max-symbols is the reader engine's; --decoder-only reads one symbol";
         return false;
     }
+    if (options->merge && (options->decoderOnly || options->show)) {
+        *error = options->show ? "--merge is for reading; --show reads nothing"
+                               : "--merge joins the reader engine's macro segments; --decoder-only reports none";
+        return false;
+    }
+    if (options->merge && !countGiven) options->maxSymbols = 0;
     if (scaleGiven && !options->show) {
         *error = "--scale is used only with --show";
         return false;
@@ -292,6 +300,9 @@ std::string HelpText() {
            "                read up to N symbols in each picture (0: every one; by\n"
            "                default 1) with the reader engine, each an entry of its\n"
            "                own, in the engine's order\n"
+           "  --merge       join the Macro PDF417 segments of all the FILEs into their\n"
+           "                files (by file id; every symbol of a picture is read\n"
+           "                unless --max-symbols is given): see \"Macro files\" below\n"
            "\n"
            "Output:\n"
            "  (default)     the payload's bytes exactly as decoded, then a line feed; a\n"
@@ -304,11 +315,18 @@ std::string HelpText() {
            "                \"file\", \"result\" (the result code), \"name\"\n"
            "                (e.g. \"BzOk\", \"BzNotDecoded\", \"BzErrFileOpen\"), \"message\",\n"
            "                \"length\", \"hex\" (the payload as lowercase hex), \"text\"\n"
-           "                (the payload as a string when it is valid UTF-8, else null)\n"
+           "                (the payload as UTF-8: converted from the character sets\n"
+           "                its ECI designators name; without one, as it is where it\n"
+           "                is UTF-8, else as ISO 8859-1; null where the set gives no\n"
+           "                text, as for binary data or bytes not valid in their set)\n"
            "                and \"milliseconds\" (decode time, null when no decode ran);\n"
            "                when the engine read the symbol also \"path\" (\"decoder\" or\n"
            "                \"engine\"), \"corners\" ([x, y] from top-left, clockwise),\n"
-           "                \"rows\", \"dataColumns\", \"ecLevel\", \"eci\" and \"macro\".\n"
+           "                \"rows\", \"dataColumns\", \"ecLevel\", \"eci\" and \"macro\" (null,\n"
+           "                or the control block: \"segmentIndex\", \"fileId\",\n"
+           "                \"lastSegment\", then \"segmentCount\", \"fileName\",\n"
+           "                \"timeStamp\", \"sender\", \"addressee\", \"fileSize\" and\n"
+           "                \"checksum\", each null where the block holds none).\n"
            "                Bytes of a file name that are not UTF-8 appear as \\u00XX.\n"
            "\n"
            "Every mode has one entry per input (below: with --max-symbols, per\n"
@@ -323,6 +341,19 @@ std::string HelpText() {
            "a failure). The default output cannot hold the index: tell the symbols\n"
            "apart with --hex or --json. \"milliseconds\" is the picture's decode\n"
            "time, the same in each of its entries.\n"
+           "\n"
+           "Macro files (--merge): the segments read from all the pictures join into\n"
+           "their files, each printed as one more entry after the pictures' entries, in\n"
+           "the order of the files' first segments: the joined bytes (default),\n"
+           "\"macro:ID: CODE NAME HEX\" (--hex), or a JSON object with \"macroFile\" (the\n"
+           "file id), \"result\", \"name\", \"message\", \"length\", \"hex\", \"text\", the control\n"
+           "block's optional fields (\"segmentCount\" null when no segment gives the\n"
+           "count), \"missingSegments\", \"eci\" and \"segments\" (where each was read). A\n"
+           "file that cannot be joined (segments missing, in conflict, or failing the\n"
+           "checksum or file size field) prints as a failure with BzMacroIncomplete,\n"
+           "BzMacroConflict or BzMacroMismatch, and standard error names what is wrong,\n"
+           "the missing segments first. Symbols that are no segment, and pictures with\n"
+           "nothing read, print as without --merge (numbered, as with --max-symbols 0).\n"
            "\n"
            "Painting:\n"
            "  --show OUT.bmp  paint FILE through the library's display into a white\n"
@@ -339,9 +370,10 @@ std::string HelpText() {
            "Result codes (the JSON \"result\" and \"name\", and on standard error):\n" +
            ResultCodeList() +
            "\n"
-           "Exit status: 0 when every FILE was decoded (or painted); 3 when every one\n"
-           "that was not ran out of its time budget (BzTimedOut); 1 when any other\n"
-           "was not; 2 for a usage error.\n";
+           "Exit status: 0 when every FILE was decoded (or painted) and, with --merge,\n"
+           "every macro file joined; 3 when every one that was not ran out of its\n"
+           "time budget (BzTimedOut); 1 when any other was not, or a macro file was\n"
+           "not joined; 2 for a usage error.\n";
 }
 
 }  // namespace bzcli

@@ -30,6 +30,10 @@ struct ReaderOptions {
     // --max-symbols N: the engine's symbols per picture, 0 for every one;
     // other than 1, each entry names its symbol's index in its picture.
     int32_t maxSymbols = 1;
+    // --merge: the macro segments of all pictures joined into their files,
+    // one entry per file after the pictures' other entries; reads every
+    // symbol of a picture unless --max-symbols says otherwise.
+    bool merge = false;
     std::vector<std::string> files;
 };
 

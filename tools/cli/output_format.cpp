@@ -3,38 +3,13 @@
 #include <cstdio>
 
 #include "bzdecode.h"
+#include "payload_text.h"
 #include "result_codes.h"
+#include "utf8.h"
 
 namespace bzcli {
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at bytes[i], or 0 when none
-// starts there.
-size_t Utf8SequenceLength(const unsigned char* bytes, size_t length, size_t i) {
-    const unsigned char lead = bytes[i];
-    if (lead < 0x80) return 1;
-    size_t need;
-    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        need = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        need = 3;
-        if (lead == 0xE0) low = 0xA0;   // overlong below U+0800
-        if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        need = 4;
-        if (lead == 0xF0) low = 0x90;   // overlong below U+10000
-        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    } else {
-        return 0;  // continuation byte, C0, C1 or F5 ... FF
-    }
-    if (length - i < need) return 0;
-    if (bytes[i + 1] < low || bytes[i + 1] > high) return 0;
-    for (size_t k = 2; k < need; ++k)
-        if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return 0;
-    return need;
-}
 
 void AppendUnicodeEscape(std::string* out, unsigned value) {
     char buffer[8];
@@ -59,15 +34,6 @@ std::string HexDigits(const unsigned char* bytes, size_t length) {
         out.push_back(kDigits[bytes[i] & 0x0F]);
     }
     return out;
-}
-
-bool IsValidUtf8(const unsigned char* bytes, size_t length) {
-    for (size_t i = 0; i < length;) {
-        const size_t n = Utf8SequenceLength(bytes, length, i);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
 }
 
 std::string JsonString(const unsigned char* bytes, size_t length) {
@@ -107,6 +73,11 @@ std::string JsonString(const std::string& text) {
     return JsonString(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
+std::string TextJson(const unsigned char* bytes, size_t length, const std::vector<bzreader::Eci>& eci) {
+    std::string text;
+    return PayloadText(bytes, length, eci, &text) ? JsonString(text) : "null";
+}
+
 namespace {
 
 std::string Number(double v) {
@@ -114,6 +85,9 @@ std::string Number(double v) {
     std::snprintf(text, sizeof text, "%.2f", v);
     return text;
 }
+
+// The decoder's bytes come with no designators.
+const std::vector<bzreader::Eci> kNoEci;
 
 // What one entry prints: its bytes, and the engine's result they belong
 // to (null for the decoder's bytes and for a failure, which print no
@@ -140,6 +114,32 @@ Entry EntryOf(const FileOutcome& outcome, size_t entry) {
     return view;
 }
 
+std::string NumberOrNull(int64_t value) { return value >= 0 ? std::to_string(value) : "null"; }
+
+std::string StringOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+
+}  // namespace
+
+std::string MacroFieldsJson(const bzreader::Macro& macro) {
+    return ",\"segmentCount\":" + NumberOrNull(macro.segmentCount) + ",\"fileName\":" + StringOrNull(macro.fileName) +
+           ",\"timeStamp\":" + NumberOrNull(macro.timeStamp) + ",\"sender\":" + StringOrNull(macro.sender) +
+           ",\"addressee\":" + StringOrNull(macro.addressee) + ",\"fileSize\":" + NumberOrNull(macro.fileSize) +
+           ",\"checksum\":" + NumberOrNull(macro.checksum);
+}
+
+std::string EciJson(const std::vector<bzreader::Eci>& eci) {
+    std::string out = "[";
+    for (size_t k = 0; k < eci.size(); ++k) {
+        if (k > 0) out += ",";
+        out += "{\"designator\":" + std::to_string(eci[k].designator) +
+               ",\"value\":" + std::to_string(eci[k].value) +
+               ",\"offset\":" + std::to_string(eci[k].payloadOffset) + "}";
+    }
+    return out + "]";
+}
+
+namespace {
+
 // The engine's fields, each after a comma.
 std::string LocationFields(const bzreader::ReadResult& symbol) {
     std::string out = ",\"path\":";
@@ -152,20 +152,15 @@ std::string LocationFields(const bzreader::ReadResult& symbol) {
     out += "],\"rows\":" + std::to_string(symbol.rows);
     out += ",\"dataColumns\":" + std::to_string(symbol.dataColumns);
     out += ",\"ecLevel\":" + std::to_string(symbol.ecLevel);
-    out += ",\"eci\":[";
-    for (size_t k = 0; k < symbol.eci.size(); ++k) {
-        if (k > 0) out += ",";
-        out += "{\"designator\":" + std::to_string(symbol.eci[k].designator) +
-               ",\"value\":" + std::to_string(symbol.eci[k].value) +
-               ",\"offset\":" + std::to_string(symbol.eci[k].payloadOffset) + "}";
-    }
-    out += "],\"macro\":";
+    out += ",\"eci\":" + EciJson(symbol.eci);
+    out += ",\"macro\":";
     if (!symbol.macro.present) {
         out += "null";
     } else {
         out += "{\"segmentIndex\":" + std::to_string(symbol.macro.segmentIndex) +
                ",\"fileId\":" + JsonString(symbol.macro.fileId) +
-               ",\"lastSegment\":" + (symbol.macro.lastSegment ? "true" : "false") + "}";
+               ",\"lastSegment\":" + (symbol.macro.lastSegment ? "true" : "false") +
+               MacroFieldsJson(symbol.macro) + "}";
     }
     return out;
 }
@@ -193,7 +188,7 @@ std::string JsonLine(const FileOutcome& outcome, size_t entry, bool numbered) {
     out += ",\"length\":" + std::to_string(view.length);
     out += ",\"hex\":\"" + HexDigits(view.bytes, view.length) + "\"";
     out += ",\"text\":";
-    out += decoded && IsValidUtf8(view.bytes, view.length) ? JsonString(view.bytes, view.length) : "null";
+    out += decoded ? TextJson(view.bytes, view.length, view.symbol != nullptr ? view.symbol->eci : kNoEci) : "null";
     out += ",\"milliseconds\":";
     out += outcome.decodeRan ? FormatMilliseconds(outcome.milliseconds) : "null";
     if (view.symbol != nullptr) out += LocationFields(*view.symbol);

@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "bzreader.h"
+#include "utf8.h"  // IsValidUtf8, which the formatters use
 
 namespace bzcli {
 
 // Lowercase hex digits, two per byte, nothing between them.
 std::string HexDigits(const unsigned char* bytes, size_t length);
-
-// True when bytes[0 ... length) is well-formed UTF-8: no overlong forms,
-// no surrogates (U+D800 ... U+DFFF), nothing above U+10FFFF, no cut-off
-// sequence. A zero byte is U+0000 and therefore valid.
-bool IsValidUtf8(const unsigned char* bytes, size_t length);
 
 // The bytes as a JSON string literal, quotes included. ", \ and the
 // control characters below 0x20 are escaped; well-formed UTF-8 sequences
@@ -26,6 +22,18 @@ bool IsValidUtf8(const unsigned char* bytes, size_t length);
 // of its value, so that the result is always valid JSON.
 std::string JsonString(const unsigned char* bytes, size_t length);
 std::string JsonString(const std::string& text);
+
+// The optional fields of a macro control block as JSON members, each
+// after a comma: "segmentCount", "fileName", "timeStamp", "sender",
+// "addressee", "fileSize" and "checksum", null where the block has none.
+std::string MacroFieldsJson(const bzreader::Macro& macro);
+
+// ECI designators as a JSON array of {"designator", "value", "offset"}.
+std::string EciJson(const std::vector<bzreader::Eci>& eci);
+
+// The payload's text (see PayloadText) as a JSON string, or null where
+// it has none.
+std::string TextJson(const unsigned char* bytes, size_t length, const std::vector<bzreader::Eci>& eci);
 
 // What the reader learnt about one file: the engine's results as it gave
 // them, or the five-function decoder's bytes; the formatters below read

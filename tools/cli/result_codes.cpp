@@ -17,7 +17,7 @@ struct ResultCodeEntry {
 };
 
 // The one table of the reader's outcomes: one row per code of bzdecode.h,
-// and the tool's own time-out.
+// and the tool's own time-out and --merge outcomes.
 // The loader's codes (513 to 517) also stand for the same faults in
 // pictures that the tool's other readers take: the file is missing, short,
 // not a picture, or unusable. README's "Command-line reader" section shows
@@ -45,6 +45,12 @@ constexpr ResultCodeEntry kResultCodes[] = {
      "scale the picture down (at most 134217728 pixels)"},
     {kTimedOut, "BzTimedOut", "the time budget ran out before a symbol was read",
      "give the read more time with --time-budget MS (0 for no limit)"},
+    {kMacroIncomplete, "BzMacroIncomplete", "the macro file is incomplete",
+     "add the pictures that hold the missing segments"},
+    {kMacroConflict, "BzMacroConflict", "the segments of the macro file do not agree",
+     "give the pictures of one file at a time: two files may share a file id"},
+    {kMacroMismatch, "BzMacroMismatch", "the joined macro file does not match its checksum or size field",
+     "read the segments again from sharper pictures"},
 };
 
 const ResultCodeEntry* FindEntry(int code) {

@@ -11,6 +11,11 @@ namespace bzcli {
 // tool's own code, beside the library's (bzdecode.h has none for it).
 constexpr int kTimedOut = 0x400;
 
+// --merge: a macro file that could not be joined, the tool's own codes too.
+constexpr int kMacroIncomplete = 0x401;  // segments are missing
+constexpr int kMacroConflict = 0x402;    // segments disagree
+constexpr int kMacroMismatch = 0x403;    // the joined bytes fail the checksum or size field
+
 // "BzOk", "BzNotDecoded", "BzErrFileOpen" ...; "BzUnknown" for a code the
 // library does not define.
 const char* ResultCodeName(int code);

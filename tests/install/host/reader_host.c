@@ -6,13 +6,22 @@
 int main(void) {
     static unsigned char blank[64 * 64];
     BzrResult result;
-    int notFound, invalid;
+    BzrMacro macro;
+    BzrMergedFile *files = NULL;
+    size_t fileCount = 1;
+    int notFound, invalid, noMacro, merged;
     memset(blank, 255, sizeof blank);
     notFound = BzrRead(blank, 64, 64, 64, 0, 0.0, &result);
     BzrFreeResult(&result);
     invalid = BzrRead(NULL, 64, 64, 0, 0, 0.0, &result);
-    if (notFound != BzrNotFound || invalid != BzrInvalidArgument) {
-        printf("unexpected results %d %d\n", notFound, invalid);
+    noMacro = BzrReadMacro(blank, 64, 64, 64, 0, 0.0, &result, &macro);
+    merged = BzrMergeSequence(&result, &macro, 1, &files, &fileCount);
+    BzrFreeMergedFiles(files, fileCount);
+    BzrFreeMacro(&macro);
+    BzrFreeResult(&result);
+    if (notFound != BzrNotFound || invalid != BzrInvalidArgument || noMacro != BzrNotFound ||
+        macro.present != 0 || merged != BzrOk || files != NULL || fileCount != 0) {
+        printf("unexpected results %d %d %d %d\n", notFound, invalid, noMacro, merged);
         return 1;
     }
     printf("reader host ok\n");
