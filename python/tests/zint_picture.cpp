@@ -9,12 +9,8 @@
 // designator of value N before the data; macro=INDEX,COUNT,ID makes the
 // symbol segment INDEX (from 1) of COUNT of the file ID (digits). Exit
 // status 0 when the file was written.
-#include <zint.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "support/zint_render.h"
@@ -33,14 +29,7 @@ bool HexToBytes(const std::string& hex, std::string* bytes) {
     return true;
 }
 
-struct Request {
-    std::string payload;
-    int dataColumns = 0;
-    int ecLevel = -1;
-    int eci = 0;  // 0: none
-    int macroIndex = 0, macroCount = 0;  // count 0: no macro control block
-    std::string macroId;
-};
+using Request = bztest::SymbolRequest;
 
 // Takes "eci=N" or "macro=INDEX,COUNT,ID".
 bool TakeOption(const std::string& option, Request* request) {
@@ -52,52 +41,15 @@ bool TakeOption(const std::string& option, Request* request) {
         const std::string value = option.substr(6);
         const size_t first = value.find(','), second = value.find(',', first + 1);
         if (first == std::string::npos || second == std::string::npos) return false;
-        request->macroIndex = std::atoi(value.substr(0, first).c_str());
-        request->macroCount = std::atoi(value.substr(first + 1, second - first - 1).c_str());
-        request->macroId = value.substr(second + 1);
-        return request->macroCount >= 2 && request->macroIndex >= 1 &&
-               request->macroIndex <= request->macroCount && request->macroId.size() < 32;
+        request->appendIndex = std::atoi(value.substr(0, first).c_str());
+        request->appendCount = std::atoi(value.substr(first + 1, second - first - 1).c_str());
+        request->appendId = value.substr(second + 1);
+        return request->appendCount >= 2 && request->appendIndex >= 1 &&
+               request->appendIndex <= request->appendCount && request->appendId.size() < 32;
     }
     return false;
 }
 
-struct ZintDeleter {
-    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
-};
-
-// libzint's symbol for request, its modules as the test support draws them.
-bool Encode(const Request& request, bztest::ZintSymbol* symbol, std::string* error) {
-    std::unique_ptr<zint_symbol, ZintDeleter> s(ZBarcode_Create());
-    if (!s) {
-        *error = "ZBarcode_Create failed";
-        return false;
-    }
-    s->symbology = BARCODE_PDF417;
-    s->input_mode = DATA_MODE;
-    s->option_1 = request.ecLevel;
-    s->option_2 = request.dataColumns;
-    s->eci = request.eci;
-    if (request.macroCount > 0) {
-        s->structapp.index = request.macroIndex;
-        s->structapp.count = request.macroCount;
-        std::memcpy(s->structapp.id, request.macroId.c_str(), request.macroId.size() + 1);
-    }
-    const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(request.payload.data()),
-                                   static_cast<int>(request.payload.size()));
-    if (rc >= ZINT_ERROR) {
-        *error = s->errtxt;
-        return false;
-    }
-    symbol->rows = s->rows;
-    symbol->widthModules = s->width;
-    symbol->dataColumns = (s->width - 1) / 17 - 4;
-    symbol->ecLevel = request.ecLevel;
-    symbol->modules.assign(s->rows, std::vector<uint8_t>(s->width, 0));
-    for (int y = 0; y < s->rows; ++y)
-        for (int x = 0; x < s->width; ++x)
-            symbol->modules[y][x] = ((s->encoded_data[y][x >> 3] >> (x & 7)) & 1) != 0 ? 1 : 0;
-    return true;
-}
 
 }  // namespace
 
@@ -122,7 +74,7 @@ int main(int argc, char** argv) {
     }
     bztest::ZintSymbol symbol;
     std::string error;
-    if (!Encode(request, &symbol, &error)) {
+    if (!bztest::EncodePdf417(request, &symbol, &error)) {
         std::fprintf(stderr, "libzint: %s\n", error.c_str());
         return 1;
     }

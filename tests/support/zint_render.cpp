@@ -44,6 +44,7 @@ bool EncodePdf417(const SymbolRequest& request, ZintSymbol* symbol, std::string*
     s->option_1 = request.ecLevel;
     s->option_2 = request.dataColumns;
     s->option_3 = request.rows;
+    s->eci = request.eci;
     if (request.appendCount > 0) {
         s->structapp.index = request.appendIndex;
         s->structapp.count = request.appendCount;

@@ -21,6 +21,7 @@ struct SymbolRequest {
     int appendIndex = 0;
     int appendCount = 0;
     std::string appendId;
+    int eci = 0;  // a character-set designator libzint writes first; 0 for none
 };
 
 struct ZintSymbol {
