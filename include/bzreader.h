@@ -62,6 +62,17 @@ enum class Effort {
     Thorough,
 };
 
+/* The members of the PDF417 family the engine reads. */
+enum class Format : int32_t {
+    Pdf417 = 0,         /* start and stop patterns, row indicators on both sides */
+    CompactPdf417 = 1,  /* no right row indicator, a one-module stop bar */
+    MicroPdf417 = 2,    /* 1 to 4 data columns between row address patterns */
+};
+
+/* A set of formats for ReadOptions::formats: FormatFlag(f) for each. */
+constexpr uint32_t FormatFlag(Format format) { return 1u << static_cast<int32_t>(format); }
+constexpr uint32_t kAllFormats = 7u;
+
 /* A call refuses options outside the ranges below with
    Status::InvalidOption, before it reads anything. */
 struct ReadOptions {
@@ -74,6 +85,10 @@ struct ReadOptions {
     double timeBudgetMs = 0.0;
     /* ReadAll stops after this many symbols; at least 1. */
     int32_t maxSymbols = 16;
+    /* The formats looked for: FormatFlag values or'ed together, not 0 and
+       no bit outside kAllFormats. A symbol of another format is not
+       reported, though the engine may see it. */
+    uint32_t formats = kAllFormats;
 };
 
 /* The budget the command-line tool and the Python module give a read when
@@ -144,6 +159,7 @@ struct ReadResult {
     /* The engine read it as a symbol flipped left-right (seen from behind,
        or through the glass); the corners are still in reading order. */
     bool mirrored = false;
+    Format format = Format::Pdf417;
 };
 
 /* Reads one symbol (the first found). */

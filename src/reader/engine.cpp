@@ -12,7 +12,8 @@ bool ValidOptions(const bzreader::ReadOptions& options) {
                         options.effort == bzreader::Effort::Normal ||
                         options.effort == bzreader::Effort::Thorough;
     return effort && std::isfinite(options.timeBudgetMs) && options.timeBudgetMs >= 0.0 &&
-           options.maxSymbols >= 1;
+           options.maxSymbols >= 1 && options.formats != 0 &&
+           (options.formats & ~bzreader::kAllFormats) == 0;
 }
 
 std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,

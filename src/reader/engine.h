@@ -31,7 +31,8 @@ std::vector<bzreader::ReadResult> ReadSymbols(GreyView picture,
 
 // Whether options are ones the engine takes: an effort of the enum, a
 // time budget finite and not negative, at most Budget::kMaxMilliseconds,
-// and at least one symbol wanted.
+// at least one symbol wanted, and a set of formats neither empty nor
+// with a bit outside kAllFormats.
 bool ValidOptions(const bzreader::ReadOptions& options);
 
 }  // namespace engine

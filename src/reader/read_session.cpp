@@ -85,6 +85,7 @@ ReadSession::ReadSession(GreyView picture, const bzreader::ReadOptions& options,
       budget_(budget),
       seams_(seams),
       wanted_(static_cast<std::size_t>(std::max<int32_t>(options.maxSymbols, 1))),
+      formats_(options.formats),
       given_{picture, BinaryViews(picture, *seams.binarizer), 1.0} {
     const bool darkFirst = !MostlyDark(picture);
     polarities_[0] = !darkFirst;
@@ -99,6 +100,11 @@ std::vector<bzreader::ReadResult> ReadSession::Run(ReadOutcome* outcome) {
     outcome_.timedOut = (timedOut_ || passedOver_) && results_.empty();
     if (outcome != nullptr) *outcome = std::move(outcome_);
     return std::move(results_);
+}
+
+void ReadSession::Keep(bzreader::ReadResult read) {
+    if ((formats_ & bzreader::FormatFlag(read.format)) == 0) return;
+    AddUnlessKnown(&results_, std::move(read));
 }
 
 bool ReadSession::Spent() {
@@ -166,7 +172,7 @@ void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector
             corner.x /= scaled.scale;
             corner.y /= scaled.scale;
         }
-        AddUnlessKnown(&results_, std::move(fromFrame));
+        Keep(std::move(fromFrame));
     }
 }
 
@@ -215,7 +221,7 @@ void ReadSession::MirroredFrames() {
                        &read, &backward))
             continue;
         read.mirrored = true;
-        AddUnlessKnown(&results_, std::move(read));
+        Keep(std::move(read));
     }
 }
 
@@ -257,7 +263,7 @@ void ReadSession::DecoderAndFullScan() {
             Begin(Stage::Decoder, kDecoderMsPerMegapixel * Megapixels(given_.picture))) {
             bzreader::ReadResult read;
             if (ReadWithDecoder(given_.picture, lightOnDark, &read))
-                AddUnlessKnown(&results_, std::move(read));
+                Keep(std::move(read));
             if (Done() || Spent()) break;
         }
         if (seen.hits < kFullScanHits) continue;

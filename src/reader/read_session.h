@@ -107,11 +107,15 @@ private:
     LocateStats LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t directions, int32_t spacing,
                               Stage stage);
     void KeepUnread(bool lightOnDark, const SymbolFrame& frame);
+    // Adds a symbol read to the results unless its format is not one the
+    // options ask for or it is a symbol read already.
+    void Keep(bzreader::ReadResult read);
 
     const EffortPlan& plan_;
     const Budget& budget_;
     const ReadSeams seams_;
     const std::size_t wanted_;
+    const uint32_t formats_;  // the FormatFlag set the options ask for
     Scaled given_;
     bool polarities_[2];  // the likelier polarity first
     std::vector<bzreader::ReadResult> results_;

@@ -48,6 +48,7 @@ struct OptionCase {
     double budgetMs;
     int32_t maxSymbols;
     bzreader::Status status;  // of Read (InvalidOption, or what a read gives)
+    uint32_t formats = bzreader::kAllFormats;
 };
 
 const OptionCase kCases[] = {
@@ -60,6 +61,14 @@ const OptionCase kCases[] = {
     {"-5 symbols wanted", bzreader::Effort::Normal, 0.0, -5, bzreader::Status::InvalidOption},
     {"effort 7", static_cast<bzreader::Effort>(7), 0.0, 16, bzreader::Status::InvalidOption},
     {"effort -1", static_cast<bzreader::Effort>(-1), 0.0, 16, bzreader::Status::InvalidOption},
+    {"no format", bzreader::Effort::Normal, 0.0, 16, bzreader::Status::InvalidOption, 0u},
+    {"a format bit past the three", bzreader::Effort::Normal, 0.0, 16, bzreader::Status::InvalidOption, 8u},
+    {"every bit", bzreader::Effort::Normal, 0.0, 16, bzreader::Status::InvalidOption, ~0u},
+    // The picture holds a PDF417 symbol: found only where that is asked.
+    {"PDF417 only", bzreader::Effort::Fast, 0.0, 1, bzreader::Status::Ok,
+     bzreader::FormatFlag(bzreader::Format::Pdf417)},
+    {"the other two only", bzreader::Effort::Fast, 0.0, 1, bzreader::Status::NotFound,
+     bzreader::FormatFlag(bzreader::Format::CompactPdf417) | bzreader::FormatFlag(bzreader::Format::MicroPdf417)},
     // Valid: no budget, the largest doubles (cut to 100 hours), -0.
     {"no budget", bzreader::Effort::Fast, 0.0, 1, bzreader::Status::Ok},
     {"-0 budget", bzreader::Effort::Fast, -0.0, 1, bzreader::Status::Ok},
@@ -77,10 +86,12 @@ TEST(ReadOptions, OutOfRangeValuesAreRefusedInEveryCppCall) {
         options.effort = c.effort;
         options.timeBudgetMs = c.budgetMs;
         options.maxSymbols = c.maxSymbols;
+        options.formats = c.formats;
         const bzreader::ReadResult one = bzreader::Read(ViewOf(picture), options);
         EXPECT_EQ(one.status, c.status) << c.what;
         if (c.status == bzreader::Status::Ok) {
             EXPECT_EQ(std::string(one.payload.begin(), one.payload.end()), "options") << c.what;
+            EXPECT_EQ(one.format, bzreader::Format::Pdf417) << c.what;
         }
         bzreader::Status status = bzreader::Status::Ok;
         const std::vector<bzreader::ReadResult> all = bzreader::ReadAll(ViewOf(picture), options, &status);
