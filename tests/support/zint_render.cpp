@@ -39,11 +39,13 @@ bool EncodePdf417(const SymbolRequest& request, ZintSymbol* symbol, std::string*
         *error = "ZBarcode_Create failed";
         return false;
     }
-    s->symbology = BARCODE_PDF417;
+    constexpr int kSymbologies[] = {BARCODE_PDF417, BARCODE_PDF417COMP, BARCODE_MICROPDF417};
+    const bool micro = request.family == ZintFamily::Micro;
+    s->symbology = kSymbologies[static_cast<int>(request.family)];
     s->input_mode = DATA_MODE;
-    s->option_1 = request.ecLevel;
+    s->option_1 = micro ? -1 : request.ecLevel;
     s->option_2 = request.dataColumns;
-    s->option_3 = request.rows;
+    s->option_3 = micro ? 0 : request.rows;
     s->eci = request.eci;
     if (request.appendCount > 0) {
         s->structapp.index = request.appendIndex;
@@ -58,7 +60,7 @@ bool EncodePdf417(const SymbolRequest& request, ZintSymbol* symbol, std::string*
     }
     symbol->rows = s->rows;
     symbol->widthModules = s->width;
-    symbol->dataColumns = (s->width - 1) / 17 - 4;
+    symbol->dataColumns = request.family == ZintFamily::Pdf417 ? (s->width - 1) / 17 - 4 : 0;
     symbol->ecLevel = request.ecLevel;
     symbol->modules.assign(s->rows, std::vector<uint8_t>(s->width, 0));
     for (int y = 0; y < s->rows; ++y)

@@ -11,11 +11,15 @@
 
 namespace bztest {
 
+// The member of the family libzint is asked for.
+enum class ZintFamily { Pdf417, Compact, Micro };
+
 struct SymbolRequest {
     std::string payload;  // raw bytes
-    int dataColumns = 0;  // 1 ... 30, 0 lets libzint choose
-    int ecLevel = 2;      // 0 ... 8, -1 lets libzint choose
-    int rows = 0;         // 3 ... 90, 0 lets libzint choose
+    ZintFamily family = ZintFamily::Pdf417;
+    int dataColumns = 0;  // 1 ... 30 (MicroPDF417: 1 ... 4), 0 lets libzint choose
+    int ecLevel = 2;      // 0 ... 8, -1 lets libzint choose (MicroPDF417: not used)
+    int rows = 0;         // 3 ... 90, 0 lets libzint choose (MicroPDF417: not used)
     // One segment of a Macro PDF417 file: index 1 ... count (libzint
     // counts from 1), the file id as libzint takes it; count 0 for none.
     int appendIndex = 0;
@@ -26,14 +30,16 @@ struct SymbolRequest {
 
 struct ZintSymbol {
     int rows = 0;           // rows libzint actually chose
-    int dataColumns = 0;    // data columns libzint actually chose
-    int widthModules = 0;   // 17 x (dataColumns + 4) + 1
+    int dataColumns = 0;    // data columns libzint actually chose (PDF417 only; see widthModules)
+    int widthModules = 0;   // 17 x (dataColumns + 4) + 1 for PDF417, as libzint drew it otherwise
     int ecLevel = -1;       // the level requested (-1: libzint's choice)
     // rows x widthModules, 1 for a bar module, 0 for a space module.
     std::vector<std::vector<uint8_t>> modules;
 };
 
 // Encodes request with libzint. False with *error set when libzint refuses.
+// For compact PDF417 and MicroPDF417 only rows, widthModules and modules
+// describe the symbol (PatternMatrix is PDF417's).
 bool EncodePdf417(const SymbolRequest& request, ZintSymbol* symbol, std::string* error);
 
 // One pattern number per row and codeword column (17 modules each, the
