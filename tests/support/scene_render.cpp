@@ -1,6 +1,7 @@
 // libzint is not part of the Windows test build; there this file is empty.
 #if __has_include(<zint.h>)
 #include "support/scene_render.h"
+#include "support/scene_parts.h"
 
 #include <zint.h>
 
@@ -78,6 +79,8 @@ uint8_t ClampGrey(double v) {
 const char kTextAlphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;-/+*";
 
+}  // namespace
+
 std::string RandomPayload(SceneRandom& random, int length) {
     std::string payload;
     const int kind = random.Between(0, 2);  // text, digits, arbitrary bytes
@@ -91,6 +94,8 @@ std::string RandomPayload(SceneRandom& random, int length) {
     }
     return payload;
 }
+
+namespace {
 
 std::string RandomText(SceneRandom& random, int length) {
     std::string text;
@@ -294,10 +299,24 @@ Scene SeveralSymbolsScene(SceneRandom& random) {
     }
 }
 
-// A code of another kind, turned by any angle, on a canvas of its own.
+// MicroPDF417's data columns from its width in modules (row address
+// patterns of 10 modules, codewords of 17, a stop bar of 1).
+int MicroColumns(int widthModules) {
+    switch (widthModules) {
+    case 38: return 1;
+    case 55: return 2;
+    case 82: return 3;
+    case 99: return 4;
+    default: return 0;
+    }
+}
+
+// A code of another kind (or, for MicroPdf417AnyAngle, a MicroPDF417
+// symbol), turned by any angle, on a canvas of its own.
 Scene OtherCodeScene(SceneRandom& random, SceneCategory category) {
     ModuleGrid grid;
     std::string error;
+    std::string microPayload;
     bool ok = false;
     for (int attempt = 0; attempt < 8 && !ok; ++attempt) {
         switch (category) {
@@ -313,9 +332,12 @@ Scene OtherCodeScene(SceneRandom& random, SceneCategory category) {
             ok = EncodeZintGrid(BARCODE_AZTEC, RandomText(random, random.Between(1, 80)), 1.0,
                                 &grid, &error);
             break;
-        case SceneCategory::NoSymbolMicroPdf417:
-            ok = EncodeZintGrid(BARCODE_MICROPDF417, RandomText(random, random.Between(1, 60)),
-                                2.0, &grid, &error, -1, random.Between(0, 4));
+        case SceneCategory::MicroPdf417AnyAngle:
+            // The payload is kept inside the call, so that the draws come
+            // in the order they always came.
+            ok = EncodeZintGrid(BARCODE_MICROPDF417,
+                                microPayload = RandomText(random, random.Between(1, 60)), 2.0,
+                                &grid, &error, -1, random.Between(0, 4));
             break;
         default: {  // 1-D and stacked 1-D codes
             switch (random.Between(0, 5)) {
@@ -363,12 +385,26 @@ Scene OtherCodeScene(SceneRandom& random, SceneCategory category) {
     const int height = static_cast<int>(std::ceil(maxY - minY)) + 2 * margin;
     placement.centerX = margin - minX;
     placement.centerY = margin - minY;
-    const Tones tones = RandomTones(random, random.Chance(0.2));
+    const bool lightOnDark = random.Chance(0.2);
+    const Tones tones = RandomTones(random, lightOnDark);
     SceneCanvas canvas(width, height, tones.ground);
-    canvas.DrawAt(grid, PlacementQuad(grid, placement, offsets, 0), placement.quietZone, tones.ink,
-                  tones.paper);
+    const Quad quad = PlacementQuad(grid, placement, offsets, 0);
+    canvas.DrawAt(grid, quad, placement.quietZone, tones.ink, tones.paper);
     canvas.AddNoise(random.Uniform(0.0, 8.0), random);
     scene.picture = std::move(canvas.picture());
+    if (category == SceneCategory::MicroPdf417AnyAngle) {
+        TrueSymbol truth;
+        truth.payload = microPayload;
+        truth.format = ZintFamily::Micro;
+        truth.corners = quad;
+        truth.rows = grid.rows;
+        truth.dataColumns = MicroColumns(grid.columns);
+        truth.angleDegrees = placement.angleDegrees;
+        truth.moduleWidth = placement.moduleWidth;
+        truth.quietZone = placement.quietZone;
+        scene.symbols.push_back(truth);
+        scene.lightOnDark = lightOnDark;
+    }
     return scene;
 }
 
@@ -484,6 +520,8 @@ Scene ClutterScene(SceneRandom& random) {
 
 
 // ---- Photo-like scenes ----------------------------------------------------
+
+}  // namespace
 
 // Light falling off across the picture to 55 % of what it was: either a
 // straight gradient in some direction or a vignette about a point near the
@@ -625,6 +663,8 @@ void DrawGroundClutter(SceneCanvas& canvas, SceneRandom& random) {
                              random.Uniform(10.0, h / 3), random.Uniform(0.0, 180.0),
                              static_cast<uint8_t>(random.Between(40, 220)));
 }
+
+namespace {
 
 // Damage in module coordinates: x across the grid's columns, y down its
 // height in module widths (rows x rowHeight).
@@ -1162,8 +1202,11 @@ std::vector<SceneCategory> AllSceneCategories() {
             SceneCategory::Mirrored,
             SceneCategory::NoSymbolText,      SceneCategory::NoSymbolLinear,
             SceneCategory::NoSymbolQr,        SceneCategory::NoSymbolDataMatrix,
-            SceneCategory::NoSymbolAztec,     SceneCategory::NoSymbolMicroPdf417,
-            SceneCategory::NoSymbolClutter};
+            SceneCategory::NoSymbolAztec,     SceneCategory::NoSymbolClutter,
+            SceneCategory::MicroPdf417AnyAngle,
+            SceneCategory::Compact,           SceneCategory::MicroQuietZones,
+            SceneCategory::OneSided,          SceneCategory::Thin,
+            SceneCategory::Stacked,           SceneCategory::MacroFile};
 }
 
 const char* SceneCategoryName(SceneCategory category) {
@@ -1181,7 +1224,7 @@ const char* SceneCategoryName(SceneCategory category) {
     case SceneCategory::NoSymbolQr: return "none-qr";
     case SceneCategory::NoSymbolDataMatrix: return "none-datamatrix";
     case SceneCategory::NoSymbolAztec: return "none-aztec";
-    case SceneCategory::NoSymbolMicroPdf417: return "none-micropdf417";
+    case SceneCategory::MicroPdf417AnyAngle: return "micropdf417-any-angle";
     case SceneCategory::NoSymbolClutter: return "none-clutter";
     case SceneCategory::LightFalloff: return "light-falloff";
     case SceneCategory::Blur: return "blur-0.1-0.4";
@@ -1194,6 +1237,12 @@ const char* SceneCategoryName(SceneCategory category) {
     case SceneCategory::Stain: return "stain";
     case SceneCategory::CutCorner: return "cut-corner";
     case SceneCategory::Mirrored: return "mirrored";
+    case SceneCategory::Compact: return "compact";
+    case SceneCategory::MicroQuietZones: return "micropdf417-qz-0-3";
+    case SceneCategory::OneSided: return "one-sided";
+    case SceneCategory::Thin: return "thin";
+    case SceneCategory::Stacked: return "stacked";
+    case SceneCategory::MacroFile: return "macro-file";
     }
     return "?";
 }
@@ -1219,10 +1268,34 @@ bool SceneCategoryHasSymbols(SceneCategory category) {
     case SceneCategory::Stain:
     case SceneCategory::CutCorner:
     case SceneCategory::Mirrored:
+    case SceneCategory::MicroPdf417AnyAngle:
+    case SceneCategory::Compact:
+    case SceneCategory::MicroQuietZones:
+    case SceneCategory::OneSided:
+    case SceneCategory::Thin:
+    case SceneCategory::Stacked:
+    case SceneCategory::MacroFile:
         return true;
     default:
         return false;
     }
+}
+
+bool SceneCategoryHasOneSymbol(SceneCategory category) {
+    return SceneCategoryHasSymbols(category) && category != SceneCategory::Several &&
+           category != SceneCategory::Stacked && category != SceneCategory::MacroFile;
+}
+
+const GreyPicture& ScenePicture(const Scene& scene, int index) {
+    return index <= 0 || static_cast<size_t>(index) > scene.morePictures.size()
+               ? scene.picture
+               : scene.morePictures[static_cast<size_t>(index) - 1];
+}
+
+int ScenePictureCount(const Scene& scene) { return 1 + static_cast<int>(scene.morePictures.size()); }
+
+ScenePoint GridPoint(const ModuleGrid& grid, const Quad& quad, double column, double down) {
+    return Projective::SquareTo(quad).Map(column / grid.columns, down / (grid.rows * grid.rowHeight));
 }
 
 bool RandomPdf417(SceneRandom& random, const SymbolChoice& choice, SymbolRequest* request,
@@ -1240,12 +1313,20 @@ bool RandomPdf417(SceneRandom& random, const SymbolChoice& choice, SymbolRequest
 }
 
 ReadScore ScoreReads(const Scene& scene, const std::vector<std::string>& reported) {
+    return ScoreReads(scene, reported, std::vector<uint32_t>(reported.size(), kAnyFamily));
+}
+
+ReadScore ScoreReads(const Scene& scene, const std::vector<std::string>& reported,
+                     const std::vector<uint32_t>& formats) {
     ReadScore score;
     std::vector<bool> taken(scene.symbols.size(), false);
-    for (const std::string& payload : reported) {
+    for (size_t k = 0; k < reported.size(); ++k) {
+        const std::string& payload = reported[k];
+        const uint32_t mayBe = k < formats.size() ? formats[k] : kAnyFamily;
         bool known = false, counted = false;
         for (size_t i = 0; i < scene.symbols.size() && !counted; ++i) {
             if (scene.symbols[i].payload != payload) continue;
+            if ((mayBe & FamilyFlag(scene.symbols[i].format)) == 0) continue;
             known = true;
             if (!taken[i]) {
                 taken[i] = true;
@@ -1316,8 +1397,15 @@ Scene MakeScene(SceneCategory category, uint32_t seed) {
     case SceneCategory::NoSymbolQr:
     case SceneCategory::NoSymbolDataMatrix:
     case SceneCategory::NoSymbolAztec:
-    case SceneCategory::NoSymbolMicroPdf417:
+    case SceneCategory::MicroPdf417AnyAngle:
         return OtherCodeScene(random, category);
+    case SceneCategory::Compact:
+    case SceneCategory::MicroQuietZones:
+    case SceneCategory::OneSided:
+    case SceneCategory::Thin:
+    case SceneCategory::Stacked:
+    case SceneCategory::MacroFile:
+        return FamilyScene(category, random);
     default:
         break;
     }

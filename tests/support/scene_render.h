@@ -1,6 +1,6 @@
 // Test support: seeded scenes for read-rate measurements. Symbols made by
-// libzint (PDF417 to be read; QR Code, Data Matrix, Aztec, MicroPDF417 and
-// 1-D codes as things not to read) are drawn onto a canvas through a
+// libzint (PDF417, compact PDF417 and MicroPDF417 to be read; QR Code, Data
+// Matrix, Aztec and 1-D codes as things not to read) are drawn onto a canvas through a
 // square-to-quadrilateral map, at any angle, in perspective, with module
 // widths that need not be whole pixels, light on dark, several in one
 // picture; text-like blobs and clutter make pictures with nothing to read.
@@ -132,7 +132,10 @@ enum class SceneCategory {
     NoSymbolQr,
     NoSymbolDataMatrix,
     NoSymbolAztec,
-    NoSymbolMicroPdf417,
+    // MicroPDF417 at any angle in a quiet zone of 2 to 6 modules, a fifth
+    // light on dark. Once a picture of another code, now a symbol to read
+    // (its pictures as they were; its place keeps its seeds).
+    MicroPdf417AnyAngle,
     NoSymbolClutter,  // rectangles, lines, discs, stripes and noise
     // Photo-like pictures of one symbol. New categories go last: a
     // category's number is folded into its scenes' seeds.
@@ -149,31 +152,69 @@ enum class SceneCategory {
     Stain,            // a stain over about 10 % of the codewords
     CutCorner,        // a corner of the symbol cut away
     Mirrored,         // flipped left-right (seen from behind), turned by up to 30 degrees
+    // The rest of the family and what labels do to it. Each picture is
+    // upright, turned by any angle or photographed (the Photo category's
+    // effects) in equal shares.
+    Compact,          // compact PDF417 (no right row indicator, a one-module stop bar)
+    MicroQuietZones,  // MicroPDF417 (1 to 4 columns) in quiet zones of 0 to 3 modules
+    OneSided,         // cut through a row indicator: the start or the stop side missing
+    Thin,             // 3 to 6 rows 2 to 3 modules high, modules 1.3 to 2.5 px, half 1-bit
+    Stacked,          // 2 to 4 symbols above or beside one another, no gap or a small one
+    MacroFile,        // a file of 2 to 4 segments in one to as many pictures
 };
 
 std::vector<SceneCategory> AllSceneCategories();
 const char* SceneCategoryName(SceneCategory category);
 bool SceneCategoryHasSymbols(SceneCategory category);
+// Whether each picture of the category holds one symbol (read with Read)
+// rather than several (ReadAll).
+bool SceneCategoryHasOneSymbol(SceneCategory category);
 
-// A PDF417 symbol in a scene, as it was made.
+// A symbol of the PDF417 family in a scene, as it was made.
 struct TrueSymbol {
-    std::string payload;  // raw bytes
-    Quad corners;         // outer corners, start pattern's edge to the stop pattern's
+    std::string payload;  // raw bytes (a macro segment's: its own part of the file)
+    ZintFamily format = ZintFamily::Pdf417;
+    int picture = 0;      // 0: Scene::picture, k: Scene::morePictures[k - 1]
+    // Outer corners, the start pattern's edge to the stop pattern's (for
+    // MicroPDF417 the row address patterns'); where a cut took part of the
+    // symbol away, where that part would be.
+    Quad corners;
     int rows = 0;
     int dataColumns = 0;
     int ecLevel = -1;
     double angleDegrees = 0.0;
     double moduleWidth = 0.0;
     // The damage categories: data codewords (row indicators not counted)
-    // that the damage touches or comes within half a module of.
+    // that the damage touches or comes within half a module of; for a cut
+    // symbol the data codewords cut away.
     int damagedCodewords = 0;
+    int cutSide = 0;     // -1: the start side cut away, 1: the stop side, 0: whole
+    int quietZone = -1;  // modules of light around the symbol where the scene chose them
+    bool oneBit = false;  // the picture holds only greys 0 and 255
+    // One segment of a macro file (Scene::files): 0-based index and count.
+    int segmentIndex = -1;
+    int segmentCount = 0;
+};
+
+// A macro file whose segments a scene holds.
+struct TrueFile {
+    std::string fileId;  // as the engine gives it: digits in groups of three
+    std::string bytes;   // every segment's payload in index order
+    int segmentCount = 0;
 };
 
 struct Scene {
     GreyPicture picture;
+    std::vector<GreyPicture> morePictures;  // a macro file spread over several pictures
     std::vector<TrueSymbol> symbols;  // empty for the no-symbol categories
+    std::vector<TrueFile> files;
     bool lightOnDark = false;
 };
+
+// Picture `index` of a scene (TrueSymbol::picture), 0 ... count - 1;
+// an index outside that gives picture 0.
+const GreyPicture& ScenePicture(const Scene& scene, int index);
+int ScenePictureCount(const Scene& scene);
 
 // Limits for a random PDF417 symbol.
 struct SymbolChoice {
@@ -201,6 +242,15 @@ struct ReadScore {
     int duplicates = 0;
 };
 ReadScore ScoreReads(const Scene& scene, const std::vector<std::string>& reported);
+
+// The same where a reader names the format: formats[i] is the set of
+// formats (FamilyFlag) report i may be, all of them where a reader does
+// not say or cannot tell (zxing-cpp takes compact PDF417 as PDF417). A
+// payload of a symbol of another format counts as wrong.
+constexpr uint32_t FamilyFlag(ZintFamily family) { return 1u << static_cast<int>(family); }
+constexpr uint32_t kAnyFamily = 7u;
+ReadScore ScoreReads(const Scene& scene, const std::vector<std::string>& reported,
+                     const std::vector<uint32_t>& formats);
 
 // The scene of a category for a seed; the index of a picture in a run
 // should be folded into the seed (SceneSeed).

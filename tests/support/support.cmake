@@ -25,7 +25,7 @@ endif()
 
 set(BZDECODE_SCENE_SUPPORT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/grey_picture.cpp ${CMAKE_CURRENT_LIST_DIR}/scene_render.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/guard_patterns.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/scene_family.cpp ${CMAKE_CURRENT_LIST_DIR}/guard_patterns.cpp)
 if(BZDECODE_TESTS_WITH_ZINT)
   list(APPEND BZDECODE_SCENE_SUPPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/zint_render.cpp)
 endif()
