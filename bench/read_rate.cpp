@@ -1,7 +1,8 @@
 // Read rates on seeded scenes: for every category of tests/support's scene
 // generator, COUNT pictures are read by the reader engine (bzreader), by
 // the decoder (BzPDF417Decode on the whole picture) and, when the build
-// found it, by zxing-cpp (PDF417 only, tryHarder and tryRotate on).
+// found it, by zxing-cpp (PDF417, and MicroPDF417 where the scene holds it
+// and zxing-cpp has it, which 1.4 does not; tryHarder and tryRotate on).
 //
 //   bzdecode_read_rate [--count N] [--seed S] [--category NAME] [--json]
 //                      [--no-engine] [--no-decoder] [--no-zxing] [--show-wrong]
@@ -16,6 +17,15 @@
 // shown as "-" (in JSON as -1).
 // The engine reads single-symbol pictures with Read and the others with
 // ReadAll; zxing-cpp likewise with ReadBarcode and ReadBarcodes.
+// A payload counts as read exactly only in the format the truth names
+// (compact PDF417 or MicroPDF417 reported as PDF417 is wrong); zxing-cpp
+// calls compact PDF417 PDF417, so its PDF417 stands for either, and the
+// decoder names no format. The family's categories (compact ... macro-file)
+// mix upright, turned and photographed pictures; a macro-file scene holds
+// one file over one or more pictures, every one of them read, and the
+// "files joined" column counts the files that bzreader::MergeSequence (for
+// zxing-cpp its MergeStructuredAppendSequences) joined to their bytes
+// exactly.
 // The photo-like categories (light fall-off, blur, Gaussian noise, JPEG,
 // a cluttered ground, all of them at once, modules of 1.2 to 2 pixels and
 // damage the error correction can mend) hold one symbol each, like the
@@ -47,6 +57,11 @@
 // The newer text() type; this program reads bytes() only.
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
+#include <ZXing/ZXVersion.h>
+// MicroPDF417 came to zxing-cpp in its 3 releases.
+#if ZXING_VERSION_MAJOR >= 3
+#define BZDECODE_ZXING_HAS_MICROPDF417 1
+#endif
 #endif
 
 namespace {
@@ -55,6 +70,13 @@ using Clock = std::chrono::steady_clock;
 
 struct Reading {
     std::vector<std::string> payloads;
+    // What format each payload may be (bztest::FamilyFlag values).
+    std::vector<uint32_t> formats;
+    // Of a scene with macro files: how many of them the reader's merge
+    // joined to their bytes exactly, and how many it joined to other bytes.
+    bool joins = false;  // the reader joins files at all (the decoder does not)
+    int filesJoined = 0;
+    int wrongJoins = 0;
     // The engine's corners of each payload (top-left, top-right,
     // bottom-right, bottom-left); empty for the other readers.
     std::vector<std::vector<bztest::ScenePoint>> corners;
@@ -71,41 +93,76 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-bool SingleSymbol(bztest::SceneCategory category) {
-    return bztest::SceneCategoryHasSymbols(category) && category != bztest::SceneCategory::Several;
+bool SingleSymbol(bztest::SceneCategory category) { return bztest::SceneCategoryHasOneSymbol(category); }
+
+uint32_t FlagOf(bzreader::Format format) {
+    switch (format) {
+    case bzreader::Format::Pdf417: return bztest::FamilyFlag(bztest::ZintFamily::Pdf417);
+    case bzreader::Format::CompactPdf417: return bztest::FamilyFlag(bztest::ZintFamily::Compact);
+    case bzreader::Format::MicroPdf417: return bztest::FamilyFlag(bztest::ZintFamily::Micro);
+    }
+    return 0;
+}
+
+bool HoldsMicro(const bztest::Scene& scene) {
+    for (const bztest::TrueSymbol& symbol : scene.symbols)
+        if (symbol.format == bztest::ZintFamily::Micro) return true;
+    return false;
+}
+
+// How many of the scene's files come out of a merge exactly (a file's
+// bytes) and how many as other bytes under a file's id or none.
+void CountJoins(const bztest::Scene& scene, const std::vector<std::string>& joined, Reading* reading) {
+    reading->joins = true;
+    std::vector<bool> taken(scene.files.size(), false);
+    for (const std::string& bytes : joined) {
+        bool found = false;
+        for (size_t f = 0; f < scene.files.size() && !found; ++f) {
+            if (taken[f] || scene.files[f].bytes != bytes) continue;
+            taken[f] = found = true;
+        }
+        if (found) ++reading->filesJoined;
+        else ++reading->wrongJoins;
+    }
 }
 
 // The engine's budget: none (0), a fixed one, or (negative) the default.
 double g_timeBudgetMs = 0.0;
 
+// Every picture of the scene; the time is theirs together.
 Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
-    bzreader::GreyView view;
-    view.data = scene.picture.pixels.data();
-    view.width = scene.picture.width;
-    view.height = scene.picture.height;
-    view.stride = scene.picture.width;
-    bzreader::ReadOptions options;
-    options.timeBudgetMs = g_timeBudgetMs >= 0.0
-                               ? g_timeBudgetMs
-                               : bzreader::DefaultTimeBudgetMs(view.width, view.height);
     Reading reading;
-    const Clock::time_point start = Clock::now();
-    if (single) {
-        const bzreader::ReadResult result = bzreader::Read(view, options);
-        reading.milliseconds = Since(start);
-        if (result.status == bzreader::Status::Ok) {
+    std::vector<bzreader::ReadResult> read;
+    for (int p = 0; p < bztest::ScenePictureCount(scene); ++p) {
+        const bztest::GreyPicture& picture = bztest::ScenePicture(scene, p);
+        bzreader::GreyView view;
+        view.data = picture.pixels.data();
+        view.width = picture.width;
+        view.height = picture.height;
+        view.stride = picture.width;
+        bzreader::ReadOptions options;
+        options.timeBudgetMs = g_timeBudgetMs >= 0.0
+                                   ? g_timeBudgetMs
+                                   : bzreader::DefaultTimeBudgetMs(view.width, view.height);
+        const Clock::time_point start = Clock::now();
+        std::vector<bzreader::ReadResult> results;
+        if (single) results.push_back(bzreader::Read(view, options));
+        else results = bzreader::ReadAll(view, options);
+        reading.milliseconds += Since(start);
+        for (bzreader::ReadResult& result : results) {
+            if (result.status != bzreader::Status::Ok) continue;
             reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
+            reading.formats.push_back(FlagOf(result.format));
             reading.corners.push_back(CornersOf(result));
+            read.push_back(std::move(result));
         }
-    } else {
-        const std::vector<bzreader::ReadResult> results = bzreader::ReadAll(view, options);
-        reading.milliseconds = Since(start);
-        for (const bzreader::ReadResult& result : results) {
-            if (result.status == bzreader::Status::Ok) {
-                reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
-                reading.corners.push_back(CornersOf(result));
-            }
-        }
+    }
+    if (!scene.files.empty()) {
+        std::vector<std::string> joined;
+        for (const bzreader::MergedFile& file : bzreader::MergeSequence(read))
+            if (file.status == bzreader::MergeStatus::Ok)
+                joined.emplace_back(file.payload.begin(), file.payload.end());
+        CountJoins(scene, joined, &reading);
     }
     return reading;
 }
@@ -113,43 +170,72 @@ Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
 std::mutex g_decoderLock;  // BzPDF417Decode's calls must not overlap
 
 Reading ReadWithDecoder(const bztest::Scene& scene) {
-    // The record points at a copy: the caller's picture stays as it was,
-    // whatever the decoder does with its input.
-    std::vector<uint8_t> pixels = scene.picture.pixels;
-    BzBarImage record;
-    BzPDF417Init(&record);
-    record.image = pixels.data();
-    record.width = scene.picture.width;
-    record.height = scene.picture.height;
     Reading reading;
     const std::lock_guard<std::mutex> hold(g_decoderLock);
-    const Clock::time_point start = Clock::now();
-    const int rc = BzPDF417Decode(&record);
-    reading.milliseconds = Since(start);
-    if (rc == BzOk)
-        reading.payloads.emplace_back(reinterpret_cast<const char*>(record.data),
-                                      static_cast<size_t>(record.dataLength));
-    BzPDF417Init(&record);
+    for (int p = 0; p < bztest::ScenePictureCount(scene); ++p) {
+        // The record points at a copy: the caller's picture stays as it
+        // was, whatever the decoder does with its input.
+        const bztest::GreyPicture& picture = bztest::ScenePicture(scene, p);
+        std::vector<uint8_t> pixels = picture.pixels;
+        BzBarImage record;
+        BzPDF417Init(&record);
+        record.image = pixels.data();
+        record.width = picture.width;
+        record.height = picture.height;
+        const Clock::time_point start = Clock::now();
+        const int rc = BzPDF417Decode(&record);
+        reading.milliseconds += Since(start);
+        if (rc == BzOk) {
+            reading.payloads.emplace_back(reinterpret_cast<const char*>(record.data),
+                                          static_cast<size_t>(record.dataLength));
+            reading.formats.push_back(bztest::kAnyFamily);  // the decoder names no format
+        }
+        BzPDF417Init(&record);
+    }
     return reading;
 }
 
 #if defined(BZDECODE_HAVE_ZXING)
 Reading ReadWithZxing(const bztest::Scene& scene, bool single) {
     ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::PDF417);
+    ZXing::BarcodeFormats formats = ZXing::BarcodeFormat::PDF417;
+#if defined(BZDECODE_ZXING_HAS_MICROPDF417)
+    if (HoldsMicro(scene)) formats |= ZXing::BarcodeFormat::MicroPDF417;
+#else
+    (void)HoldsMicro;
+#endif
+    hints.setFormats(formats);
     hints.setTryHarder(true);
     hints.setTryRotate(true);
-    const ZXing::ImageView image(scene.picture.pixels.data(), scene.picture.width,
-                                 scene.picture.height, ZXing::ImageFormat::Lum);
     Reading reading;
-    const Clock::time_point start = Clock::now();
-    std::vector<ZXing::Result> results;
-    if (single) results.push_back(ZXing::ReadBarcode(image, hints));
-    else results = ZXing::ReadBarcodes(image, hints);
-    reading.milliseconds = Since(start);
-    for (const ZXing::Result& result : results)
-        if (result.isValid())
+    std::vector<ZXing::Result> all;
+    for (int p = 0; p < bztest::ScenePictureCount(scene); ++p) {
+        const bztest::GreyPicture& picture = bztest::ScenePicture(scene, p);
+        const ZXing::ImageView image(picture.pixels.data(), picture.width, picture.height,
+                                     ZXing::ImageFormat::Lum);
+        const Clock::time_point start = Clock::now();
+        std::vector<ZXing::Result> results;
+        if (single) results.push_back(ZXing::ReadBarcode(image, hints));
+        else results = ZXing::ReadBarcodes(image, hints);
+        reading.milliseconds += Since(start);
+        for (ZXing::Result& result : results) {
+            if (!result.isValid()) continue;
             reading.payloads.emplace_back(result.bytes().begin(), result.bytes().end());
+            // Its PDF417 is compact PDF417 too.
+            reading.formats.push_back(
+                result.format() == ZXing::BarcodeFormat::PDF417
+                    ? bztest::FamilyFlag(bztest::ZintFamily::Pdf417) |
+                          bztest::FamilyFlag(bztest::ZintFamily::Compact)
+                    : bztest::FamilyFlag(bztest::ZintFamily::Micro));
+            all.push_back(std::move(result));
+        }
+    }
+    if (!scene.files.empty()) {
+        std::vector<std::string> joined;
+        for (const ZXing::Result& result : ZXing::MergeStructuredAppendSequences(all))
+            if (result.isValid()) joined.emplace_back(result.bytes().begin(), result.bytes().end());
+        CountJoins(scene, joined, &reading);
+    }
     return reading;
 }
 #endif
@@ -162,6 +248,9 @@ struct Tally {
     int wrong = 0;           // on pictures with symbols
     int falsePositives = 0;  // on pictures without
     int duplicates = 0;
+    bool joins = false;
+    int filesJoined = 0;
+    int wrongJoins = 0;
     std::vector<double> allTimes;
     std::vector<double> commonTimes;  // pictures every reader read something of exactly
     // Of each symbol read exactly, the largest distance of a reported
@@ -189,6 +278,7 @@ struct CategoryResult {
     bztest::SceneCategory category;
     int pictures = 0;
     int symbols = 0;
+    int files = 0;  // macro files
     int common = 0;
     Tally tallies[kReaders];
 };
@@ -217,6 +307,8 @@ std::string Hex(const std::string& bytes) {
     return text;
 }
 
+const char* const kFamilyNames[] = {"PDF417", "compact PDF417", "MicroPDF417"};
+
 // On standard error: the picture's seed, what it holds and what was read.
 void ShowWrong(bztest::SceneCategory category, int index, uint32_t sceneSeed,
                const bztest::Scene& scene, Reader reader, const Reading& reading) {
@@ -225,9 +317,10 @@ void ShowWrong(bztest::SceneCategory category, int index, uint32_t sceneSeed,
     for (const std::string& payload : reading.payloads) std::fprintf(stderr, "  got  %s\n", Hex(payload).c_str());
     for (const bztest::TrueSymbol& symbol : scene.symbols)
         std::fprintf(stderr,
-                     "  true %s (%d rows, %d columns, level %d, %.1f degrees, %.2f px modules, "
-                     "%d codewords damaged)\n",
-                     Hex(symbol.payload).c_str(), symbol.rows, symbol.dataColumns, symbol.ecLevel,
+                     "  true %s (%s, picture %d, %d rows, %d columns, level %d, %.1f degrees, "
+                     "%.2f px modules, %d codewords damaged)\n",
+                     Hex(symbol.payload).c_str(), kFamilyNames[static_cast<int>(symbol.format)],
+                     symbol.picture, symbol.rows, symbol.dataColumns, symbol.ecLevel,
                      symbol.angleDegrees, symbol.moduleWidth, symbol.damagedCodewords);
 }
 
@@ -286,13 +379,18 @@ CategoryResult Measure(bztest::SceneCategory category, int count, uint32_t seed,
         }
         ++out.pictures;
         out.symbols += static_cast<int>(scene.symbols.size());
+        out.files += static_cast<int>(scene.files.size());
         const Reading* readings = p.readings;
         bool readAny[kReaders] = {false, false, false};
         bool everyRead = true;
         for (int r = 0; r < kReaders; ++r) {
             if (!enabled[r]) continue;
-            const bztest::ReadScore score = bztest::ScoreReads(scene, readings[r].payloads);
+            const bztest::ReadScore score =
+                bztest::ScoreReads(scene, readings[r].payloads, readings[r].formats);
             Tally& tally = out.tallies[r];
+            tally.joins = tally.joins || readings[r].joins;
+            tally.filesJoined += readings[r].filesJoined;
+            tally.wrongJoins += readings[r].wrongJoins;
             tally.exact += score.exact;
             (withSymbols ? tally.wrong : tally.falsePositives) += score.wrong;
             tally.duplicates += score.duplicates;
@@ -319,8 +417,8 @@ void PrintTable(const std::vector<CategoryResult>& results, const bool enabled[k
                 uint32_t seed) {
     std::printf("Read rates, %d pictures per category, seed %u\n\n", count, seed);
     std::printf("| category | reader | read exactly | wrong | false positives | median ms (all) | "
-                "median ms (read by all) | corner error (modules) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+                "median ms (read by all) | corner error (modules) | files joined |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const CategoryResult& result : results) {
         const bool withSymbols = bztest::SceneCategoryHasSymbols(result.category);
         for (int r = 0; r < kReaders; ++r) {
@@ -332,13 +430,17 @@ void PrintTable(const std::vector<CategoryResult>& results, const bool enabled[k
                               100.0 * tally.exact / result.symbols);
             else
                 std::snprintf(share, sizeof share, "-");
-            std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) | %s |\n",
+            char joined[48] = "-";
+            if (result.files > 0 && tally.joins)
+                std::snprintf(joined, sizeof joined, tally.wrongJoins ? "%d/%d (%d wrong)" : "%d/%d",
+                              tally.filesJoined, result.files, tally.wrongJoins);
+            std::printf("| %s | %s | %s | %s | %s | %s | %s (%d) | %s | %s |\n",
                         bztest::SceneCategoryName(result.category), kReaderNames[r], share,
                         withSymbols ? std::to_string(tally.wrong).c_str() : "-",
                         withSymbols ? "-" : std::to_string(tally.falsePositives).c_str(),
                         Figure(Median(tally.allTimes)).c_str(),
                         Figure(Median(tally.commonTimes)).c_str(), result.common,
-                        Figure(Median(tally.cornerErrors)).c_str());
+                        Figure(Median(tally.cornerErrors)).c_str(), joined);
         }
     }
 }
@@ -347,18 +449,20 @@ void PrintJson(const std::vector<CategoryResult>& results, const bool enabled[kR
                uint32_t seed) {
     for (const CategoryResult& result : results) {
         std::printf("{\"category\":\"%s\",\"count\":%d,\"seed\":%u,\"pictures\":%d,\"symbols\":%d,"
-                    "\"readByAll\":%d,\"readers\":{",
+                    "\"files\":%d,\"readByAll\":%d,\"readers\":{",
                     bztest::SceneCategoryName(result.category), count, seed, result.pictures,
-                    result.symbols, result.common);
+                    result.symbols, result.files, result.common);
         bool first = true;
         for (int r = 0; r < kReaders; ++r) {
             if (!enabled[r]) continue;
             const Tally& tally = result.tallies[r];
             std::printf("%s\"%s\":{\"exact\":%d,\"wrong\":%d,\"falsePositives\":%d,\"duplicates\":%d,"
-                        "\"medianMsAll\":%.4f,\"medianMsReadByAll\":%.4f,\"medianCornerErrorModules\":%.4f}",
+                        "\"medianMsAll\":%.4f,\"medianMsReadByAll\":%.4f,\"medianCornerErrorModules\":%.4f,"
+                        "\"filesJoined\":%d,\"wrongJoins\":%d}",
                         first ? "" : ",", kReaderNames[r], tally.exact, tally.wrong,
                         tally.falsePositives, tally.duplicates, Median(tally.allTimes),
-                        Median(tally.commonTimes), Median(tally.cornerErrors));
+                        Median(tally.commonTimes), Median(tally.cornerErrors), tally.filesJoined,
+                        tally.wrongJoins);
             first = false;
         }
         std::printf("}}\n");
