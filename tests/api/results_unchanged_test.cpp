@@ -113,12 +113,20 @@ void AddResult(const bzreader::ReadResult& result, Digest* digest) {
     digest->Value(result.mirrored);
 }
 
+// The categories recorded: all but those of the rest of the family
+// (compact ... macro files), whose results the readers for them are still
+// changing.
+bool Recorded(bztest::SceneCategory category) {
+    return static_cast<int>(category) < static_cast<int>(bztest::SceneCategory::Compact);
+}
+
 // The engine on the ratchet's scenes (the same seed and counts): Read on
 // every picture, and ReadAll on the pictures of several symbols.
 void EngineLines(std::vector<std::string>* lines) {
     constexpr uint32_t kRunSeed = 417;
     constexpr int kPicturesPerCategory = 20;
     for (bztest::SceneCategory category : bztest::AllSceneCategories()) {
+        if (!Recorded(category)) continue;
         for (int i = 0; i < kPicturesPerCategory; ++i) {
             const bztest::Scene scene = bztest::MakeScene(category, bztest::SceneSeed(kRunSeed, category, i));
             bzreader::GreyView view;

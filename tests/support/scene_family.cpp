@@ -359,6 +359,13 @@ Scene ThinScene(SceneRandom& random) {
     choice.maxLength = 10 * rows;
     Made made;
     if (!MakeRandom(random, ZintFamily::Pdf417, choice, &made)) return Scene();
+    // libzint adds rows where the data does not fit: less data, then.
+    std::string error;
+    while (made.symbol.rows > 6 && made.request.payload.size() > 1) {
+        made.request.payload.resize(made.request.payload.size() / 2);
+        if (!EncodePdf417(made.request, &made.symbol, &error)) return Scene();
+        made.truth = TruthOf(made.request, made.symbol);
+    }
     SheetStyle style;
     style.minModule = 1.3;
     style.maxModule = 2.5;

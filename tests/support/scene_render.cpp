@@ -1202,8 +1202,8 @@ std::vector<SceneCategory> AllSceneCategories() {
             SceneCategory::Mirrored,
             SceneCategory::NoSymbolText,      SceneCategory::NoSymbolLinear,
             SceneCategory::NoSymbolQr,        SceneCategory::NoSymbolDataMatrix,
-            SceneCategory::NoSymbolAztec,     SceneCategory::NoSymbolClutter,
-            SceneCategory::MicroPdf417AnyAngle,
+            SceneCategory::NoSymbolAztec,     SceneCategory::MicroPdf417AnyAngle,
+            SceneCategory::NoSymbolClutter,
             SceneCategory::Compact,           SceneCategory::MicroQuietZones,
             SceneCategory::OneSided,          SceneCategory::Thin,
             SceneCategory::Stacked,           SceneCategory::MacroFile};
