@@ -104,12 +104,6 @@ uint32_t FlagOf(bzreader::Format format) {
     return 0;
 }
 
-bool HoldsMicro(const bztest::Scene& scene) {
-    for (const bztest::TrueSymbol& symbol : scene.symbols)
-        if (symbol.format == bztest::ZintFamily::Micro) return true;
-    return false;
-}
-
 // How many of the scene's files come out of a merge exactly (a file's
 // bytes) and how many as other bytes under a file's id or none.
 void CountJoins(const bztest::Scene& scene, const std::vector<std::string>& joined, Reading* reading) {
@@ -196,13 +190,19 @@ Reading ReadWithDecoder(const bztest::Scene& scene) {
 }
 
 #if defined(BZDECODE_HAVE_ZXING)
+#if defined(BZDECODE_ZXING_HAS_MICROPDF417)
+bool HoldsMicro(const bztest::Scene& scene) {
+    for (const bztest::TrueSymbol& symbol : scene.symbols)
+        if (symbol.format == bztest::ZintFamily::Micro) return true;
+    return false;
+}
+#endif
+
 Reading ReadWithZxing(const bztest::Scene& scene, bool single) {
     ZXing::DecodeHints hints;
     ZXing::BarcodeFormats formats = ZXing::BarcodeFormat::PDF417;
 #if defined(BZDECODE_ZXING_HAS_MICROPDF417)
     if (HoldsMicro(scene)) formats |= ZXing::BarcodeFormat::MicroPDF417;
-#else
-    (void)HoldsMicro;
 #endif
     hints.setFormats(formats);
     hints.setTryHarder(true);
