@@ -167,10 +167,11 @@ struct PackedBits {
     bool Empty() const { return bits.empty(); }
 };
 
-// Views at least this large (bytes) are scanned through their packed
-// copy: below it the view itself stays in the caches, and the copy would
-// only add its making.
-constexpr std::size_t kPackFromBytes = std::size_t{1} << 21;
+// Views at least this large (8 MB) are scanned through their packed
+// copy: below it the bytes stay in the outer cache and reading a byte
+// costs less than picking a bit (4 MP took 2.3 x as long packed, 9 MP
+// 0.9 x, 24 MP 0.8 x).
+constexpr std::size_t kPackFromBytes = std::size_t{1} << 23;
 
 // image packed, or empty where it is small or holds a value other than 0
 // and 1 (a view made by hand may: the scan then compares its bytes).

@@ -142,18 +142,18 @@ void ExpectSameFrames(const std::vector<bz::engine::SymbolFrame>& a, const std::
 }
 
 TEST(BinaryViewVector, LargeViewLocatedAsItsBytes) {
-    // 1800 x 1300: over the size from which the scan reads a packed copy.
+    // 3400 x 2500: over the size from which the scan reads a packed copy.
     int framesSeen = 0;
     for (const bool withSymbol : {true, false}) {
-        const bztest::Scene scene = bztest::MakeLargePhotoScene(withSymbol ? 7u : 8u, 1800, 1300, withSymbol);
+        const bztest::Scene scene = bztest::MakeLargePhotoScene(withSymbol ? 7u : 8u, 3400, 2500, withSymbol);
         ASSERT_FALSE(scene.picture.pixels.empty());
         const BinaryImage ones = bz::engine::Binarize(View(scene.picture), false);
         BinaryImage twos = ones;
         for (uint8_t& v : twos.bar) v = static_cast<uint8_t>(v * 2);
-        for (const int32_t directions : {4, 8, 36}) {
+        for (const int32_t directions : {4, 8, 18}) {
             bz::engine::LocateOptions options;
             options.scanDirections = directions;
-            options.lineSpacing = directions == 36 ? 2 : 4;
+            options.lineSpacing = directions == 18 ? 2 : 4;
             std::vector<bz::engine::SymbolFrame> packed[2], bytes[2];
             bz::engine::LocateStats packedStats[2], bytesStats[2];
             bz::engine::LocateBothPolarities(ones, options, packed, packedStats);
