@@ -26,6 +26,14 @@ struct BenchOptions {
                                     kLevelEightCapacity + 1, 320};
     double throughputSeconds = 2.0;  // per run
     int throughputRuns = 3;          // per reader and thread count; the median counts
+    // The engine section: pictures per read-rate category, reads of each
+    // (the median counts; the worst of a set is re-timed over more), and
+    // the large photos' sizes and pictures per size.
+    int engineCount = 40;
+    int engineRepeats = 3;
+    int engineWorstRepeats = 5;
+    std::vector<double> largeMegapixels = {4.0, 9.0, 16.0, 24.0};
+    int largePerSize = 4;
     std::vector<int> cores;  // the cores this process may run on; the first is the single one
     std::string heapCounter;  // path of the interposer library
 };
@@ -48,6 +56,14 @@ bool PrintHeap(const BenchOptions& options);
 bool PrintHeapHere(const BenchOptions& options);
 void PrintWorstCase(const BenchOptions& options);
 void PrintThroughput(const BenchOptions& options);
+// The throughput table for the given readers (Readers() for the section above).
+void PrintThroughputOf(const BenchOptions& options, const std::vector<Reader>& readers);
+// The reader engine beside zxing-cpp's default and fast settings
+// (peer_engine.cpp).
+void PrintEngine(const BenchOptions& options);
+// Reads picture `index` of the engine section's set `set` (a category's
+// name or large-<N>mp) once with the engine, for a profiler; 0 when made.
+int ReadOnePicture(const BenchOptions& options, const std::string& set, int index);
 
 }  // namespace bzbench
 

@@ -3,9 +3,15 @@
 // comparison as markdown tables.
 //
 //   bzdecode_peer_bench [--quick] [--seed S] [--core C] [--only SECTION]
-//                       [--heap-counter PATH]
+//                       [--heap-counter PATH] [--engine-count N]
+//   bzdecode_peer_bench --read-once SET INDEX
 //
-// Sections: medians, scaling, heap, worst, throughput. Single-thread
+// Sections: medians, scaling, heap, worst, throughput, engine (the reader
+// engine beside zxing-cpp on every read-rate category and large photos;
+// --engine-count pictures per category). --read-once reads one picture of
+// the engine section once with the engine, for a profiler, e.g.
+//   valgrind --tool=callgrind --toggle-collect='bzreader::Read*'
+//            bzdecode_peer_bench --read-once photo 3 Single-thread
 // figures are taken on core C (by default the first core this process may
 // run on: choose the set with taskset); the throughput section spreads
 // over all the cores of the set.
@@ -53,13 +59,19 @@ void MakeQuick(bzbench::BenchOptions* options) {
     options->worstErrors = {16, bzbench::kLevelEightCapacity, bzbench::kLevelEightCapacity + 1};
     options->throughputSeconds = 0.3;
     options->throughputRuns = 1;
+    options->engineCount = 4;
+    options->engineRepeats = 1;
+    options->engineWorstRepeats = 1;
+    options->largeMegapixels = {4.0};
+    options->largePerSize = 2;
 }
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: bzdecode_peer_bench [--quick] [--seed S] [--core C] [--only SECTION]\n"
-                 "                           [--heap-counter PATH]\n"
-                 "sections: medians scaling heap worst throughput\n");
+                 "                           [--heap-counter PATH] [--engine-count N]\n"
+                 "       bzdecode_peer_bench --read-once SET INDEX\n"
+                 "sections: medians scaling heap worst throughput engine\n");
     return 2;
 }
 
@@ -95,6 +107,8 @@ int main(int argc, char** argv) {
     std::string only;
     bool heapChild = false;
     int core = -1;
+    std::string readOnceSet;
+    int readOnceIndex = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -104,6 +118,11 @@ int main(int argc, char** argv) {
         else if (arg == "--core" && hasValue) core = std::atoi(argv[++i]);
         else if (arg == "--heap-counter" && hasValue) options.heapCounter = argv[++i];
         else if (arg == "--heap-child") heapChild = true;  // the heap section's own process
+        else if (arg == "--engine-count" && hasValue) options.engineCount = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--read-once" && i + 2 < argc) {
+            readOnceSet = argv[++i];
+            readOnceIndex = std::atoi(argv[++i]);
+        }
         else return Usage();
     }
     options.cores = AllowedCores();
@@ -118,6 +137,7 @@ int main(int argc, char** argv) {
         std::rotate(options.cores.begin(), at, at + 1);
     }
     PinToCore(options.cores.front());
+    if (!readOnceSet.empty()) return bzbench::ReadOnePicture(options, readOnceSet, readOnceIndex);
     if (heapChild) {
         WarmUp();
         return bzbench::PrintHeapHere(options) ? 0 : 1;
@@ -133,6 +153,7 @@ int main(int argc, char** argv) {
         {"heap", bzbench::PrintHeap},
         {"worst", [](const bzbench::BenchOptions& o) { bzbench::PrintWorstCase(o); return true; }},
         {"throughput", [](const bzbench::BenchOptions& o) { bzbench::PrintThroughput(o); return true; }},
+        {"engine", [](const bzbench::BenchOptions& o) { bzbench::PrintEngine(o); return true; }},
     };
     bool known = only.empty();
     for (const Section& section : kSections) known = known || only == section.name;

@@ -63,8 +63,9 @@ double PicturesPerSecond(const Reader& reader, const std::vector<BenchPicture>& 
 
 }  // namespace
 
-void PrintThroughput(const BenchOptions& options) {
-    const std::vector<Reader>& readers = Readers();
+void PrintThroughput(const BenchOptions& options) { PrintThroughputOf(options, Readers()); }
+
+void PrintThroughputOf(const BenchOptions& options, const std::vector<Reader>& readers) {
     std::vector<BenchPicture> pictures = UprightPictures(options.seed, options.uprightCount);
     std::vector<BenchPicture> tilted = TiltedPictures(options.seed, options.tiltedCount);
     pictures.insert(pictures.end(), tilted.begin(), tilted.end());
@@ -77,7 +78,12 @@ void PrintThroughput(const BenchOptions& options) {
     std::printf("### Throughput: upright and tilted pictures, median of %d runs of %.1f s, %d cores "
                 "available\n\n",
                 std::max(1, options.throughputRuns), options.throughputSeconds, all);
-    PrintTableHead({"threads"}, {"pictures/s", "/ (N x one thread)"});
+    std::string head = "| threads |", rule = "|---|";
+    for (const Reader& reader : readers) {
+        head += std::string(" ") + reader.name + " pictures/s | / (N x one thread) |";
+        rule += "---|---|";
+    }
+    std::printf("%s\n%s\n", head.c_str(), rule.c_str());
     std::vector<double> single(readers.size(), 0.0);
     for (const int n : counts) {
         std::printf("| %d |", n);

@@ -15,6 +15,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_BINARIZE_SSE2 1
+#endif
+
 namespace bz {
 namespace engine {
 namespace {
@@ -31,6 +36,86 @@ std::size_t BlockCount(GreyView picture) {
            static_cast<std::size_t>((picture.height + kBlock - 1) >> kBlockShift);
 }
 
+// The darkest, lightest and total grey of the band's blocks (rows y0 to
+// y1 - 1) for as many whole pairs of blocks as the row holds, 16 columns
+// at a time; how many blocks it did (0 without SSE2). The totals of 8
+// bytes come from SAD against zero, which sums them exactly.
+std::size_t VectorBlockStats(GreyView picture, int32_t y0, int32_t y1, uint8_t* lo, uint8_t* hi,
+                             uint32_t* sum) {
+#if defined(BZDECODE_BINARIZE_SSE2)
+    const std::size_t pairs = static_cast<std::size_t>(picture.width) / 16;
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t p = 0; p < pairs; ++p) {
+        const std::size_t x = 16 * p;
+        __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture.row(y0) + x));
+        __m128i h = l;
+        __m128i total = _mm_sad_epu8(l, zero);
+        for (int32_t y = y0 + 1; y < y1; ++y) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(picture.row(y) + x));
+            l = _mm_min_epu8(l, v);
+            h = _mm_max_epu8(h, v);
+            total = _mm_add_epi64(total, _mm_sad_epu8(v, zero));
+        }
+        // Fold each 8-byte half onto its lowest byte.
+        l = _mm_min_epu8(l, _mm_srli_epi64(l, 32));
+        l = _mm_min_epu8(l, _mm_srli_epi64(l, 16));
+        l = _mm_min_epu8(l, _mm_srli_epi64(l, 8));
+        h = _mm_max_epu8(h, _mm_srli_epi64(h, 32));
+        h = _mm_max_epu8(h, _mm_srli_epi64(h, 16));
+        h = _mm_max_epu8(h, _mm_srli_epi64(h, 8));
+        const int32_t lows = _mm_extract_epi16(l, 0) & 0xFF, lowsHigh = _mm_extract_epi16(l, 4) & 0xFF;
+        const int32_t highs = _mm_extract_epi16(h, 0) & 0xFF, highsHigh = _mm_extract_epi16(h, 4) & 0xFF;
+        lo[2 * p] = static_cast<uint8_t>(lows);
+        lo[2 * p + 1] = static_cast<uint8_t>(lowsHigh);
+        hi[2 * p] = static_cast<uint8_t>(highs);
+        hi[2 * p + 1] = static_cast<uint8_t>(highsHigh);
+        sum[2 * p] = static_cast<uint32_t>(_mm_cvtsi128_si32(total));
+        sum[2 * p + 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
+    }
+    return 2 * pairs;
+#else
+    (void)picture, (void)y0, (void)y1, (void)lo, (void)hi, (void)sum;
+    return 0;
+#endif
+}
+
+// For grey g and twice the threshold t in 0 ... 510, 2g < t is g < c with
+// c = (t + 1) / 2, and 2g > t is g > c with c = t / 2, both c in 0 ... 255:
+// one byte per column, so that a row is compared 16 pixels at a time. The
+// columns [0, n) it filled, n a multiple of 16: up to the first column
+// whose t lies outside that range (a binarizer's own thresholds may), or
+// 0 without SSE2; the rest is compared as it is.
+std::size_t ByteLevels(const int16_t* twice, std::size_t width, bool lightOnDark, uint8_t* level) {
+#if defined(BZDECODE_BINARIZE_SSE2)
+    std::size_t x = 0;
+    for (; x < width; ++x) {
+        if (twice[x] < 0 || twice[x] > 510) break;
+        level[x] = static_cast<uint8_t>(lightOnDark ? twice[x] / 2 : (twice[x] + 1) / 2);
+    }
+    return x & ~std::size_t{15};
+#else
+    (void)twice, (void)width, (void)lightOnDark, (void)level;
+    return 0;
+#endif
+}
+
+// dst[x] = row[x] < level[x] (row[x] > level[x] when lightOnDark), as 0 or
+// 1, for x in [0, n), n a multiple of 16: the saturating difference is
+// not 0 exactly where the comparison holds.
+void CompareLevels(const uint8_t* row, const uint8_t* level, std::size_t n, bool lightOnDark, uint8_t* dst) {
+#if defined(BZDECODE_BINARIZE_SSE2)
+    const __m128i one = _mm_set1_epi8(1);
+    for (std::size_t x = 0; x < n; x += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(level + x));
+        const __m128i d = lightOnDark ? _mm_subs_epu8(g, c) : _mm_subs_epu8(c, g);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_min_epu8(d, one));
+    }
+#else
+    (void)row, (void)level, (void)n, (void)lightOnDark, (void)dst;
+#endif
+}
+
 }  // namespace
 
 BlockThresholds ComputeThresholds(GreyView picture) {
@@ -41,31 +126,35 @@ BlockThresholds ComputeThresholds(GreyView picture) {
     const std::size_t blocks = static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh);
     std::vector<uint8_t> lo(blocks, 255), hi(blocks, 0);
     std::vector<uint32_t> sum(blocks, 0);
-    // Per band of 8 rows, each column's darkest, lightest and total over
-    // the band first (loops along whole rows, which the compiler turns
-    // into vector code), then the 8 columns of every block.
+    // Per band of 8 rows, the darkest, lightest and total grey of each
+    // block: two blocks at a time in vector registers where the processor
+    // has SSE2 (a band's 8 rows of 16 columns, then each register half's
+    // 8 bytes folded into one), the rest column by column.
     const std::size_t width = static_cast<std::size_t>(picture.width);
     std::vector<uint8_t> columnLo(width), columnHi(width);
     std::vector<uint16_t> columnSum(width);
     for (int32_t by = 0; by < bh; ++by) {
         const int32_t y0 = by << kBlockShift;
         const int32_t y1 = std::min(y0 + kBlock, picture.height);
+        const std::size_t base = static_cast<std::size_t>(by) * static_cast<std::size_t>(bw);
+        const std::size_t vectorBlocks = VectorBlockStats(picture, y0, y1, &lo[base], &hi[base], &sum[base]);
+        const std::size_t from = vectorBlocks << kBlockShift;
+        if (from >= width) continue;
         const uint8_t* first = picture.row(y0);
-        for (std::size_t x = 0; x < width; ++x) {
+        for (std::size_t x = from; x < width; ++x) {
             columnLo[x] = first[x];
             columnHi[x] = first[x];
             columnSum[x] = first[x];
         }
         for (int32_t y = y0 + 1; y < y1; ++y) {
             const uint8_t* row = picture.row(y);
-            for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t x = from; x < width; ++x) {
                 columnLo[x] = std::min(columnLo[x], row[x]);
                 columnHi[x] = std::max(columnHi[x], row[x]);
                 columnSum[x] = static_cast<uint16_t>(columnSum[x] + row[x]);
             }
         }
-        const std::size_t base = static_cast<std::size_t>(by) * static_cast<std::size_t>(bw);
-        for (int32_t bx = 0; bx < bw; ++bx) {
+        for (int32_t bx = static_cast<int32_t>(vectorBlocks); bx < bw; ++bx) {
             const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
             const std::size_t x1 = std::min(x0 + kBlock, width);
             uint8_t l = 255, h = 0;
@@ -176,18 +265,22 @@ BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds,
     // for pixel in loops the compiler turns into vector code.
     const std::size_t width = static_cast<std::size_t>(picture.width);
     std::vector<int16_t> rowThreshold(width);
+    std::vector<uint8_t> rowLevel(width);
+    std::size_t vectorWidth = 0;  // columns the band compares as bytes
     for (int32_t y = 0; y < picture.height; ++y) {
         if ((y & (kBlock - 1)) == 0) {
             const int16_t* thr = thresholds.twice.data() + static_cast<std::size_t>(y >> kBlockShift) * bw;
             for (std::size_t x = 0; x < width; ++x) rowThreshold[x] = thr[x >> kBlockShift];
+            vectorWidth = ByteLevels(rowThreshold.data(), width, lightOnDark, rowLevel.data());
         }
         const uint8_t* row = picture.row(y);
         uint8_t* dst = out.bar.data() + static_cast<std::size_t>(y) * width;
+        CompareLevels(row, rowLevel.data(), vectorWidth, lightOnDark, dst);
         const int16_t* t = rowThreshold.data();
         if (lightOnDark) {
-            for (std::size_t x = 0; x < width; ++x) dst[x] = 2 * row[x] > t[x];
+            for (std::size_t x = vectorWidth; x < width; ++x) dst[x] = 2 * row[x] > t[x];
         } else {
-            for (std::size_t x = 0; x < width; ++x) dst[x] = 2 * row[x] < t[x];
+            for (std::size_t x = vectorWidth; x < width; ++x) dst[x] = 2 * row[x] < t[x];
         }
     }
     return out;

@@ -38,6 +38,11 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_LOCATE_SSE2 1
+#endif
+
 namespace bz {
 namespace engine {
 namespace {
@@ -150,6 +155,60 @@ bool IsPdf417Set(const GuardPatternSet& guards) {
     return SamePattern(guards.start, kPdf417Guards.start) && SamePattern(guards.stop, kPdf417Guards.stop);
 }
 
+// A binary view one bit per pixel (bit x & 63 of word x / 64 of its row):
+// the oblique scan lines of a large view fetch a cache line and a page
+// for nearly every sample, which on several megapixels of bytes waits on
+// memory most of the time; an eighth of the size stays in the caches and
+// the TLB's reach. The samples read from it are the view's own.
+struct PackedBits {
+    std::size_t words = 0;  // per row
+    std::vector<uint64_t> bits;
+
+    bool Empty() const { return bits.empty(); }
+};
+
+// Views at least this large (8 MB) are scanned through their packed
+// copy: below it the bytes stay in the outer cache and reading a byte
+// costs less than picking a bit (4 MP took 2.3 x as long packed, 9 MP
+// 0.9 x, 24 MP 0.8 x).
+constexpr std::size_t kPackFromBytes = std::size_t{1} << 23;
+
+// image packed, or empty where it is small or holds a value other than 0
+// and 1 (a view made by hand may: the scan then compares its bytes).
+PackedBits Pack(const BinaryImage& image) {
+    PackedBits packed;
+    if (image.bar.size() < kPackFromBytes || image.width <= 0) return packed;
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    packed.words = (width + 63) / 64;
+    packed.bits.assign(packed.words * static_cast<std::size_t>(image.height), 0);
+    uint8_t most = 0;
+    for (int32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.bar.data() + static_cast<std::size_t>(y) * width;
+        uint64_t* out = packed.bits.data() + static_cast<std::size_t>(y) * packed.words;
+        std::size_t x = 0;
+#if defined(BZDECODE_LOCATE_SSE2)
+        // Sixteen bytes a time: each byte's lowest bit moved to its top,
+        // where the byte mask picks it up.
+        __m128i high = _mm_setzero_si128();
+        for (; x + 16 <= width; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            high = _mm_max_epu8(high, v);
+            const uint64_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
+            out[x / 64] |= mask << (x % 64);
+        }
+        alignas(16) uint8_t lanes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), high);
+        for (const uint8_t lane : lanes) most = std::max(most, lane);
+#endif
+        for (; x < width; ++x) {
+            most = std::max(most, row[x]);
+            out[x / 64] |= static_cast<uint64_t>(row[x] & 1) << (x % 64);
+        }
+    }
+    if (most > 1) packed.bits.clear();
+    return packed;
+}
+
 // Scans one line of samples P(i) = origin + i * d, i in [i0, i1], and
 // appends the guard pattern hits on it. The samples are first reduced to
 // the positions where the colour changes, without a branch per sample
@@ -181,7 +240,9 @@ public:
         return held >= kMaxHits;
     }
 
-    void Scan(const BinaryImage& image, double ox, double oy, double dx, double dy, int32_t i0, int32_t i1) {
+    // packed: image's packed copy, or empty to read image's bytes.
+    void Scan(const BinaryImage& image, const PackedBits& packed, double ox, double oy, double dx, double dy,
+              int32_t i0, int32_t i1) {
         ox_ = ox;
         oy_ = oy;
         dx_ = dx;
@@ -210,7 +271,19 @@ public:
         int64_t fx = fx0 + fdx * i0, fy = fy0 + fdy * i0;
         const uint8_t* sample = bar + static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
                                 static_cast<std::size_t>(fx >> 16);
-        if (fdy != 0 || fdx != (int64_t{1} << 16)) {
+        if ((fdy != 0 || fdx != (int64_t{1} << 16)) && !packed.Empty()) {
+            uint8_t* gathered = sample_.data();
+            const uint64_t* bits = packed.bits.data();
+            const std::size_t words = packed.words;
+            for (int32_t j = 0; j < length; ++j) {
+                const std::size_t x = static_cast<std::size_t>(fx >> 16);
+                gathered[j] = static_cast<uint8_t>(
+                    (bits[static_cast<std::size_t>(fy >> 16) * words + x / 64] >> (x % 64)) & 1);
+                fx += fdx;
+                fy += fdy;
+            }
+            sample = gathered;
+        } else if (fdy != 0 || fdx != (int64_t{1} << 16)) {
             uint8_t* gathered = sample_.data();
             for (int32_t j = 0; j < length; ++j) {
                 gathered[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
@@ -332,7 +405,7 @@ constexpr double kTransposeMsPerMegapixel = 2.0;
 
 // The lines of one direction (dx, dy) across `image`, until the budget is
 // spent or the scanner full.
-void ScanDirection(const BinaryImage& image, double dx, double dy, double spacing,
+void ScanDirection(const BinaryImage& image, const PackedBits& packed, double dx, double dy, double spacing,
                    const Budget* budget, LineScanner* scanner) {
     const double w = image.width, h = image.height;
     const double cx = w / 2, cy = h / 2;
@@ -356,7 +429,7 @@ void ScanDirection(const BinaryImage& image, double dx, double dy, double spacin
         clip(ox, dx, w);
         clip(oy, dy, h);
         if (hi - lo < scanner->ShortestLine()) continue;
-        scanner->Scan(image, ox, oy, dx, dy, static_cast<int32_t>(std::ceil(lo)),
+        scanner->Scan(image, packed, ox, oy, dx, dy, static_cast<int32_t>(std::ceil(lo)),
                       static_cast<int32_t>(std::floor(hi)));
     }
 }
@@ -381,12 +454,19 @@ bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
     }
     const bool transpose = steep >= spacing;
     BinaryImage transposed;
+    // Their packed copies, made when first scanned (see PackedBits).
+    PackedBits packed, transposedPacked;
+    bool packedMade = false, transposedPackedMade = false;
     for (int32_t k = 0; k < directions && !scanner.Full(); ++k) {
         if (Spent(options.budget)) return false;
         const double a = kPi * k / directions;
         const double dx = std::cos(a), dy = std::sin(a);
         if (!transpose || std::fabs(dy) <= std::fabs(dx)) {
-            ScanDirection(binary, dx, dy, spacing, options.budget, &scanner);
+            if (!packedMade) {
+                packed = Pack(binary);
+                packedMade = true;
+            }
+            ScanDirection(binary, packed, dx, dy, spacing, options.budget, &scanner);
             continue;
         }
         if (transposed.bar.empty()) {
@@ -416,7 +496,11 @@ bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
         }
         std::size_t first[2];
         for (int p = 0; p < 2; ++p) first[p] = hits[p] != nullptr ? hits[p]->size() : 0;
-        ScanDirection(transposed, dy, dx, spacing, options.budget, &scanner);
+        if (!transposedPackedMade) {
+            transposedPacked = Pack(transposed);
+            transposedPackedMade = true;
+        }
+        ScanDirection(transposed, transposedPacked, dy, dx, spacing, options.budget, &scanner);
         for (int p = 0; p < 2; ++p) {
             if (hits[p] == nullptr) continue;
             for (std::size_t i = first[p]; i < hits[p]->size(); ++i) {

@@ -872,6 +872,11 @@ struct PhotoStyle {
     bool jpeg = false;
     bool clutteredGround = false;
     Damage::Kind damage = Damage::kNone;
+    // A picture of this size (0: the label and a margin of 4 to 120
+    // pixels), the marks of the ground drawn once per megapixel; without
+    // a symbol, the ground, marks and camera alone.
+    int width = 0, height = 0;
+    bool symbol = true;
 };
 
 // A symbol whose damage (drawn with it) the error correction can mend: the
@@ -942,22 +947,41 @@ Scene PhotoScene(SceneRandom& random, const PhotoStyle& style) {
         default: offsets[1] = k, offsets[7] = -k; break;  // left
         }
     }
-    const Quad outer = PlacementQuad(grid, placement, offsets, placement.quietZone);
+    Quad outer = PlacementQuad(grid, placement, offsets, placement.quietZone);
     double minX, minY, maxX, maxY;
     Bounds(outer, &minX, &minY, &maxX, &maxY);
+    const double over = style.width > 0 ? std::max((maxX - minX) / (0.8 * style.width),
+                                                   (maxY - minY) / (0.8 * style.height))
+                                        : 0.0;
+    if (over > 1.0) {
+        placement.moduleWidth /= over;
+        outer = PlacementQuad(grid, placement, offsets, placement.quietZone);
+        Bounds(outer, &minX, &minY, &maxX, &maxY);
+    }
     const int most = style.clutteredGround ? 120 : 40, least = style.clutteredGround ? 30 : 4;
     const int left = random.Between(least, most), right = random.Between(least, most);
     const int top = random.Between(least, most), bottom = random.Between(least, most);
-    const int width = static_cast<int>(std::ceil(maxX - minX)) + left + right;
-    const int height = static_cast<int>(std::ceil(maxY - minY)) + top + bottom;
+    int width = static_cast<int>(std::ceil(maxX - minX)) + left + right;
+    int height = static_cast<int>(std::ceil(maxY - minY)) + top + bottom;
     placement.centerX = left - minX;
     placement.centerY = top - minY;
+    if (style.width > 0) {
+        // Anywhere on the given picture that leaves the margin; in the
+        // middle where the label is wider than that.
+        width = style.width;
+        height = style.height;
+        const double wide = maxX - minX, high = maxY - minY;
+        placement.centerX = std::max((width - wide) / 2, random.Uniform(left, width - right - wide)) - minX;
+        placement.centerY = std::max((height - high) / 2, random.Uniform(top, height - bottom - high)) - minY;
+    }
 
     SceneCanvas canvas(width, height, tones.ground);
-    if (style.clutteredGround) DrawGroundClutter(canvas, random);
+    const int clutterRounds = std::max(1, static_cast<int>(double(width) * height / 1e6));
+    for (int round = 0; style.clutteredGround && round < (style.width > 0 ? clutterRounds : 1); ++round)
+        DrawGroundClutter(canvas, random);
     const Quad quad = PlacementQuad(grid, placement, offsets, 0);
-    canvas.DrawAt(grid, quad, placement.quietZone, tones.ink, tones.paper);
-    if (damage.kind != Damage::kNone) PaintDamage(canvas, grid, quad, damage);
+    if (style.symbol) canvas.DrawAt(grid, quad, placement.quietZone, tones.ink, tones.paper);
+    if (style.symbol && damage.kind != Damage::kNone) PaintDamage(canvas, grid, quad, damage);
 
     // What a camera does, in the order it does it: the lens blurs and
     // loses light towards the edges, the sensor adds noise, the file is
@@ -970,6 +994,7 @@ Scene PhotoScene(SceneRandom& random, const PhotoStyle& style) {
     if (style.jpeg) JpegRoundTrip(picture, random.Between(45, 90));
 
     scene.picture = std::move(picture);
+    if (!style.symbol) return scene;
     scene.symbols.push_back(TruthOf(request, symbol, quad, placement));
     scene.symbols.back().damagedCodewords = damaged;
     return scene;
@@ -1441,6 +1466,25 @@ Scene MakeScene(SceneCategory category, uint32_t seed) {
     default:
         return Scene();
     }
+    return PhotoScene(random, photo);
+}
+
+Scene MakeLargePhotoScene(uint32_t seed, int width, int height, bool withSymbol) {
+    SceneRandom random(seed);
+    PhotoStyle photo;
+    photo.falloff = photo.blur = photo.gaussianNoise = photo.jpeg = photo.clutteredGround = true;
+    photo.keystone = 0.08;
+    photo.maxAngle = 15.0;
+    // The label grows with the picture, as it does when a camera holds the
+    // same label in a frame of more pixels: modules of 2 to 4 pixels per
+    // megapixel's side (4 to 8 at 4 MP, 10 to 20 at 24 MP), smaller where
+    // the label would not fit in 80 % of the picture.
+    const double side = std::sqrt(double(width) * height / 1e6);
+    photo.minModule = 2.0 * side;
+    photo.maxModule = 4.0 * side;
+    photo.width = width;
+    photo.height = height;
+    photo.symbol = withSymbol;
     return PhotoScene(random, photo);
 }
 

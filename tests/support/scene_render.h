@@ -257,6 +257,13 @@ ReadScore ScoreReads(const Scene& scene, const std::vector<std::string>& reporte
 Scene MakeScene(SceneCategory category, uint32_t seed);
 uint32_t SceneSeed(uint32_t runSeed, SceneCategory category, int index);
 
+// A scene of the photo category on a picture of width x height (large
+// ones: a camera's frame), the label's modules grown with the picture's
+// side; without a symbol, the same ground, marks, light and camera alone
+// (the symbol is drawn from the seed all the same, so that both kinds
+// share their draws up to it).
+Scene MakeLargePhotoScene(uint32_t seed, int width, int height, bool withSymbol);
+
 }  // namespace bztest
 
 #endif
