@@ -127,7 +127,9 @@ TEST_F(ReaderCli, ManualPageIsMadeFromTheHelp) {
     EXPECT_TRUE(Contains(page, "\"" + version + "\"")) << version;
     for (const char* part : {".SH SYNOPSIS", ".SH INPUTS", ".SH OUTPUT", ".SH RESULT CODES", ".B \\-r, \\-\\-recursive",
                              ".B \\-j N, \\-\\-jobs N", ".B \\-\\-hex", ".B 771 BzErrImageSize",
-                             ".B \\-\\-decoder\\-only", ".B \\-\\-max\\-symbols N"})
+                             ".B \\-\\-decoder\\-only", ".B \\-\\-max\\-symbols N", ".B \\-\\-text",
+                             ".B \\-\\-effort E", ".B \\-\\-annotate OUT.png", ".SH EXAMPLES",
+                             ".B bzdecode \\-\\-annotate found.png photo.jpg"})
         EXPECT_TRUE(Contains(page, part)) << part;
 }
 #endif
