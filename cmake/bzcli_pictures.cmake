@@ -1,6 +1,6 @@
 # The picture libraries of the command-line reader: libpng, libjpeg-turbo,
-# giflib and libtiff (Debian: libpng-dev, libjpeg62-turbo-dev, libgif-dev,
-# libtiff-dev). A library that is missing leaves its format out; the
+# giflib, libtiff and libwebp (Debian: libpng-dev, libjpeg62-turbo-dev,
+# libgif-dev, libtiff-dev, libwebp-dev). A library that is missing leaves its format out; the
 # reader says so when it meets such a file. On Windows the Windows Imaging
 # Component reads those formats.
 #
@@ -12,9 +12,11 @@ set(BZCLI_PICTURE_FORMATS_MISSING "")
 if(WIN32)
   set(BZCLI_PICTURE_DEFINITIONS BZCLI_HAVE_PNG BZCLI_HAVE_JPEG BZCLI_HAVE_GIF BZCLI_HAVE_TIFF)
   set(BZCLI_PICTURE_LIBRARIES windowscodecs ole32 oleaut32 uuid)
+  set(BZCLI_PICTURE_INCLUDE_DIRS "")
 else()
   set(BZCLI_PICTURE_DEFINITIONS "")
   set(BZCLI_PICTURE_LIBRARIES "")
+  set(BZCLI_PICTURE_INCLUDE_DIRS "")
   find_package(PNG QUIET)
   find_package(JPEG QUIET)
   find_package(GIF QUIET)
@@ -27,6 +29,16 @@ else()
       list(APPEND BZCLI_PICTURE_FORMATS_MISSING ${format})
     endif()
   endforeach()
+  # libwebp has no CMake module of CMake's own: its header and library.
+  find_path(BZCLI_WEBP_INCLUDE_DIR webp/decode.h)
+  find_library(BZCLI_WEBP_LIBRARY webp)
+  if(BZCLI_WEBP_INCLUDE_DIR AND BZCLI_WEBP_LIBRARY)
+    list(APPEND BZCLI_PICTURE_DEFINITIONS BZCLI_HAVE_WEBP)
+    list(APPEND BZCLI_PICTURE_LIBRARIES ${BZCLI_WEBP_LIBRARY})
+    set(BZCLI_PICTURE_INCLUDE_DIRS ${BZCLI_WEBP_INCLUDE_DIR})
+  else()
+    list(APPEND BZCLI_PICTURE_FORMATS_MISSING WEBP)
+  endif()
   # The payloads' text is converted from the sets their ECI designators
   # name through iconv: glibc's own, or a libiconv where the C library has
   # none. On Windows through the Windows API instead.
@@ -38,6 +50,7 @@ endif()
 
 function(bzcli_use_picture_libraries target)
   target_compile_definitions(${target} PRIVATE ${BZCLI_PICTURE_DEFINITIONS})
+  target_include_directories(${target} PRIVATE ${BZCLI_PICTURE_INCLUDE_DIRS})
   target_link_libraries(${target} PRIVATE ${BZCLI_PICTURE_LIBRARIES})
 endfunction()
 
@@ -58,6 +71,7 @@ set(BZCLI_PICTURE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_jpeg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_gif.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_tiff.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_webp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/read_wic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tools/cli/file_names_win.cpp)
 # The payloads' text as JSON "text" gives it, which the Python module

@@ -4,7 +4,7 @@
 # when any of them is missing. Runs apt-get as root, or via sudo.
 set -eu
 # The reader tool's picture libraries are part of the main build.
-packages="cmake g++ make pkg-config binutils libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev"
+packages="cmake g++ make pkg-config binutils libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev"
 case "${1:-}" in
     test)
         # The benchmarks' comparison reader; the Python module (pybind11,
@@ -14,7 +14,7 @@ case "${1:-}" in
                   python3-dask python3-distributed" ;;
     fuzz)
         packages="cmake make clang libclang-rt-14-dev libzint-dev pkg-config libpng-dev libjpeg62-turbo-dev
-                  libgif-dev libtiff-dev" ;;
+                  libgif-dev libtiff-dev libwebp-dev" ;;
     windows)
         # Wine for 32-bit programs comes from the i386 architecture.
         packages="cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

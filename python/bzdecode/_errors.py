@@ -1,5 +1,7 @@
 """The exception the package raises for a result code of the library."""
 
+from . import _core
+
 # The library's result codes other than success, by value.
 CODE_NAMES = {
     0: "BzNotDecoded",
@@ -19,15 +21,35 @@ CODE_NAMES = {
 # command-line tool's code for it too).
 TIMED_OUT = 0x400
 
+# The tool's advice names its options; a Python caller has these instead.
+_PYTHON_WORDS = (
+    ("--time-budget MS (0 for no limit)", "time_budget_ms (0 for no limit)"),
+    ("use fewer jobs (-j)", "read fewer pictures at once"),
+)
+
+
+def explain(code, detail=""):
+    """The tool's sentence for a result code (what it means, the detail,
+    what to do), with the module's option names where the tool names its
+    own."""
+    return _pythonic(_core.explain_result(code, detail))
+
+
+def _pythonic(explanation):
+    for tool_words, python_words in _PYTHON_WORDS:
+        explanation = explanation.replace(tool_words, python_words)
+    return explanation
+
 
 class Error(Exception):
     """A call of the library ended with a result code other than success.
 
     ``code`` is the library's result code (an int, e.g. 513 when the file
     cannot be opened) and ``name`` its name in bzdecode.h (e.g.
-    ``"BzErrFileOpen"``); the message says what was being done and, for a
-    picture file, what is wrong and what to do, in the command-line
-    tool's words.
+    ``"BzErrFileOpen"``); the message says what was being done, what is
+    wrong and what to do, in the command-line tool's words, e.g. "loading
+    a.bmp: cannot open the file (BzErrFileOpen, 513) - check the name and
+    that you may read it".
     """
 
     def __init__(self, code, what, explanation=""):
@@ -35,8 +57,7 @@ class Error(Exception):
         self.name = CODE_NAMES.get(code, "unknown")
         self._what = what
         self._explanation = explanation
-        super().__init__(f"{what}: {explanation}" if explanation
-                         else f"{what}: result code {code} ({self.name})")
+        super().__init__(f"{what}: {explain(code) if not explanation else _pythonic(explanation)}")
 
     def __reduce__(self):
         # Rebuilt from its own arguments, so that it survives pickling (a

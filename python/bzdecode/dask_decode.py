@@ -5,8 +5,12 @@
                                     [--workers N] [--batch N] [--effort E] [--max-symbols N]
                                     [--output FILE]
 
-Every file of FOLDER (with -r, of its subfolders too) whose name matches
-GLOB (default: every file) is read with
+Every picture of FOLDER (with -r, of its subfolders too) is read: the
+files named as pictures, as the command-line tool's -r takes them (.bmp,
+.png, .jpg, .gif, .tif, .webp, .pgm and the like), or with --pattern those
+whose names match GLOB (e.g. '*.dat'). The files passed over are counted
+on standard error ("skipped 2 files not named as pictures (notes.txt,
+sums.csv)"). Each is read with
 bzdecode.read on a Dask worker, a batch of files per task, for up to
 --max-symbols symbols a file (default 1; 0 for every one). One JSON object
 per file is written, in the order of the sorted file names:
@@ -35,6 +39,7 @@ import socket
 import sys
 
 import bzdecode
+from bzdecode import _core
 
 
 def read_files(paths, effort="normal", max_symbols=1):
@@ -61,16 +66,22 @@ def read_files(paths, effort="normal", max_symbols=1):
     return results
 
 
-def list_files(folder, recursive, pattern="*"):
+def list_files(folder, recursive, pattern=None):
     """The regular files of ``folder`` (and its subfolders when
-    ``recursive``) whose names match the glob ``pattern``, as sorted path
-    strings."""
+    ``recursive``) to read, and those passed over, as two sorted lists of
+    path strings: without ``pattern`` the files named as pictures (as the
+    tool's -r takes them), else those whose names match the glob
+    ``pattern``."""
     if recursive:
         found = (os.path.join(top, name) for top, _, names in os.walk(folder) for name in names)
     else:
         found = (entry.path for entry in os.scandir(folder))
-    return sorted(path for path in found
-                  if os.path.isfile(path) and fnmatch.fnmatch(os.path.basename(path), pattern))
+    taken, skipped = [], []
+    for path in sorted(path for path in found if os.path.isfile(path)):
+        name = os.path.basename(path)
+        wanted = _core.is_picture_name(name) if pattern is None else fnmatch.fnmatch(name, pattern)
+        (taken if wanted else skipped).append(path)
+    return taken, skipped
 
 
 def decode_folder(paths, scheduler, workers, batch, effort, max_symbols=1):
@@ -103,8 +114,9 @@ def main(argv=None):
                                      description="Decodes a folder of pictures through Dask.")
     parser.add_argument("folder")
     parser.add_argument("-r", "--recursive", action="store_true", help="take subfolders too")
-    parser.add_argument("--pattern", default="*",
-                        help="only files whose names match this glob, e.g. '*.png'")
+    parser.add_argument("--pattern", default=None,
+                        help="the files whose names match this glob, e.g. '*.png' or '*' for every "
+                             "file (default: the files named as pictures, as the tool's -r takes them)")
     parser.add_argument("--scheduler", default="local",
                         help="local (default), synchronous, or a scheduler's address")
     parser.add_argument("--workers", type=int, default=os.cpu_count() or 1,
@@ -121,7 +133,13 @@ def main(argv=None):
         parser.error("--max-symbols is 0 (every symbol) to 2147483647")
     if not os.path.isdir(options.folder):
         parser.error(f"{options.folder} is not a folder")
-    paths = list_files(options.folder, options.recursive, options.pattern)
+    paths, skipped = list_files(options.folder, options.recursive, options.pattern)
+    if skipped:
+        why = "not named as pictures" if options.pattern is None else f"not matching {options.pattern}"
+        shown = ", ".join(os.path.relpath(path, options.folder) for path in skipped[:5])
+        more = ", ..." if len(skipped) > 5 else ""
+        print(f"dask_decode: skipped {len(skipped)} file{'s' if len(skipped) != 1 else ''} {why} "
+              f"({shown}{more}); --pattern '*' reads every file", file=sys.stderr)
     results = decode_folder(paths, options.scheduler, options.workers, options.batch,
                             options.effort, options.max_symbols)
     out = open(options.output, "w", encoding="utf-8") if options.output else sys.stdout

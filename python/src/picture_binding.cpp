@@ -6,6 +6,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "input_list.h"
 #include "picture_input.h"
 #include "result_codes.h"
 
@@ -40,6 +41,13 @@ py::tuple ReadPicture(const py::bytes& path) {
 void AddPictureFunctions(py::module_& module) {
     module.def("read_picture", &ReadPicture, py::arg("path"),
                "The reader tool's picture input: (result code, grey array or None, explanation)");
+    module.def(
+        "explain_result", [](int code, const std::string& detail) { return bzcli::ExplainResult(code, detail); },
+        py::arg("code"), py::arg("detail") = std::string(),
+        "The tool's words for a result code: what it means, the detail, what to do");
+    module.def(
+        "is_picture_name", [](const std::string& name) { return bzcli::HasPictureEnding(name); }, py::arg("name"),
+        "Whether the tool's folder walk (-r) takes a file of this name as a picture");
 }
 
 }  // namespace bzpy

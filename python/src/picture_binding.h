@@ -17,6 +17,10 @@ namespace bzpy {
 // empty; otherwise the array is None and the explanation is the tool's
 // words for the failure ("the file ends too early (BzErrFileRead, 514):
 // ... - what to do"). The GIL is released while the file is read.
+//   explain_result(code, detail="") -> str
+// The same words for any result code (bzcli::ExplainResult).
+//   is_picture_name(name: str) -> bool
+// Whether the tool's -r takes a file of that name (bzcli::HasPictureEnding).
 void AddPictureFunctions(pybind11::module_& module);
 
 }  // namespace bzpy

@@ -100,3 +100,24 @@ def test_strided_and_read_only_arrays_read_as_their_pixels(zint_picture, view):
 def test_decode_points_to_reading_a_file_first(samples):
     with pytest.raises(TypeError, match="load_bmp"):
         bzdecode.decode(str(samples[0]))
+
+
+@pytest.mark.parametrize("call, code, advice", [
+    (lambda missing: bzdecode.load_bmp(missing), 513, "check the name and that you may read it"),
+    (lambda missing: bzdecode.read(missing), 513, "check the name and that you may read it"),
+])
+def test_errors_say_what_to_do_as_the_tool_does(tmp_path, call, code, advice):
+    missing = tmp_path / "missing.bmp"
+    with pytest.raises(bzdecode.Error) as raised:
+        call(missing)
+    assert raised.value.code == code
+    message = str(raised.value)
+    assert str(missing) in message and f"(BzErrFileOpen, {code})" in message
+    assert message.endswith(" - " + advice), message
+
+
+def test_advice_names_the_modules_options_not_the_tools():
+    from bzdecode import _errors
+    memory = _errors.explain(0x300)
+    assert memory.endswith("read fewer pictures at once") and "-j" not in memory
+    assert "time_budget_ms" in _errors.explain(0x400) and "--time-budget" not in _errors.explain(0x400)

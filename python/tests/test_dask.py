@@ -48,13 +48,14 @@ def one_process(folder):
     return run_script(folder, "--scheduler", "synchronous")
 
 
-def test_one_process_lists_every_file_with_its_outcome(folder, render_set, one_process):
+def test_one_process_lists_every_picture_with_its_outcome(folder, render_set, one_process):
     status, results = one_process
-    assert status == 1  # the blank picture and the text file give no symbol
-    assert [r["file"] for r in results] == sorted(str(p) for p in folder.iterdir() if p.is_file())
+    assert status == 1  # the blank picture gives no symbol
+    # Files named as pictures, as the tool's -r takes them: not notes.txt.
+    assert [r["file"] for r in results] == sorted(str(p) for p in folder.iterdir()
+                                                  if p.is_file() and p.name != "notes.txt")
     by_name = {os.path.basename(r["file"]): r for r in results}
     assert by_name["blank.png"]["status"] == "not-found"
-    assert (by_name["notes.txt"]["status"], by_name["notes.txt"]["code"]) == ("error", 0x203)
     read = [r for r in results if r["status"] == "ok"]
     assert len(read) >= len(render_set) - 1
     assert len({r["pid"] for r in results}) == 1
@@ -93,6 +94,17 @@ def test_recursive_run_takes_subfolders(folder, one_process):
     subfolder = [r for r in results if os.sep + "deeper" + os.sep in r["file"]]
     assert [os.path.basename(r["file"]) for r in subfolder] == ["copy.bmp"]
     assert len(results) == len(one_process[1]) + 1
+
+
+def test_files_not_named_as_pictures_are_skipped_and_reported(folder):
+    done = subprocess.run(SCRIPT + [str(folder), "--scheduler", "synchronous"], capture_output=True,
+                          text=True, timeout=300)
+    assert "skipped 1 file not named as pictures (notes.txt)" in done.stderr, done.stderr
+    # --pattern '*' takes every file: the text file is then a refusal.
+    status, results = run_script(folder, "--pattern", "*", "--scheduler", "synchronous")
+    by_name = {os.path.basename(r["file"]): r for r in results}
+    assert (by_name["notes.txt"]["status"], by_name["notes.txt"]["code"]) == ("error", 0x203)
+    assert "not a picture this reader knows" in by_name["notes.txt"]["error"]
 
 
 def test_pattern_keeps_the_matching_files(folder, one_process):

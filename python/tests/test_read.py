@@ -193,6 +193,8 @@ def test_a_read_that_runs_out_of_time_raises_timed_out(zint_picture):
     assert isinstance(raised.value, bzdecode.Error)
     assert raised.value.code == 1024 and raised.value.name == "BzTimedOut"
     assert "0.001 ms" in str(raised.value)
+    # What to do, in the module's own words.
+    assert str(raised.value).endswith("- give the read more time with time_budget_ms (0 for no limit)")
     again = pickle.loads(pickle.dumps(raised.value))
     assert type(again) is bzdecode.TimedOut and again.code == 1024 and str(again) == str(raised.value)
     for budget in (None, 0):

@@ -61,4 +61,13 @@ cp "$src/tests/install/host/host.c" "$work/pc-host/host.c"
     cat "$work/sh2.txt"
     sh -eu "$work/sh2.txt"
     env -u LD_LIBRARY_PATH ./a.out
+    # The rpath from pkg-config is a plain path into the prefix.
+    runpath=$(readelf -d a.out | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p; s/.*(RPATH).*\[\(.*\)\]/\1/p')
+    case "$runpath" in
+        "$prefix/lib"*) ;;
+        *) echo "the host's RUNPATH is '$runpath', not $prefix/lib"; exit 1 ;;
+    esac
+    case "$runpath" in
+        *..*) echo "the host's RUNPATH '$runpath' has '..' in it"; exit 1 ;;
+    esac
 )

@@ -8,8 +8,10 @@
 #include <png.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <webp/encode.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -368,6 +370,41 @@ std::string EncodePnm(const Samples& s, int maxval, bool plain) {
         }
     }
     return out;
+}
+
+std::string EncodeWebp(const Samples& s, bool lossless, float quality) {
+    std::vector<uint8_t> bytes;
+    for (uint16_t v : s.values) bytes.push_back(static_cast<uint8_t>(v));
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    const int stride = s.width * s.channels;
+    if (s.channels == 4)
+        size = lossless ? WebPEncodeLosslessRGBA(bytes.data(), s.width, s.height, stride, &out)
+                        : WebPEncodeRGBA(bytes.data(), s.width, s.height, stride, quality, &out);
+    else
+        size = lossless ? WebPEncodeLosslessRGB(bytes.data(), s.width, s.height, stride, &out)
+                        : WebPEncodeRGB(bytes.data(), s.width, s.height, stride, quality, &out);
+    std::string file(reinterpret_cast<const char*>(out), size);
+    WebPFree(out);
+    return file;
+}
+
+RgbFile ReadRgbPng(const std::string& path) {
+    RgbFile file;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return file;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return file;
+    }
+    file.width = static_cast<int>(image.width);
+    file.height = static_cast<int>(image.height);
+    file.pixels = std::move(pixels);
+    return file;
 }
 
 }  // namespace readertest

@@ -76,6 +76,19 @@ std::string EncodeBmp565(const Samples& samples);
 // Netpbm: P2/P5 for 1 channel, P3/P6 for 3, maxval given; plain or binary.
 std::string EncodePnm(const Samples& samples, int maxval, bool plain);
 
+// WebP through libwebp's encoder of 8-bit RGB (3 channels) or RGBA (4):
+// lossless, or lossy at quality 0 to 100.
+std::string EncodeWebp(const Samples& samples, bool lossless, float quality = 90.0f);
+
+// An 8-bit RGB picture read back from a PNG file by libpng's own reader,
+// independently of the tool's writer; width 0 when it cannot be read.
+struct RgbFile {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // 3 bytes a pixel, top row first
+};
+RgbFile ReadRgbPng(const std::string& path);
+
 }  // namespace readertest
 
 #endif

@@ -24,51 +24,17 @@
 #include "bzreader.h"
 #include "output_format.h"
 #include "picture_writers.h"
+#include "reader_run.h"
 #include "reader_symbols.h"
 #include "reader_test_files.h"
 #include "support/macro_symbol.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
-extern char** environ;
-
 namespace {
 
-struct ProgramRun {
-    int exitStatus = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with args, no shell involved; stdout and stderr are
-// caught in files of dir.
-// stdinPath, when not empty, is the file the program reads as standard input.
-ProgramRun RunReader(const readertest::ScratchDirectory& dir, const std::vector<std::string>& args,
-                     const std::string& stdinPath = "") {
-    ProgramRun run;
-    const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!stdinPath.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    std::string program = BZDECODE_READER_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << "cannot start " << program;
-    if (spawned != 0) return run;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    run.out = readertest::ReadBytes(outPath);
-    run.err = readertest::ReadBytes(errPath);
-    return run;
-}
+using readertest::ProgramRun;
+using readertest::RunReader;
 
 std::string SamplesDir() { return std::string(BZDECODE_SOURCE_DIR) + "/samples"; }
 
@@ -161,7 +127,9 @@ TEST_F(ReaderCli, ManualPageIsMadeFromTheHelp) {
     EXPECT_TRUE(Contains(page, "\"" + version + "\"")) << version;
     for (const char* part : {".SH SYNOPSIS", ".SH INPUTS", ".SH OUTPUT", ".SH RESULT CODES", ".B \\-r, \\-\\-recursive",
                              ".B \\-j N, \\-\\-jobs N", ".B \\-\\-hex", ".B 771 BzErrImageSize",
-                             ".B \\-\\-decoder\\-only", ".B \\-\\-max\\-symbols N"})
+                             ".B \\-\\-decoder\\-only", ".B \\-\\-max\\-symbols N", ".B \\-\\-text",
+                             ".B \\-\\-effort E", ".B \\-\\-annotate OUT.png", ".SH EXAMPLES",
+                             ".B bzdecode \\-\\-annotate found.png photo.jpg"})
         EXPECT_TRUE(Contains(page, part)) << part;
 }
 #endif
@@ -317,7 +285,9 @@ TEST_F(ReaderCli, ShowReportsLoadAndWriteFailures) {
     const std::string unwritable = dir.File("no-such-directory/out.bmp");
     run = RunReader(dir, {"--show", unwritable, in});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "bzdecode: " + unwritable + ": cannot write the file\n");
+    EXPECT_EQ(run.err, "bzdecode: " + unwritable +
+                           ": cannot write the file: " + std::strerror(ENOENT) +
+                           " - check that its folder exists and that you may write there\n");
 }
 
 TEST_F(ReaderCli, BlankPictureIsNotDecoded) {
@@ -808,7 +778,7 @@ TEST_F(ReaderCli, MergeJoinsTheMacroFilesOfThePictures) {
 
     ProgramRun run = RunReader(dir, {"--merge", "--hex", c, d, a, b, e});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "bzdecode: 5 pictures: 5 read, 0 not read, 0 errors\n");
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(lines[0].rfind(b + ":", 0), 0u) << lines[0];

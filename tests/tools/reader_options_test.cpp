@@ -234,6 +234,7 @@ TEST(ReaderOptions, HelpTextNamesEveryOption) {
     const std::string help = bzcli::HelpText();
     for (const char* option : {"--hex", "--json", "--show", "--scale", "--help", "--version", "--recursive",
                                "--jobs", "--quiet", "--time-budget", "--max-symbols", "--merge", "@LIST",
+                               "--text", "--effort", "--annotate", "Examples:",
                                "BzErrImageSize", "BzTimedOut", "BzMacroIncomplete", "BzMacroConflict",
                                "BzMacroMismatch"})
         EXPECT_NE(help.find(option), std::string::npos) << option;

@@ -211,9 +211,9 @@ TEST(ReaderJsonLine, FailureCarriesCodeNameMessageAndNoPayload) {
     outcome.decoderPayload.assign(stale.begin(), stale.end());
     outcome.symbols.push_back(EngineSymbol(stale));
     EXPECT_EQ(bzcli::JsonLine(outcome),
-              "{\"file\":\"missing\\u00ff.bmp\",\"result\":513,\"name\":\"BzErrFileOpen\","
-              "\"message\":\"cannot open the file\",\"length\":0,\"hex\":\"\",\"text\":null,"
-              "\"milliseconds\":null}");
+              "{\"file\":\"missing\\u00ff.bmp\",\"fileHex\":\"6d697373696e67ff2e626d70\",\"result\":513,"
+              "\"name\":\"BzErrFileOpen\",\"message\":\"cannot open the file\",\"length\":0,\"hex\":\"\","
+              "\"text\":null,\"milliseconds\":null}");
 
     outcome.result = BzNotDecoded;
     outcome.decodeRan = true;

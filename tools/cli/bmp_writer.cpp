@@ -1,6 +1,8 @@
 #include "bmp_writer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "file_names.h"
 
@@ -62,13 +64,26 @@ std::vector<uint8_t> EncodeRgbBmp(const uint32_t* pixels, int32_t width, int32_t
 }
 
 bool WriteRgbBmp(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
-                 int32_t stride) {
+                 int32_t stride, std::string* reason) {
+    std::string ignored;
+    if (reason == nullptr) reason = &ignored;
     const std::vector<uint8_t> bytes = EncodeRgbBmp(pixels, width, height, stride);
-    if (bytes.empty()) return false;
+    if (bytes.empty()) {
+        *reason = "the picture is too large for a BMP file";
+        return false;
+    }
+    errno = 0;
     FILE* file = OpenFile(path, "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    if (file == nullptr) {
+        *reason = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) *reason = std::strerror(writeError != 0 ? writeError : errno != 0 ? errno : EIO);
+    return written && closed;
 }
 
 }  // namespace bzcli

@@ -15,9 +15,11 @@ namespace bzcli {
 std::vector<uint8_t> EncodeRgbBmp(const uint32_t* pixels, int32_t width, int32_t height,
                                   int32_t stride);
 
-// False when the file cannot be written completely (or is too large).
+// False when the file cannot be written completely (or is too large), with
+// *reason (when given) saying why in the system's words ("No such file or
+// directory").
 bool WriteRgbBmp(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
-                 int32_t stride);
+                 int32_t stride, std::string* reason = nullptr);
 
 }  // namespace bzcli
 

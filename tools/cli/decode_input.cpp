@@ -17,7 +17,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 // The engine on the loaded grey picture; its results are kept as they are.
-void ReadWithEngine(const BzBarImage& record, double timeBudgetMs, int32_t maxSymbols,
+void ReadWithEngine(const BzBarImage& record, double timeBudgetMs, int32_t maxSymbols, bzreader::Effort effort,
                     FileOutcome* outcome) {
     bzreader::GreyView view;
     view.data = record.image;
@@ -25,6 +25,7 @@ void ReadWithEngine(const BzBarImage& record, double timeBudgetMs, int32_t maxSy
     view.height = record.height;
     view.stride = record.width;
     bzreader::ReadOptions options;
+    options.effort = effort;
     options.timeBudgetMs =
         timeBudgetMs >= 0.0 ? timeBudgetMs : bzreader::DefaultTimeBudgetMs(view.width, view.height);
     // The engine takes a count of at least 1; "every symbol" is as many as
@@ -61,7 +62,7 @@ void ReadWithDecoder(BzBarImage* record, std::mutex* decoderLock, FileOutcome* o
 }  // namespace
 
 FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs, int32_t maxSymbols,
-                        std::mutex* decoderLock) {
+                        std::mutex* decoderLock, bzreader::Effort effort, RgbPicture* annotated) {
     FileOutcome outcome;
     outcome.file = input.path;
     if (input.failure != 0) {
@@ -73,7 +74,14 @@ FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetM
     outcome.result = picture.Load(input.path, &outcome.detail);
     if (outcome.result == BzOk) {
         if (decoderOnly) ReadWithDecoder(picture.record(), decoderLock, &outcome);
-        else ReadWithEngine(*picture.record(), timeBudgetMs, maxSymbols, &outcome);
+        else ReadWithEngine(*picture.record(), timeBudgetMs, maxSymbols, effort, &outcome);
+    }
+    if (annotated != nullptr && outcome.decodeRan && !decoderOnly) {
+        const BzBarImage& record = *picture.record();
+        static const std::vector<bzreader::ReadResult> kNothing;
+        if (!AnnotatePicture(record.image, record.width, record.height, record.width,
+                             outcome.result == BzOk ? outcome.symbols : kNothing, annotated))
+            *annotated = RgbPicture();
     }
     return outcome;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "annotate.h"
+#include "bzreader.h"
 #include "input_list.h"
 #include "output_format.h"
 
@@ -18,9 +20,13 @@ namespace bzcli {
 // engine and the picture readers need no lock, so calls on different
 // inputs may run on different threads at once. timeBudgetMs is the
 // engine's budget (0 none, negative the default for the picture's size);
-// a read that runs out before a symbol gives kTimedOut.
+// a read that runs out before a symbol gives kTimedOut. effort is the
+// engine's. annotated, when not null and the engine read the picture
+// (whether or not it found a symbol), receives the picture with what was
+// found drawn on it (AnnotatePicture); otherwise it is left empty.
 FileOutcome DecodeInput(const Input& input, bool decoderOnly, double timeBudgetMs, int32_t maxSymbols,
-                        std::mutex* decoderLock);
+                        std::mutex* decoderLock, bzreader::Effort effort = bzreader::Effort::Normal,
+                        RgbPicture* annotated = nullptr);
 
 }  // namespace bzcli
 

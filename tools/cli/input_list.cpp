@@ -78,7 +78,8 @@ bool IsFolder(const std::string& path) {
 
 bool HasPictureEnding(const std::string& name) {
     static const char* const kEndings[] = {".bmp", ".dib", ".png",  ".jpg", ".jpeg", ".jpe", ".jfif",
-                                           ".gif", ".tif", ".tiff", ".pbm", ".pgm",  ".ppm", ".pnm"};
+                                           ".gif", ".tif", ".tiff", ".pbm", ".pgm",  ".ppm", ".pnm",
+                                           ".webp"};
     std::string lower(name);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const char* ending : kEndings) {

@@ -20,7 +20,7 @@ struct Input {
 };
 
 // True for names whose ending marks a picture a folder walk takes (.bmp,
-// .png, .jpg, .gif, .tif, .pgm and the like, in any case).
+// .png, .jpg, .gif, .tif, .webp, .pgm and the like, in any case).
 bool HasPictureEnding(const std::string& name);
 
 // Fills *inputs in argument order. Without recursive a folder stays one

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "annotate.h"
 #include "bmp_writer.h"
 #include "bzdecode.h"
 #include "decode_input.h"
@@ -23,6 +24,7 @@
 #include "options.h"
 #include "output_format.h"
 #include "picture_input.h"
+#include "png_writer.h"
 #include "result_codes.h"
 #include "run_in_order.h"
 #include "show_picture.h"
@@ -87,6 +89,9 @@ void PrintOutcome(bzcli::OutputMode mode, bool numbered, bool skipSegments, cons
             case bzcli::OutputMode::Json:
                 std::printf("%s\n", bzcli::JsonLine(outcome, k, numbered).c_str());
                 break;
+            case bzcli::OutputMode::Text:
+                std::printf("%s\n", bzcli::TextLine(outcome, k, numbered).c_str());
+                break;
         }
     }
 }
@@ -112,10 +117,54 @@ bool PrintMergedFiles(bzcli::OutputMode mode, const bzcli::MacroSegments& segmen
             case bzcli::OutputMode::Json:
                 std::printf("%s\n", bzcli::MergedJsonLine(entry).c_str());
                 break;
+            case bzcli::OutputMode::Text:
+                std::printf("%s\n", bzcli::MergedTextLine(entry).c_str());
+                break;
         }
     }
     std::fflush(stdout);
     return allJoined;
+}
+
+// How a batch ended, for the summary line on standard error.
+struct BatchCounts {
+    size_t read = 0;      // a symbol was read
+    size_t notRead = 0;   // the picture was read, no symbol in it (or not within the budget)
+    size_t timedOut = 0;  // of those, ran out of time
+    size_t errors = 0;    // the file could not be read as a picture
+
+    void Count(int result) {
+        if (result == BzOk) ++read;
+        else if (result == BzNotDecoded || result == bzcli::kTimedOut) ++notRead;
+        else ++errors;
+        if (result == bzcli::kTimedOut) ++timedOut;
+    }
+    // "bzdecode: 20 pictures: 15 read, 4 not read (1 timed out), 1 error"
+    std::string Line() const {
+        std::string line = "bzdecode: " + std::to_string(read + notRead + errors) + " pictures: " +
+                           std::to_string(read) + " read, " + std::to_string(notRead) + " not read";
+        if (timedOut > 0) line += " (" + std::to_string(timedOut) + " timed out)";
+        line += ", " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
+        return line;
+    }
+};
+
+// Writes --annotate's picture; false (explained on stderr) when it cannot.
+bool WriteAnnotation(const std::string& path, const bzcli::RgbPicture& picture) {
+#if defined(BZCLI_HAVE_PNG) && !defined(_WIN32)
+    if (picture.pixels.empty()) {
+        std::fprintf(stderr, "bzdecode: %s: not written: the picture was not read\n", path.c_str());
+        return false;
+    }
+    const std::string failure = bzcli::WritePng(path, picture);
+    if (failure.empty()) return true;
+    std::fprintf(stderr, "bzdecode: %s: cannot write the picture: %s - check that its folder exists and "
+                         "that you may write there\n", path.c_str(), failure.c_str());
+#else
+    (void)picture;
+    std::fprintf(stderr, "bzdecode: %s: this bzdecode writes no PNG\n", path.c_str());
+#endif
+    return false;
 }
 
 int DecodeAll(const bzcli::ReaderOptions& options) {
@@ -130,6 +179,14 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
                              "files named .bmp, .png, .jpg, .gif, .tif, .pgm, .ppm and the like)\n");
         return kExitSomeFailed;
     }
+    const bool annotate = !options.annotatePath.empty();
+    if (annotate && inputs.size() != 1) {
+        std::fprintf(stderr, "bzdecode: --annotate draws on exactly one picture, and the FILE given names %zu\n"
+                             "Try 'bzdecode --help' for more information.\n", inputs.size());
+        return kExitUsage;
+    }
+    bzcli::RgbPicture annotated;
+    BatchCounts counts;
     Progress progress;
     progress.total = inputs.size();
     progress.shown = inputs.size() > 1 && !options.quiet && StderrIsTerminal();
@@ -140,9 +197,11 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
         inputs.size(), options.jobs,
         [&](size_t i) {
             return bzcli::DecodeInput(inputs[i], options.decoderOnly, options.timeBudgetMs,
-                                      options.maxSymbols, &decoderLock);
+                                      options.maxSymbols, &decoderLock, options.effort,
+                                      annotate ? &annotated : nullptr);
         },
         [&](size_t i, const bzcli::FileOutcome& outcome) {
+            counts.Count(outcome.result);
             if (outcome.result != BzOk) {
                 progress.Clear();
                 ReportFailure(outcome);
@@ -156,6 +215,8 @@ int DecodeAll(const bzcli::ReaderOptions& options) {
         });
     progress.Clear();
     if (options.merge && !PrintMergedFiles(options.mode, segments)) status = kExitSomeFailed;
+    if (annotate && !WriteAnnotation(options.annotatePath, annotated)) status = kExitSomeFailed;
+    if (inputs.size() > 1 && !options.quiet) std::fprintf(stderr, "%s\n", counts.Line().c_str());
     return status;
 }
 
@@ -174,9 +235,11 @@ int ShowPicture(const bzcli::ReaderOptions& options) {
         ReportFailure(outcome);
         return kExitSomeFailed;
     }
+    std::string reason;
     if (!bzcli::WriteRgbBmp(options.showPath, raster.pixels.data(), raster.width, raster.height,
-                               raster.width)) {
-        std::fprintf(stderr, "bzdecode: %s: cannot write the file\n", options.showPath.c_str());
+                               raster.width, &reason)) {
+        std::fprintf(stderr, "bzdecode: %s: cannot write the file: %s - check that its folder exists and "
+                             "that you may write there\n", options.showPath.c_str(), reason.c_str());
         return kExitSomeFailed;
     }
     return kExitAllDecoded;

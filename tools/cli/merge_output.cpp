@@ -4,6 +4,7 @@
 #include <map>
 
 #include "bzdecode.h"
+#include "escaped_text.h"
 #include "output_format.h"
 #include "result_codes.h"
 
@@ -171,6 +172,14 @@ std::string MergedHexLine(const MergedEntry& entry) {
     std::string line = MergedName(entry) + ": " + std::to_string(entry.result) + " " + ResultCodeName(entry.result);
     if (entry.result == BzOk) line += " " + HexDigits(entry.file.payload.data(), entry.file.payload.size());
     return line;
+}
+
+std::string MergedTextLine(const MergedEntry& entry) {
+    std::string line = EscapedFileName(MergedName(entry)) + ": ";
+    if (entry.result != BzOk) return line + "[" + ResultCodeName(entry.result) + "]";
+    std::string text = EscapedText(entry.file.payload.data(), entry.file.payload.size());
+    if (!text.empty() && text[0] == '[') text.replace(0, 1, "\\x5b");
+    return line + text;
 }
 
 std::string MergedRawRecord(const MergedEntry& entry) {

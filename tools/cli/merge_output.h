@@ -55,6 +55,10 @@ std::string MergedJsonLine(const MergedEntry& entry);
 // "macro:ID: CODE NAME HEX", without HEX for a failure; no line break.
 std::string MergedHexLine(const MergedEntry& entry);
 
+// --text: "macro:ID: PAYLOAD" escaped as TextLine escapes a picture's
+// payload, or "macro:ID: [BzMacroIncomplete]" for a file not joined.
+std::string MergedTextLine(const MergedEntry& entry);
+
 // The joined bytes and a line feed; a failure gives the line feed alone.
 std::string MergedRawRecord(const MergedEntry& entry);
 

@@ -85,12 +85,29 @@ bool ParseMaxSymbols(const std::string& text, int32_t* count) {
     return true;
 }
 
+// "fast", "normal" or "thorough".
+bool ParseEffort(const std::string& text, bzreader::Effort* effort) {
+    static const struct {
+        const char* name;
+        bzreader::Effort effort;
+    } kEfforts[] = {{"fast", bzreader::Effort::Fast},
+                    {"normal", bzreader::Effort::Normal},
+                    {"thorough", bzreader::Effort::Thorough}};
+    for (const auto& entry : kEfforts) {
+        if (text == entry.name) {
+            *effort = entry.effort;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, std::string* error) {
     *options = ReaderOptions();
-    bool hex = false, json = false, scaleGiven = false, optionsEnded = false, budgetGiven = false,
-         countGiven = false;
+    bool hex = false, json = false, text = false, scaleGiven = false, optionsEnded = false,
+         budgetGiven = false, countGiven = false, effortGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         // A lone "-" is an ordinary file name; "--" makes every later
@@ -109,6 +126,8 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
             hex = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--text") {
+            text = true;
         } else if (arg == "--merge") {
             options->merge = true;
         } else if (arg == "--decoder-only") {
@@ -172,6 +191,23 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
                 countGiven = true;
                 continue;
             }
+            if (!TakeValue(arg, "--effort", argc, argv, &i, &value, &matched) ||
+                (matched && !ParseEffort(value, &options->effort))) {
+                *error = "--effort is fast, normal or thorough, not '" + value + "'";
+                return false;
+            }
+            if (matched) {
+                effortGiven = true;
+                continue;
+            }
+            if (!TakeValue(arg, "--annotate", argc, argv, &i, &value, &matched) || (matched && value.empty())) {
+                *error = "--annotate needs the name of the PNG file to write";
+                return false;
+            }
+            if (matched) {
+                options->annotatePath = value;
+                continue;
+            }
             if (!TakeValue(arg, "--jobs", argc, argv, &i, &value, &matched) ||
                 (matched && !ParseJobs(value, &options->jobs))) {
                 *error = "--jobs needs a number of jobs from 0 (one per core) to " +
@@ -184,11 +220,32 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
         }
     }
     if (options->help || options->version) return true;
-    if (hex && json) {
-        *error = "--hex and --json cannot be used together";
+    if (hex + json + text > 1) {
+        *error = "--hex, --json and --text cannot be used together: choose one";
         return false;
     }
-    options->mode = hex ? OutputMode::Hex : json ? OutputMode::Json : OutputMode::Raw;
+    options->mode = hex ? OutputMode::Hex : json ? OutputMode::Json : text ? OutputMode::Text : OutputMode::Raw;
+    if (effortGiven && (options->decoderOnly || options->show)) {
+        *error = options->show ? "--effort is for reading; --show reads nothing"
+                               : "--effort is the reader engine's; --decoder-only has one way to read";
+        return false;
+    }
+    if (!options->annotatePath.empty()) {
+#if !defined(BZCLI_HAVE_PNG) || defined(_WIN32)
+        *error = "--annotate writes PNG, and this bzdecode was built without libpng";
+        return false;
+#endif
+        if (options->decoderOnly || options->show) {
+            *error = options->show ? "--annotate draws what was read; --show reads nothing"
+                                   : "--annotate draws the outlines the reader engine finds; "
+                                     "--decoder-only reports none";
+            return false;
+        }
+        if (options->files.size() != 1) {
+            *error = "--annotate draws on exactly one FILE";
+            return false;
+        }
+    }
     if (budgetGiven && (options->decoderOnly || options->show)) {
         *error = options->show ? "--time-budget is for reading; --show reads nothing"
                                : "--time-budget is the reader engine's; --decoder-only has no budget";
@@ -210,8 +267,8 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
         return false;
     }
     if (options->show) {
-        if (hex || json) {
-            *error = "--show paints a picture and prints no payload; drop --hex and --json";
+        if (hex || json || text) {
+            *error = "--show paints a picture and prints no payload; drop --hex, --json and --text";
             return false;
         }
         if (options->files.size() != 1) {
@@ -229,21 +286,22 @@ bool ParseArguments(int argc, const char* const* argv, ReaderOptions* options, s
 
 std::string HelpText() {
     return "Usage: bzdecode [OPTION]... FILE...\n"
+           "       bzdecode --annotate OUT.png [OPTION]... FILE\n"
            "       bzdecode --show OUT.bmp [--scale S] FILE\n"
            "\n"
-           "Reads the PDF417 barcode in each picture FILE and prints its payload\n"
-           "(with --max-symbols, several barcodes of a picture).\n"
-           "The reader engine reads symbols at any angle, in perspective, with 3 rows\n"
-           "and light on dark; --decoder-only uses the five-function decoder alone\n"
-           "(for a BMP file exactly BzLoadBmpfile, then BzPDF417Decode).\n"
+           "Reads the PDF417 barcodes in pictures and prints what they hold: by\n"
+           "default the first barcode of each picture, exactly as it was encoded.\n"
+           "It finds barcodes at any angle, in perspective, printed light on dark\n"
+           "or seen from behind, and several in one picture (--max-symbols).\n"
+           "--decoder-only reads in exact mode instead: upright barcodes only\n"
+           "(tilted up to about 30 degrees), one per picture, read exactly as the\n"
+           "BzDecode library's C functions read them.\n"
            "\n"
-           "Pictures (the kind follows from the first bytes, never from the name):\n"
-           "  BMP           1, 4 and 8 bits through the library's own loader; 16, 24 and\n"
-           "                32 bits, run-length encoded and top-down files through the\n"
-           "                reader's own BMP code\n"
+           "Pictures:\n"
+           "  BMP           every kind: 1 to 32 bits, run-length encoded, top-down\n"
 #ifdef _WIN32
            "  PNG, JPEG, GIF (first frame), TIFF (first page)\n"
-           "                through the Windows Imaging Component\n"
+           "                through the Windows Imaging Component (WebP: not read)\n"
 #else
 // A format whose library the build lacked is named as missing.
 #define BZCLI_HELP_FORMAT(have, name, text, library) \
@@ -268,15 +326,22 @@ std::string HelpText() {
 #else
 #define BZCLI_TIFF_STATE ": not in this build"
 #endif
+#ifdef BZCLI_HAVE_WEBP
+#define BZCLI_WEBP_STATE ""
+#else
+#define BZCLI_WEBP_STATE ": not in this build"
+#endif
            BZCLI_HELP_FORMAT(BZCLI_PNG_STATE, "PNG", "           grey, colour, palette, alpha, 1 to 16 bits", "libpng")
            BZCLI_HELP_FORMAT(BZCLI_JPEG_STATE, "JPEG", "          grey, colour and CMYK", "libjpeg-turbo")
            BZCLI_HELP_FORMAT(BZCLI_GIF_STATE, "GIF", "           the first frame", "giflib")
            BZCLI_HELP_FORMAT(BZCLI_TIFF_STATE, "TIFF", "          the first page", "libtiff")
+           BZCLI_HELP_FORMAT(BZCLI_WEBP_STATE, "WebP", "          lossy and lossless, not animated", "libwebp")
 #endif
            "  PBM, PGM, PPM  plain and binary, maxval up to 65535\n"
            "\n"
-           "Colour becomes grey as the library's loader makes it: the mean of red,\n"
-           "green and blue, truncated; transparent pixels are laid over white.\n"
+           "The kind of picture follows from the file's first bytes, not its name.\n"
+           "Colour becomes grey (the mean of red, green and blue); transparent pixels\n"
+           "are laid over white. At most 134217728 pixels and 1 GiB a file.\n"
            "\n"
            "Inputs:\n"
            "  FILE          a picture; - reads one picture from standard input\n"
@@ -284,22 +349,27 @@ std::string HelpText() {
            "                the names from standard input)\n"
            "  -r, --recursive\n"
            "                a folder gives the pictures in it and its subfolders (files\n"
-           "                named .bmp, .png, .jpg, .gif, .tif, .pgm, .ppm and the like),\n"
+           "                named .bmp, .png, .jpg, .gif, .tif, .webp, .pgm and the like),\n"
            "                sorted by name; without -r a folder is refused\n"
            "  -j N, --jobs N\n"
            "                decode N pictures at once (0: one per core); the output\n"
            "                keeps the order of the inputs\n"
-           "  -q, --quiet   no progress line (shown on standard error for a batch when\n"
-           "                it is a terminal)\n"
+           "  -q, --quiet   no progress line and no summary: for more than one picture,\n"
+           "                a progress line on standard error while it is a terminal,\n"
+           "                and at the end \"bzdecode: 20 pictures: 15 read, 4 not read,\n"
+           "                1 error\" (not read: no barcode found, or not in time)\n"
+           "\n"
+           "Reading:\n"
+           "  --effort E    how hard to look: fast, normal (default) or thorough\n"
            "  --time-budget MS\n"
-           "                the reader engine's time for each picture, in milliseconds\n"
-           "                (0: no limit); by default 1000 plus 50 per megapixel. A\n"
-           "                read that runs out before it finds a symbol gives\n"
-           "                BzTimedOut (1024)\n"
+           "                the time for each picture, in milliseconds (0: no limit);\n"
+           "                by default 1000 plus 50 per megapixel. A read that runs\n"
+           "                out before it finds a barcode gives BzTimedOut (1024)\n"
            "  --max-symbols N\n"
-           "                read up to N symbols in each picture (0: every one; by\n"
-           "                default 1) with the reader engine, each an entry of its\n"
-           "                own, in the engine's order\n"
+           "                read up to N barcodes in each picture (0: every one; by\n"
+           "                default 1), each an entry of its own\n"
+           "  --decoder-only\n"
+           "                exact mode: read as the library's C functions do (see above)\n"
            "  --merge       join the Macro PDF417 segments of all the FILEs into their\n"
            "                files (by file id; every symbol of a picture is read\n"
            "                unless --max-symbols is given): see \"Macro files\" below\n"
@@ -308,6 +378,12 @@ std::string HelpText() {
            "  (default)     the payload's bytes exactly as decoded, then a line feed; a\n"
            "                failure gives an empty line. Payloads that may hold line\n"
            "                feeds are told apart safely with --hex or --json\n"
+           "  --text        one line per input: \"FILE: TEXT\", e.g. \"a.png: ABC\", with\n"
+           "                a backslash as \\\\, line feed, carriage return and tab as \\n,\n"
+           "                \\r and \\t, and other control bytes and bytes that are not\n"
+           "                UTF-8 as \\xNN; a failure gives its result code's name in\n"
+           "                brackets, e.g. \"b.png: [BzNotDecoded]\" (a TEXT that starts\n"
+           "                with [ has it as \\x5b)\n"
            "  --hex         one line per input: \"FILE: CODE NAME HEX\", e.g.\n"
            "                \"a.png: 1 BzOk 414243\"; a failure has no HEX, e.g.\n"
            "                \"b.png: 0 BzNotDecoded\"\n"
@@ -327,7 +403,10 @@ std::string HelpText() {
            "                \"lastSegment\", then \"segmentCount\", \"fileName\",\n"
            "                \"timeStamp\", \"sender\", \"addressee\", \"fileSize\" and\n"
            "                \"checksum\", each null where the block holds none).\n"
-           "                Bytes of a file name that are not UTF-8 appear as \\u00XX.\n"
+           "                Bytes of a file name that are not UTF-8 appear as \\u00XX,\n"
+           "                and \"fileHex\" then holds the name's bytes as hex.\n"
+           "                In --text and --hex lines a file name's control bytes and\n"
+           "                bytes that are not UTF-8 are escaped as \\xNN (\\n ...).\n"
            "\n"
            "Every mode has one entry per input (below: with --max-symbols, per\n"
            "symbol), failures included, in input order and in the same form whatever\n"
@@ -337,10 +416,11 @@ std::string HelpText() {
            "With --max-symbols other than 1, a picture has one entry per symbol read\n"
            "(a failure still one entry), and each names its symbol's index in the\n"
            "picture, from 0: --hex as \"FILE:K: CODE NAME HEX\", e.g.\n"
-           "\"a.png:1: 1 BzOk 414243\"; --json with \"symbol\" after \"file\" (null for\n"
-           "a failure). The default output cannot hold the index: tell the symbols\n"
-           "apart with --hex or --json. \"milliseconds\" is the picture's decode\n"
-           "time, the same in each of its entries.\n"
+           "\"a.png:1: 1 BzOk 414243\"; --text as \"FILE:K: TEXT\"; --json with\n"
+           "\"symbol\" after \"file\" (null for a failure). The default output cannot\n"
+           "hold the index: tell the symbols apart with --text, --hex or --json.\n"
+           "\"milliseconds\" is the picture's decode time, the same in each of its\n"
+           "entries.\n"
            "\n"
            "Macro files (--merge): the segments read from all the pictures join into\n"
            "their files, each printed as one more entry after the pictures' entries, in\n"
@@ -355,14 +435,22 @@ std::string HelpText() {
            "the missing segments first. Symbols that are no segment, and pictures with\n"
            "nothing read, print as without --merge (numbered, as with --max-symbols 0).\n"
            "\n"
-           "Painting:\n"
-           "  --show OUT.bmp  paint FILE through the library's display into a white\n"
-           "                  raster and write it as a 24-bit BMP; nothing is decoded\n"
-           "  --scale S       scale of the painting (default 1); the raster is\n"
-           "                  width x S by height x S pixels, each truncated; when\n"
-           "                  either truncates to 0 the picture is painted at its size\n"
+           "Pictures out:\n"
+           "  --annotate OUT.png\n"
+           "                read one FILE as usual and also write it as a PNG picture\n"
+           "                with each barcode found outlined in red, a red square on\n"
+           "                each corner, the corners numbered 0 to 3 in blue (0 is the\n"
+           "                top-left one as the barcode reads, then clockwise) and the\n"
+           "                barcode's number (its entry in --max-symbols order) in its\n"
+           "                middle; written also when nothing was found\n"
+           "  --show OUT.bmp\n"
+           "                paint FILE as the library's display function paints it and\n"
+           "                write that as a 24-bit BMP; nothing is read\n"
+           "  --scale S     scale of the painting (default 1); the BMP is width x S by\n"
+           "                height x S pixels, each truncated; when either truncates\n"
+           "                to 0 the picture is painted at its size\n"
            "\n"
-           "  --decoder-only  read with the five-function decoder alone, not the engine\n"
+           "Other:\n"
            "  -h, --help    print this help and exit\n"
            "  --version     print the version and exit\n"
            "  --            treat every later argument as a FILE\n"
@@ -373,7 +461,24 @@ std::string HelpText() {
            "Exit status: 0 when every FILE was decoded (or painted) and, with --merge,\n"
            "every macro file joined; 3 when every one that was not ran out of its\n"
            "time budget (BzTimedOut); 1 when any other was not, or a macro file was\n"
-           "not joined; 2 for a usage error.\n";
+           "not joined, or an --annotate or --show picture was not written; 2 for a\n"
+           "usage error.\n"
+           "\n"
+           "Examples:\n"
+           "  bzdecode label.png\n"
+           "                print what the barcode in label.png holds\n"
+           "  bzdecode --text *.png *.jpg\n"
+           "                one line per picture: its name, then the text\n"
+           "  bzdecode -r -j 0 --json scans/ > results.jsonl\n"
+           "                every picture below scans/, one per core, as JSON Lines\n"
+           "  bzdecode --max-symbols 0 --hex sheet.png\n"
+           "                every barcode on a sheet, one numbered line each\n"
+           "  bzdecode --annotate found.png photo.jpg\n"
+           "                read photo.jpg and draw what was found into found.png\n"
+           "  bzdecode --effort thorough --time-budget 5000 dim.jpg\n"
+           "                look harder, for up to 5 seconds\n"
+           "  find . -name '*.tif' | bzdecode --hex @-\n"
+           "                the pictures named on standard input\n";
 }
 
 }  // namespace bzcli

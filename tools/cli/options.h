@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "bzreader.h"
+
 namespace bzcli {
 
-enum class OutputMode { Raw, Hex, Json };
+enum class OutputMode { Raw, Hex, Json, Text };
 
 // More threads than this gain nothing on any machine the tool meets.
 constexpr int kMaxJobs = 256;
@@ -34,6 +36,11 @@ struct ReaderOptions {
     // one entry per file after the pictures' other entries; reads every
     // symbol of a picture unless --max-symbols says otherwise.
     bool merge = false;
+    // --effort fast|normal|thorough: how hard the engine looks.
+    bzreader::Effort effort = bzreader::Effort::Normal;
+    // --annotate OUT.png: the one picture read, with what was found drawn
+    // on it, written as PNG; empty when not asked.
+    std::string annotatePath;
     std::vector<std::string> files;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bzdecode.h"
+#include "escaped_text.h"
 #include "payload_text.h"
 #include "result_codes.h"
 #include "utf8.h"
@@ -178,6 +179,9 @@ std::string JsonLine(const FileOutcome& outcome, size_t entry, bool numbered) {
     if (!outcome.detail.empty()) message += ": " + outcome.detail;
 
     std::string out = "{\"file\":" + JsonString(outcome.file);
+    const auto* name = reinterpret_cast<const unsigned char*>(outcome.file.data());
+    if (!IsValidUtf8(name, outcome.file.size()))
+        out += ",\"fileHex\":\"" + HexDigits(name, outcome.file.size()) + "\"";
     if (numbered) {
         out += ",\"symbol\":";
         out += view.symbol != nullptr ? std::to_string(view.index) : "null";
@@ -198,11 +202,22 @@ std::string JsonLine(const FileOutcome& outcome, size_t entry, bool numbered) {
 
 std::string HexLine(const FileOutcome& outcome, size_t entry, bool numbered) {
     const Entry view = EntryOf(outcome, entry);
-    std::string line = outcome.file;
+    std::string line = EscapedFileName(outcome.file);
     if (numbered && view.symbol != nullptr) line += ":" + std::to_string(view.index);
     line += ": " + std::to_string(outcome.result) + " " + ResultCodeName(outcome.result);
     if (outcome.result == BzOk) line += " " + HexDigits(view.bytes, view.length);
     return line;
+}
+
+std::string TextLine(const FileOutcome& outcome, size_t entry, bool numbered) {
+    const Entry view = EntryOf(outcome, entry);
+    std::string line = EscapedFileName(outcome.file);
+    if (numbered && view.symbol != nullptr) line += ":" + std::to_string(view.index);
+    line += ": ";
+    if (outcome.result != BzOk) return line + "[" + ResultCodeName(outcome.result) + "]";
+    std::string text = EscapedText(view.bytes, view.length);
+    if (!text.empty() && text[0] == '[') text.replace(0, 1, "\\x5b");
+    return line + text;
 }
 
 std::string RawRecord(const FileOutcome& outcome, size_t entry) {

@@ -63,14 +63,25 @@ size_t EntryCount(const FileOutcome& outcome);
 // An entry past EntryCount prints as the last one would.
 
 // One JSON object on one line, without the line break. Numbered, "symbol"
-// follows "file": the index, or null for a failure.
+// follows "file": the index, or null for a failure. A file name that is
+// not UTF-8 (whose stray bytes "file" shows as \u00XX) also has
+// "fileHex", its bytes as hex, right after "file".
 std::string JsonLine(const FileOutcome& outcome, size_t entry = 0, bool numbered = false);
 
 // --hex: "FILE: CODE NAME HEX" (e.g. "a.png: 1 BzOk 414243"), where a
 // failure has no HEX ("b.png: 0 BzNotDecoded"); numbered, a symbol's line
 // has its index after the file ("a.png:1: 1 BzOk 414243") and a failure's
-// line stays as it is. Without the line break.
+// line stays as it is. The file name is escaped (EscapedFileName), so
+// that a line feed in it cannot break the line. Without the line break.
 std::string HexLine(const FileOutcome& outcome, size_t entry = 0, bool numbered = false);
+
+// --text: "FILE: PAYLOAD" with the payload escaped (EscapedText), e.g.
+// "a.png: ABC\n"; a failure has its code's name in brackets,
+// "b.png: [BzNotDecoded]" (a payload that begins with "[" has it escaped
+// as \x5b, so the two never look alike); numbered, a symbol's line has
+// its index after the file ("a.png:1: ABC"). The file name is escaped as
+// in HexLine. Without the line break.
+std::string TextLine(const FileOutcome& outcome, size_t entry = 0, bool numbered = false);
 
 // The default output for one entry: the payload's bytes as decoded, then
 // a line feed (a failure gives the line feed alone), so that the Nth line

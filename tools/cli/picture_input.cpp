@@ -51,7 +51,32 @@ constexpr Format kFormats[] = {
 #else
     {PictureKind::Tiff, "TIFF", nullptr, BZCLI_LIBRARY("libtiff")},
 #endif
+#if defined(BZCLI_HAVE_WEBP) && !defined(_WIN32)
+    {PictureKind::Webp, "WebP", ReadWebp, "libwebp"},
+#else
+    {PictureKind::Webp, "WebP", nullptr, "libwebp"},
+#endif
     {PictureKind::Pnm, "Netpbm (PBM, PGM, PPM)", ReadPnm, nullptr},
+};
+
+// Formats that no build reads, by their first bytes: the refusal names
+// them, so that a user knows what to convert from. offset: where the
+// signature starts.
+struct UnreadFormat {
+    const char* name;
+    size_t offset;
+    const char* signature;
+    size_t length;
+};
+
+constexpr UnreadFormat kUnreadFormats[] = {
+    {"HEIF or AVIF", 4, "ftypheic", 8}, {"HEIF or AVIF", 4, "ftypheix", 8},
+    {"HEIF or AVIF", 4, "ftypmif1", 8}, {"HEIF or AVIF", 4, "ftypmsf1", 8},
+    {"HEIF or AVIF", 4, "ftypavif", 8}, {"HEIF or AVIF", 4, "ftypavis", 8},
+    {"JPEG 2000", 0, "\x00\x00\x00\x0cjP  ", 8}, {"JPEG 2000", 0, "\xff\x4f\xff\x51", 4},
+    {"JPEG XL", 0, "\x00\x00\x00\x0cJXL ", 8},   {"JPEG XL", 0, "\xff\x0a", 2},
+    {"PDF", 0, "%PDF", 4},                         {"PostScript", 0, "%!PS", 4},
+    {"Photoshop (PSD)", 0, "8BPS", 4},             {"OpenEXR", 0, "\x76\x2f\x31\x01", 4},
 };
 
 const Format* FindFormat(PictureKind kind) {
@@ -135,7 +160,18 @@ PictureKind KindFromSignature(const uint8_t* head, size_t length) {
     if (length >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
                         (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
         return PictureKind::Tiff;
+    if (length >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0)
+        return PictureKind::Webp;
     return PictureKind::Unknown;
+}
+
+const char* UnreadFormatName(const uint8_t* head, size_t length) {
+    for (const UnreadFormat& format : kUnreadFormats) {
+        if (format.offset + format.length <= length &&
+            std::memcmp(head + format.offset, format.signature, format.length) == 0)
+            return format.name;
+    }
+    return nullptr;
 }
 
 std::string ReadableKinds() {
@@ -154,7 +190,7 @@ std::string ReadableKinds() {
 
 int DecodePicture(ByteSource* source, GreyImage* image, std::string* detail) {
     detail->clear();
-    uint8_t head[8];
+    uint8_t head[kSignatureBytes];
     source->Seek(0);
     const size_t size = source->ReadUpTo(head, sizeof head);
     source->Seek(0);
@@ -164,8 +200,11 @@ int DecodePicture(ByteSource* source, GreyImage* image, std::string* detail) {
     }
     const Format* format = FindFormat(KindFromSignature(head, size));
     if (format == nullptr) {
-        *detail = "not a picture this reader knows (it reads " + ReadableKinds() +
-                  "): convert it to PNG or BMP";
+        const char* unread = UnreadFormatName(head, size);
+        *detail = unread != nullptr ? std::string("a ") + unread + " file, which bzdecode does not read (it reads " +
+                                          ReadableKinds() + "): convert it to PNG or BMP"
+                                    : "not a picture this reader knows (it reads " + ReadableKinds() +
+                                          "): convert it to PNG or BMP";
         return BzErrBadHeader;
     }
     if (format->reader == nullptr) {
@@ -229,7 +268,7 @@ int Picture::Load(const std::string& path, std::string* detail) {
     if (!RegularFileSize(input.file, &size)) return LoadWhole(input.file, detail);
     if (size > kMaxFileBytes) return RefuseFileSize(detail);
     ByteSource source(input.file, size);
-    uint8_t head[8];
+    uint8_t head[kSignatureBytes];
     const size_t headLength = source.ReadUpTo(head, sizeof head);
     if (KindFromSignature(head, headLength) == PictureKind::Bmp) {
         // The pixel cap holds before the library's loader is given the

@@ -21,13 +21,22 @@
 
 namespace bzcli {
 
-enum class PictureKind { Bmp, Png, Jpeg, Pnm, Gif, Tiff, Unknown };
+enum class PictureKind { Bmp, Png, Jpeg, Pnm, Gif, Tiff, Webp, Unknown };
 
-// The kind from the first bytes of a file (at least 8 when it has them).
+// Bytes of a file's start that tell its kind.
+constexpr size_t kSignatureBytes = 12;
+
+// The kind from the first bytes of a file (kSignatureBytes when it has
+// them).
 PictureKind KindFromSignature(const uint8_t* head, size_t length);
 
-// "BMP, PNG, JPEG, GIF, TIFF or Netpbm (PBM, PGM, PPM)": the kinds this
-// build reads.
+// The name of a picture or document format that no build of the reader
+// reads ("JPEG 2000", "HEIF or AVIF", "PDF" ...) from a file's first bytes,
+// so that a refusal can name it; null for any other file.
+const char* UnreadFormatName(const uint8_t* head, size_t length);
+
+// "BMP, PNG, JPEG, GIF, TIFF, WebP or Netpbm (PBM, PGM, PPM)": the kinds
+// this build reads.
 std::string ReadableKinds();
 
 // Decodes a file from its start by the reader for its kind (BMP by the

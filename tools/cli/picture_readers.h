@@ -52,6 +52,9 @@ int ReadJpeg(ByteSource* source, GreyImage* image, std::string* detail);
 int ReadGif(ByteSource* source, GreyImage* image, std::string* detail);
 // TIFF: the first page.
 int ReadTiff(ByteSource* source, GreyImage* image, std::string* detail);
+// WebP (libwebp; BZCLI_HAVE_WEBP): lossy or lossless, alpha laid over
+// white; an animated file is refused (BzErrBadHeader).
+int ReadWebp(ByteSource* source, GreyImage* image, std::string* detail);
 
 }  // namespace bzcli
 
