@@ -69,6 +69,17 @@ enum class Format : int32_t {
     MicroPdf417 = 2,    /* 1 to 4 data columns between row address patterns */
 };
 
+/* The format's name as the tool's JSON and the Python module give it:
+   "PDF417", "compact PDF417" or "MicroPDF417" (NULL for no format). */
+inline const char* FormatName(Format format) {
+    switch (format) {
+        case Format::Pdf417: return "PDF417";
+        case Format::CompactPdf417: return "compact PDF417";
+        case Format::MicroPdf417: return "MicroPDF417";
+    }
+    return nullptr;
+}
+
 /* A set of formats for ReadOptions::formats: FormatFlag(f) for each. */
 constexpr uint32_t FormatFlag(Format format) { return 1u << static_cast<int32_t>(format); }
 constexpr uint32_t kAllFormats = 7u;
