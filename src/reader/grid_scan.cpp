@@ -247,20 +247,28 @@ namespace {
 
 // The pattern of a codeword whose nine edges e[0..8] lie in modules of
 // the frame: each edge put on the nearest whole module of a grid laid
-// through all nine (its offset the circular mean of their fractions), so
-// that the errors of two edges do not add up in the width between them as
-// they do where each width is rounded. A 1-bit picture moves every edge
-// by up to half a pixel, a third of a module of 1.3 pixels; on the grid
-// that stays a third, in a width it can be two thirds. 0 where an edge
-// lies near the middle between two modules or a width is outside 1 ... 6.
+// through all nine, so that the errors of two edges do not add up in the
+// width between them as they do where each width is rounded. A 1-bit
+// picture moves every edge by up to half a pixel, a third of a module of
+// 1.3 pixels; on the grid that stays a third, in a width it can be two
+// thirds. The grid's offset is the middle of the shortest stretch of a
+// module that holds every edge's fraction (the edges' largest error as
+// small as it can be). 0 where an edge still lies near the middle between
+// two modules or a width is outside 1 ... 6.
 int32_t PatternOnModuleGrid(const double (&e)[9]) {
-    constexpr double kTwoPi = 6.283185307179586;
-    double sine = 0.0, cosine = 0.0;
-    for (const double at : e) {
-        sine += std::sin(kTwoPi * (at - e[0]));
-        cosine += std::cos(kTwoPi * (at - e[0]));
+    double fraction[9];
+    for (int i = 0; i < 9; ++i) fraction[i] = (e[i] - e[0]) - std::floor(e[i] - e[0]);
+    std::sort(fraction, fraction + 9);
+    // The largest gap between neighbouring fractions, round the module;
+    // the stretch that holds them all has its middle opposite the gap's.
+    double gap = fraction[0] + 1.0 - fraction[8], gapMiddle = 0.5 * (fraction[8] + fraction[0] + 1.0);
+    for (int i = 0; i + 1 < 9; ++i) {
+        if (fraction[i + 1] - fraction[i] > gap) {
+            gap = fraction[i + 1] - fraction[i];
+            gapMiddle = 0.5 * (fraction[i + 1] + fraction[i]);
+        }
     }
-    const double offset = std::atan2(sine, cosine) / kTwoPi;
+    const double offset = gapMiddle + 0.5;
     int32_t module[9];
     for (int i = 0; i < 9; ++i) {
         const double at = e[i] - e[0] - offset;
