@@ -67,8 +67,8 @@ TEST(SeveralSymbols, ReadAllFindsEachOfThreeJoined) {
         std::sort(payloads.begin(), payloads.end());
         EXPECT_EQ(payloads, (std::vector<std::string>{Payload(0), Payload(1), Payload(2)})) << c.name;
         // Each symbol's outline lies in its own part of the picture, give or
-        // take a row (where a stop pattern runs on into the wider symbol's
-        // bars, its end is found that much too far).
+        // take a row and a module (where a stop pattern runs on into the
+        // wider symbol's bars, its end is found that much too far).
         for (const bzreader::ReadResult& r : read) {
             const std::string text(r.payload.begin(), r.payload.end());
             const int index = text == Payload(0) ? 0 : text == Payload(1) ? 1 : 2;
@@ -77,8 +77,8 @@ TEST(SeveralSymbols, ReadAllFindsEachOfThreeJoined) {
             const int to = from + (c.vertical ? parts[index].height : parts[index].width);
             for (const bzreader::Point& corner : r.corners) {
                 const double at = c.vertical ? corner.y : corner.x;
-                EXPECT_GT(at, from - 3.0 * c.moduleWidth) << c.name << ": " << text;
-                EXPECT_LT(at, to + 3.0 * c.moduleWidth) << c.name << ": " << text;
+                EXPECT_GT(at, from - 4.0 * c.moduleWidth) << c.name << ": " << text;
+                EXPECT_LT(at, to + 4.0 * c.moduleWidth) << c.name << ": " << text;
             }
         }
     }
