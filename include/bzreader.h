@@ -69,6 +69,17 @@ enum class Format : int32_t {
     MicroPdf417 = 2,    /* 1 to 4 data columns between row address patterns */
 };
 
+/* The format's name as the tool's JSON and the Python module give it:
+   "PDF417", "compact PDF417" or "MicroPDF417" (NULL for no format). */
+inline const char* FormatName(Format format) {
+    switch (format) {
+        case Format::Pdf417: return "PDF417";
+        case Format::CompactPdf417: return "compact PDF417";
+        case Format::MicroPdf417: return "MicroPDF417";
+    }
+    return nullptr;
+}
+
 /* A set of formats for ReadOptions::formats: FormatFlag(f) for each. */
 constexpr uint32_t FormatFlag(Format format) { return 1u << static_cast<int32_t>(format); }
 constexpr uint32_t kAllFormats = 7u;
@@ -239,7 +250,8 @@ enum {
     BzrInvalidArgument = 2,
     BzrOutOfMemory = 3,
     BzrTimedOut = 4,     /* the budget ran out before a symbol was read */
-    BzrInvalidOption = 5 /* effort not 0, 1 or 2, or timeBudgetMs negative or not finite */
+    BzrInvalidOption = 5 /* effort not 0, 1 or 2, timeBudgetMs negative or not finite,
+                            or (BzrReadAll) maxSymbols negative, formats beyond the three */
 };
 
 /* One read symbol. payload is owned by the result; BzrFreeResult
@@ -337,6 +349,54 @@ BZR_API int32_t BZR_CALL BzrMergeSequence(const BzrResult *results, const BzrMac
 
 /* Releases an array that BzrMergeSequence gave, with its count. */
 BZR_API void BZR_CALL BzrFreeMergedFiles(BzrMergedFile *files, size_t fileCount);
+
+/* ---- Every symbol of a picture in C ------------------------------------ */
+
+/* The formats of the PDF417 family: the values of bzreader::Format, and
+   their flags for BzrOptions.formats. */
+enum {
+    BzrFormatPdf417 = 0,        /* start and stop patterns, row indicators on both sides */
+    BzrFormatCompactPdf417 = 1, /* no right row indicator, a one-module stop bar */
+    BzrFormatMicroPdf417 = 2    /* 1 to 4 data columns between row address patterns */
+};
+#define BZR_FORMAT_FLAG(format) (1u << (format))
+#define BZR_ALL_FORMATS 7u
+
+/* How BzrReadAll reads. A struct of zeros is valid: fast, no budget, every
+   symbol, every format. */
+typedef struct BzrOptions {
+    int32_t effort;        /* 0 fast, 1 normal, 2 thorough */
+    double timeBudgetMs;   /* 0 for none, else finite and above 0 */
+    int32_t maxSymbols;    /* stop after this many; 0 for all (not negative) */
+    uint32_t formats;      /* BZR_FORMAT_FLAG values or'ed; 0 for all three */
+} BzrOptions;
+
+/* One symbol BzrReadAll read. result as BzrRead fills it (status BzrOk),
+   macro as BzrReadMacro fills it; BzrFreeSymbols releases both. */
+typedef struct BzrSymbol {
+    BzrResult result;
+    BzrMacro macro;
+    int32_t format;    /* BzrFormatPdf417 ... BzrFormatMicroPdf417 */
+    int32_t mirrored;  /* 1 when read as a symbol flipped left-right, else 0 */
+    int32_t index;     /* its place in the array: 0 for the first read */
+} BzrSymbol;
+
+/* Reads every symbol of the picture (data, width, height and stride as for
+   BzrRead), at most options->maxSymbols; options NULL reads as a struct of
+   the defaults (normal effort, no budget, every symbol, every format)
+   would. *symbols receives a malloc'd array of *count symbols in the order
+   read, NULL and 0 when none was read or the call failed. Returns BzrOk
+   when a symbol was read (the budget may have run out after it), else
+   BzrNotFound, BzrTimedOut, BzrInvalidArgument (a bad picture, symbols or
+   count null), BzrInvalidOption (an effort, budget, maxSymbols or formats
+   out of its range) or BzrOutOfMemory. */
+BZR_API int32_t BZR_CALL BzrReadAll(const unsigned char *data, int32_t width, int32_t height,
+                                    int32_t stride, const BzrOptions *options, BzrSymbol **symbols,
+                                    size_t *count);
+
+/* Releases an array that BzrReadAll gave, with its count; NULL is
+   ignored. */
+BZR_API void BZR_CALL BzrFreeSymbols(BzrSymbol *symbols, size_t count);
 
 #ifdef __cplusplus
 }

@@ -57,7 +57,9 @@ class Symbol:
     much the error correction had to repair; ``path`` which reader read it,
     ``"decoder"`` (the five-function decoder's stages) or ``"engine"``;
     ``eci`` the ECI designators in order; ``macro`` the control block, or
-    None.
+    None; ``format`` the member of the family, ``"PDF417"``, ``"compact
+    PDF417"`` or ``"MicroPDF417"``, as the command-line tool's JSON names it
+    (a Symbol made by hand without one is ``"PDF417"``).
     """
 
     payload: bytes
@@ -70,6 +72,9 @@ class Symbol:
     path: str
     eci: Tuple[Eci, ...]
     macro: Optional[Macro]
+    # Last and with a default, so that symbols made by hand (for merge) as
+    # before this field keep working.
+    format: str = "PDF417"
 
     @property
     def text(self):

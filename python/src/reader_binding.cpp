@@ -72,7 +72,7 @@ py::object SymbolOf(const SymbolTypes& types, const bzreader::ReadResult& result
         "ec_level"_a = result.ecLevel, "codewords_corrected"_a = result.codewordsCorrected,
         "erasures"_a = result.erasures,
         "path"_a = result.path == bzreader::ReadPath::Decoder ? "decoder" : "engine", "eci"_a = eci,
-        "macro"_a = macro);
+        "macro"_a = macro, "format"_a = bzreader::FormatName(result.format));
 }
 
 // The engine's status as the value of bzreader::Status, and the symbols.

@@ -7,6 +7,7 @@ installed beside the package under test.
 """
 
 import io
+import json
 import pickle
 import struct
 import subprocess
@@ -215,3 +216,12 @@ def test_a_file_error_survives_pickling_with_its_words(tmp_path):
     copy = pickle.loads(pickle.dumps(raised.value))
     assert (copy.code, str(copy)) == (FILE_READ, str(raised.value))
     assert "copy or save it again" in str(copy)
+
+
+def test_tool_json_and_module_name_the_format_alike(tool, zint_picture, tmp_path):
+    path = tmp_path / "label.png"
+    Image.fromarray(grey_by_pil(zint_picture(b"a label's symbol", columns=3))).save(path)
+    run = subprocess.run([str(tool), "--json", str(path)], capture_output=True, text=True, check=True)
+    (line,) = run.stdout.splitlines()
+    (symbol,) = bzdecode.read(path)
+    assert json.loads(line)["format"] == symbol.format == "PDF417"

@@ -34,6 +34,7 @@ def test_read_reports_payload_text_and_symbol(zint_picture, payload):
     assert symbol.rows >= 3
     assert symbol.path in ("decoder", "engine")
     assert symbol.eci == () and symbol.macro is None
+    assert symbol.format == "PDF417" and type(symbol.format) is str
     height, width = grey.shape
     for x, y in symbol.corners:
         assert 0 <= x <= width and 0 <= y <= height

@@ -59,9 +59,9 @@ bool BarsAreDark(GreyView picture, const BinaryImage& binary, const Homography& 
 // last one read ended, stepped on by 17 modules at the last codeword's own
 // scale for every column missed since: a codeword read right after another
 // must start on the very edge where that one ended, which leaves a wrong
-// reading little room.
-void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, std::vector<double>* modules,
-              CodewordRead* reads) {
+// reading little room. onModuleGrid as for ReadCodewordNear.
+void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, bool onModuleGrid,
+              std::vector<double>* modules, CodewordRead* reads) {
     const double width = SymbolWidthModules(dataColumns);
     modules->resize(edgesU.size());
     for (std::size_t i = 0; i < edgesU.size(); ++i) (*modules)[i] = edgesU[i] * width;
@@ -70,7 +70,7 @@ void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, std::vecto
     for (int32_t k = 1; k <= dataColumns + 2; ++k) {
         CodewordRead read;
         const double tolerance = exact ? 0.5 * scale : kSearchModules * scale;
-        if (ReadCodewordNear(*modules, next, tolerance, scale, -1, &read)) {
+        if (ReadCodewordNear(*modules, next, tolerance, scale, -1, &read, onModuleGrid)) {
             exact = read.endOnEdge;
             if (exact) scale = std::min(1.25, std::max(0.8, (read.end - read.start) / 17.0));
             next = read.end;
@@ -185,7 +185,7 @@ struct CellVotes {
 }  // namespace
 
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid, double lineSpacing, const Budget* budget) {
+                      CodewordGrid* grid, double lineSpacing, const Budget* budget, bool onModuleGrid) {
     if (grid == nullptr || !(frame.moduleWidth > 0.0) || !(lineSpacing >= 1.0)) return false;
     grid->forwardLines = grid->backwardLines = 0;
     Homography map{};
@@ -265,7 +265,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         const int32_t stride = columns + 2;
         reads.assign(static_cast<std::size_t>(lines * stride), CodewordRead{});
         for (int32_t l = 0; l < lines; ++l)
-            ReadLine(lineEdges[static_cast<std::size_t>(l)], columns, &modules,
+            ReadLine(lineEdges[static_cast<std::size_t>(l)], columns, onModuleGrid, &modules,
                      &reads[static_cast<std::size_t>(l * stride)]);
         Layout candidate;
         int32_t support = 0;

@@ -38,9 +38,12 @@ struct CodewordGrid {
 // spacing is quicker and gives each codeword fewer votes. False as well
 // once budget (when given) is spent, or past 4 million edges over all its
 // lines: an outline across a whole large picture has thousands of lines of
-// tens of thousands of samples.
+// tens of thousands of samples. onModuleGrid: codewords whose rounded
+// widths are none are also read with their edges put on the frame's
+// module grid (see ReadCodewordNear), for 1-bit pictures of fine modules.
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid, double lineSpacing = 1.0, const Budget* budget = nullptr);
+                      CodewordGrid* grid, double lineSpacing = 1.0, const Budget* budget = nullptr,
+                      bool onModuleGrid = false);
 
 }  // namespace engine
 }  // namespace bz

@@ -14,6 +14,10 @@ namespace bz {
 namespace engine {
 namespace {
 
+// An edge further than this (in modules) from the module grid that the
+// codeword's edges lay out is not put on it.
+constexpr double kMaxGridOffset = 0.45;
+
 // Below this grey range a stretch of line holds no edge: it is all space
 // (or all bar) and only noise would cross a threshold set inside it.
 constexpr float kMinContrast = 24.0f;
@@ -188,6 +192,17 @@ int32_t PatternFromWidths(const double widths[8]) { return PatternOfElements(wid
 
 namespace {
 
+// Whether pattern is a codeword of table wantTable (-1: of any table).
+bool InAnyTable(int32_t pattern, int32_t wantTable) {
+    for (int32_t t = wantTable < 0 ? 0 : wantTable; t <= (wantTable < 0 ? 2 : wantTable); ++t)
+        if (FindCodeword(t, pattern) != kUnreadableCodeword) return true;
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
 // Bar starts (even indices) within tolerance of predicted, nearest first;
 // each bar and space is at least a module wide, so there are only a few.
 int32_t BarStartsNear(const std::vector<double>& edges, double predicted, double tolerance,
@@ -228,8 +243,52 @@ bool FindStartPattern(const std::vector<double>& edges, double predicted, double
     return false;
 }
 
+namespace {
+
+// The pattern of a codeword whose nine edges e[0..8] lie in modules of
+// the frame: each edge put on the nearest whole module of a grid laid
+// through all nine, so that the errors of two edges do not add up in the
+// width between them as they do where each width is rounded. A 1-bit
+// picture moves every edge by up to half a pixel, a third of a module of
+// 1.3 pixels; on the grid that stays a third, in a width it can be two
+// thirds. The grid's offset is the middle of the shortest stretch of a
+// module that holds every edge's fraction (the edges' largest error as
+// small as it can be). 0 where an edge still lies near the middle between
+// two modules or a width is outside 1 ... 6.
+int32_t PatternOnModuleGrid(const double (&e)[9]) {
+    double fraction[9];
+    for (int i = 0; i < 9; ++i) fraction[i] = (e[i] - e[0]) - std::floor(e[i] - e[0]);
+    std::sort(fraction, fraction + 9);
+    // The largest gap between neighbouring fractions, round the module;
+    // the stretch that holds them all has its middle opposite the gap's.
+    double gap = fraction[0] + 1.0 - fraction[8], gapMiddle = 0.5 * (fraction[8] + fraction[0] + 1.0);
+    for (int i = 0; i + 1 < 9; ++i) {
+        if (fraction[i + 1] - fraction[i] > gap) {
+            gap = fraction[i + 1] - fraction[i];
+            gapMiddle = 0.5 * (fraction[i + 1] + fraction[i]);
+        }
+    }
+    const double offset = gapMiddle + 0.5;
+    int32_t module[9];
+    for (int i = 0; i < 9; ++i) {
+        const double at = e[i] - e[0] - offset;
+        module[i] = static_cast<int32_t>(std::lround(at));
+        if (std::fabs(at - module[i]) > kMaxGridOffset) return 0;
+    }
+    if (module[8] - module[0] != 17) return 0;
+    int32_t number = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int32_t width = module[i + 1] - module[i];
+        if (width < 1 || width > 6) return 0;
+        number = number * 10 + width;
+    }
+    return number;
+}
+
+}  // namespace
+
 bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double tolerance,
-                      double scale, int32_t wantTable, CodewordRead* read) {
+                      double scale, int32_t wantTable, CodewordRead* read, bool onModuleGrid) {
     const int32_t count = static_cast<int32_t>(edges.size());
     if (count < 8) return false;
     int32_t candidates[8];
@@ -248,7 +307,11 @@ bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double
         const double end = endOnEdge ? e[8] : e[0] + span;
         widths[7] = end - e[7];
         if (widths[7] < 0.5) continue;
-        const int32_t pattern = PatternFromWidths(widths);
+        int32_t pattern = PatternFromWidths(widths);
+        if (onModuleGrid && (pattern == 0 || !InAnyTable(pattern, wantTable))) {
+            const double grid[9] = {e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], end};
+            pattern = PatternOnModuleGrid(grid);
+        }
         if (pattern == 0) continue;
         const int32_t first = wantTable < 0 ? 0 : wantTable;
         const int32_t last = wantTable < 0 ? 2 : wantTable;

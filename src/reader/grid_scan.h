@@ -57,9 +57,11 @@ struct CodewordRead {
 // and alternate as SampleScanLine gives them; scale is the local size of a
 // module in those units (a codeword spans 17 x scale). wantTable -1
 // accepts any cluster; otherwise only that one. Bar starts are tried
-// nearest first.
+// nearest first. onModuleGrid: where the rounded widths are no codeword,
+// the edges are also tried on the whole modules of the frame (edges
+// moved by up to half a pixel, as in a 1-bit picture of fine modules).
 bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double tolerance,
-                      double scale, int32_t wantTable, CodewordRead* read);
+                      double scale, int32_t wantTable, CodewordRead* read, bool onModuleGrid = false);
 
 // The start pattern's first bar near predicted (within tolerance): on
 // success *indicatorStart is where the left row indicator's first bar

@@ -946,6 +946,52 @@ std::vector<std::size_t> BestEdgesOfKind(const std::vector<Edge>& edges, GuardRo
     return chosen;
 }
 
+// Symbols stacked with little or no gap between them, one guard pattern
+// above the other in line: their patterns of that side make one edge
+// through all of them, which no single symbol's edge on the other side
+// pairs with (it is too long). Where edges of the other kind face such an
+// edge and each covers a part of it no more than half its length, the long
+// edge gets a piece for each, on its own line, from where the short edge's
+// ends meet it along the rows: the pairs that one symbol's two guard
+// patterns would have made with a gap. The long edge stays for what else
+// it may pair with. Pieces have a share of its hits by their length, so
+// that the outlines of whole edges come first.
+void AddStackedPieces(std::vector<Edge>* edges, int32_t separation, const Budget* budget) {
+    const std::size_t count = edges->size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 64 == 0 && Spent(budget)) return;
+        const Edge a = (*edges)[i];
+        const double aLength = a.tMax - a.tMin;
+        for (std::size_t j = 0; j < count; ++j) {
+            const Edge& b = (*edges)[j];
+            if (b.kind == a.kind || a.nx * b.nx + a.ny * b.ny < std::cos(70.0 * kPi / 180.0)) continue;
+            const double module = std::min(a.module, b.module);
+            const double ratio = a.module / b.module;
+            if (ratio < 0.4 || ratio > 2.5) continue;
+            const double bLength = std::hypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
+            if (!(aLength > 2 * bLength + 4 * module)) continue;
+            // b ahead of a (a start) or behind it (a stop), by the separation.
+            const double sense = a.kind == kStartGuard ? 1.0 : -1.0;
+            const Point bMid = Mid(b.endMin, b.endMax);
+            const double ahead = sense * ((bMid.x - a.px) * a.nx + (bMid.y - a.py) * a.ny);
+            if (ahead < separation * module) continue;
+            // Where b's ends meet a's line along the rows (a's normal).
+            double t0 = (b.endMin.x - a.px) * a.ex + (b.endMin.y - a.py) * a.ey;
+            double t1 = (b.endMax.x - a.px) * a.ex + (b.endMax.y - a.py) * a.ey;
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 < a.tMin - 2 * module || t1 > a.tMax + 2 * module) continue;
+            Edge piece = a;
+            piece.tMin = t0;
+            piece.tMax = t1;
+            piece.endMin = Point{a.px + t0 * a.ex, a.py + t0 * a.ey};
+            piece.endMax = Point{a.px + t1 * a.ex, a.py + t1 * a.ey};
+            piece.hits = std::max<int32_t>(1, static_cast<int32_t>(a.hits * (t1 - t0) / std::max(aLength, 1.0)));
+            piece.used = false;
+            edges->push_back(piece);
+        }
+    }
+}
+
 // Where the hits are and which pattern each is, for the caller.
 void RecordHits(const std::vector<Hit>& hits, LocateStats* stats) {
     stats->hitPoints.clear();
@@ -974,6 +1020,7 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
         RecordHits(hits, stats);
     }
     if (stopped) return frames;
+    AddStackedPieces(&edges, guards.minSeparationModules, options.budget);
 
     // Candidate pairs: a stop edge ahead of a start edge, reading the same
     // way, beside it and of a like size; of each start edge's candidates

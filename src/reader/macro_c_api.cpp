@@ -159,6 +159,9 @@ int32_t MergeForC(const BzrResult* results, const BzrMacro* macros, size_t count
 }
 
 }  // namespace
+
+bool FillCMacro(const Macro& from, BzrMacro* macro) { return FillMacro(from, macro); }
+
 }  // namespace bzreader
 
 extern "C" {

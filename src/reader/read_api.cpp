@@ -79,6 +79,36 @@ ReadResult Read(const GreyView& picture, const ReadOptions& options) {
     return Failure(status);
 }
 
+bool FillCResult(const ReadResult& read, BzrResult* result) {
+    std::memset(result, 0, sizeof *result);
+    result->status = BzrOk;
+    result->macroSegmentIndex = -1;
+    result->ecLevel = -1;
+    // One byte more than the payload, so that the bytes can also be used
+    // as a zero-terminated string.
+    result->payload = static_cast<unsigned char*>(std::malloc(read.payload.size() + 1));
+    if (result->payload == nullptr) {
+        result->status = BzrOutOfMemory;
+        return false;
+    }
+    if (!read.payload.empty()) std::memcpy(result->payload, read.payload.data(), read.payload.size());
+    result->payload[read.payload.size()] = 0;
+    result->payloadLength = read.payload.size();
+    for (int i = 0; i < 4; ++i) {
+        result->corners[2 * i] = read.corners[i].x;
+        result->corners[2 * i + 1] = read.corners[i].y;
+    }
+    result->rows = read.rows;
+    result->dataColumns = read.dataColumns;
+    result->ecLevel = read.ecLevel;
+    result->codewordsCorrected = read.codewordsCorrected;
+    result->erasures = read.erasures;
+    result->path = read.path == bzreader::ReadPath::Decoder ? 0 : read.mirrored ? 2 : 1;
+    result->macroSegmentIndex = read.macro.present ? read.macro.segmentIndex : -1;
+    result->macroLastSegment = read.macro.lastSegment ? 1 : 0;
+    return true;
+}
+
 int32_t ReadForC(const unsigned char* data, int32_t width, int32_t height, int32_t stride, int32_t effort,
                  double timeBudgetMs, BzrResult* result, ReadResult* engineResult) {
     if (result == nullptr) return BzrInvalidArgument;
@@ -102,32 +132,10 @@ int32_t ReadForC(const unsigned char* data, int32_t width, int32_t height, int32
                                    : bzreader::Effort::Thorough;
     options.timeBudgetMs = timeBudgetMs;
     *engineResult = bzreader::Read(picture, options);
-    const bzreader::ReadResult& read = *engineResult;
     // The C codes follow the C++ status values one for one.
-    result->status = static_cast<int32_t>(read.status);
-    if (read.status != bzreader::Status::Ok) return result->status;
-    // One byte more than the payload, so that the bytes can also be used
-    // as a zero-terminated string.
-    result->payload = static_cast<unsigned char*>(std::malloc(read.payload.size() + 1));
-    if (result->payload == nullptr) {
-        result->status = BzrOutOfMemory;
-        return result->status;
-    }
-    if (!read.payload.empty()) std::memcpy(result->payload, read.payload.data(), read.payload.size());
-    result->payload[read.payload.size()] = 0;
-    result->payloadLength = read.payload.size();
-    for (int i = 0; i < 4; ++i) {
-        result->corners[2 * i] = read.corners[i].x;
-        result->corners[2 * i + 1] = read.corners[i].y;
-    }
-    result->rows = read.rows;
-    result->dataColumns = read.dataColumns;
-    result->ecLevel = read.ecLevel;
-    result->codewordsCorrected = read.codewordsCorrected;
-    result->erasures = read.erasures;
-    result->path = read.path == bzreader::ReadPath::Decoder ? 0 : read.mirrored ? 2 : 1;
-    result->macroSegmentIndex = read.macro.present ? read.macro.segmentIndex : -1;
-    result->macroLastSegment = read.macro.lastSegment ? 1 : 0;
+    result->status = static_cast<int32_t>(engineResult->status);
+    if (engineResult->status != bzreader::Status::Ok) return result->status;
+    if (!FillCResult(*engineResult, result)) result->status = BzrOutOfMemory;
     return result->status;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "reader/read_results.h"
+#include "reader/stack_split.h"
 #include "reader/symbol_read.h"
 #include "reader/upsample.h"
 
@@ -164,16 +165,29 @@ void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector
         if (InsideRead(results_, Point{centre.x / scaled.scale, centre.y / scaled.scale})) continue;
         bzreader::ReadResult fromFrame;
         bool backward = false;
-        if (!ReadFrame(scaled.picture, binary, frame, budget_, &fromFrame, &backward)) {
+        const bool read = ReadFrame(scaled.picture, binary, frame, budget_, &fromFrame, &backward);
+        // Symbols stacked without a gap, as wide as each other, share one
+        // outline: each is read from its own part of it.
+        if (!backward && (!read || RowsLookStacked(frame, fromFrame))) {
+            std::vector<bzreader::ReadResult> stacked =
+                ReadStackedSymbols(scaled.picture, binary, frame, budget_);
+            for (bzreader::ReadResult& part : stacked) KeepScaled(scaled.scale, std::move(part));
+            if (!stacked.empty()) continue;
+        }
+        if (!read) {
             if (backward && scaled.scale == 1.0) KeepUnread(lightOnDark, frame);
             continue;
         }
-        for (bzreader::Point& corner : fromFrame.corners) {
-            corner.x /= scaled.scale;
-            corner.y /= scaled.scale;
-        }
-        Keep(std::move(fromFrame));
+        KeepScaled(scaled.scale, std::move(fromFrame));
     }
+}
+
+void ReadSession::KeepScaled(double scale, bzreader::ReadResult read) {
+    for (bzreader::Point& corner : read.corners) {
+        corner.x /= scale;
+        corner.y /= scale;
+    }
+    Keep(std::move(read));
 }
 
 LocateStats ReadSession::LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t directions,

@@ -110,6 +110,9 @@ private:
     // Adds a symbol read to the results unless its format is not one the
     // options ask for or it is a symbol read already.
     void Keep(bzreader::ReadResult read);
+    // Keep for a symbol read in a picture `scale` times the given one's
+    // size: its corners put back in the given picture's coordinates.
+    void KeepScaled(double scale, bzreader::ReadResult read);
 
     const EffortPlan& plan_;
     const Budget& budget_;

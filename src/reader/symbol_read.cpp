@@ -37,12 +37,13 @@ bzreader::Point Unturn(double x, double y, const SymbolPlacement& placement, Gre
 
 // Sets *backward (and reads nothing) where the row indicators count the
 // rows from the outline's bottom: a symbol seen from behind, whose frame
-// needs top and bottom swapped (see Mirrored).
+// needs top and bottom swapped (see Mirrored). onModuleGrid as for
+// ReadCodewordGrid.
 bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                    double lineSpacing, const Budget& budget, bzreader::ReadResult* result,
-                   bool* backward) {
+                   bool* backward, bool onModuleGrid = false) {
     CodewordGrid grid;
-    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget)) return false;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget, onModuleGrid)) return false;
     if (grid.backwardLines >= 2 && grid.backwardLines > 2 * grid.forwardLines) {
         *backward = true;
         return false;
@@ -123,8 +124,9 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
 // Scan lines three quarters of a module apart first, and at least 2
 // pixels (rows are 3 modules tall or more, so each row is crossed 4 times
 // or more); where that grid does not pass the correction, every pixel row
-// of the outline. A frame with a mended outline (a corner cut off) tries
-// that first at each spacing: one guard pattern ending well short of the
+// of the outline, then every pixel row with edges put on the module grid.
+// A frame with a mended outline (a corner cut off) tries that first at
+// each spacing: one guard pattern ending well short of the
 // other is rarely anything else, and the outline as fitted then runs
 // slanted through the rows. A grid whose rows run backwards is not read
 // again.
@@ -142,7 +144,14 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
         if (ReadFrameWith(picture, binary, frame, spacing, budget, result, backward)) return true;
         if (*backward) return false;
     }
-    return false;
+    // Last, every pixel row with the edges also put on the module grid:
+    // what a 1-bit picture of modules under two pixels needs. Only after
+    // the reads above fail, so that a symbol they read reads as before.
+    if (budget.Spent()) return false;
+    if (frame.hasMended && ReadFrameWith(picture, binary, mended, 1.0, budget, result, backward, true))
+        return true;
+    if (*backward) return false;
+    return ReadFrameWith(picture, binary, frame, 1.0, budget, result, backward, true);
 }
 
 // A symbol seen from behind reads, along the locator's reading direction

@@ -22,8 +22,10 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
 
 // Reads the symbol in frame from binary (picture's binary view; picture
 // itself may have no pixels, see ReadCodewordGrid): scan lines three
-// quarters of a module apart first, then every pixel row, each first on
-// the mended outline where the frame has one. True with *result filled
+// quarters of a module apart first, then every pixel row, then every
+// pixel row with the codewords' edges also put on the module grid (1-bit
+// pictures of fine modules), each first on the mended outline where the
+// frame has one. True with *result filled
 // (path Engine, the frame's corners). False with *backward set (and
 // nothing read) where the row indicators count the rows from the outline's
 // bottom: a symbol seen from behind, whose frame needs top and bottom

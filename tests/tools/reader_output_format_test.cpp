@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
@@ -151,7 +152,7 @@ TEST(ReaderJsonLine, EngineFieldsFollowTheTiming) {
               "\"eci\":[{\"designator\":927,\"value\":26,\"offset\":1}],"
               "\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true,\"segmentCount\":null,"
               "\"fileName\":null,\"timeStamp\":null,\"sender\":null,\"addressee\":null,\"fileSize\":null,"
-              "\"checksum\":null}}");
+              "\"checksum\":null},\"format\":\"PDF417\"}");
     // Every optional field of the block, after the three that every block has.
     bzreader::Macro& macro = outcome.symbols[0].macro;
     macro.segmentCount = 3;
@@ -164,11 +165,39 @@ TEST(ReaderJsonLine, EngineFieldsFollowTheTiming) {
     const std::string line = bzcli::JsonLine(outcome);
     EXPECT_NE(line.find("\"macro\":{\"segmentIndex\":2,\"fileId\":\"017\",\"lastSegment\":true,"
                         "\"segmentCount\":3,\"fileName\":\"A \\\"B\\\".TXT\",\"timeStamp\":1700000000,"
-                        "\"sender\":\"ME\",\"addressee\":\"YOU\",\"fileSize\":4000000000,\"checksum\":0}}"),
+                        "\"sender\":\"ME\",\"addressee\":\"YOU\",\"fileSize\":4000000000,\"checksum\":0},"),
               std::string::npos)
         << line;
     outcome.result = BzNotDecoded;  // nothing located is reported for a failure
     EXPECT_EQ(bzcli::JsonLine(outcome).find("\"path\""), std::string::npos);
+}
+
+// The format is the last of the engine's fields, by the name every output
+// gives it; a decoder's read (no engine symbol) has none.
+TEST(ReaderJsonLine, FormatNamesTheMemberOfTheFamily) {
+    const struct {
+        bzreader::Format format;
+        const char* json;
+    } cases[] = {{bzreader::Format::Pdf417, ",\"format\":\"PDF417\"}"},
+                 {bzreader::Format::CompactPdf417, ",\"format\":\"compact PDF417\"}"},
+                 {bzreader::Format::MicroPdf417, ",\"format\":\"MicroPDF417\"}"}};
+    for (const auto& c : cases) {
+        bzcli::FileOutcome outcome;
+        outcome.file = "label.png";
+        outcome.result = BzOk;
+        outcome.decodeRan = true;
+        bzreader::ReadResult symbol = EngineSymbol("ok");
+        symbol.format = c.format;
+        outcome.symbols.push_back(symbol);
+        const std::string line = bzcli::JsonLine(outcome);
+        ASSERT_GE(line.size(), std::strlen(c.json));
+        EXPECT_EQ(line.substr(line.size() - std::strlen(c.json)), c.json) << line;
+        EXPECT_EQ(line.find("\"format\""), line.rfind("\"format\"")) << "once: " << line;
+    }
+    bzcli::FileOutcome decoderOnly;
+    decoderOnly.file = "plain.bmp";
+    decoderOnly.result = BzOk;
+    EXPECT_EQ(bzcli::JsonLine(decoderOnly).find("\"format\""), std::string::npos);
 }
 
 // An engine symbol's text comes from the sets its designators name; where
@@ -285,7 +314,7 @@ TEST(ReaderOutputLines, SeveralSymbolsGiveOneEntryEachWithItsIndex) {
               "{\"file\":\"sheet.png\",\"symbol\":1,\"result\":1,\"name\":\"BzOk\",\"message\":\"decoded\","
               "\"length\":2,\"hex\":\"4243\",\"text\":\"BC\",\"milliseconds\":2.000,\"path\":\"engine\","
               "\"corners\":[[1.00,2.00],[30.50,2.25],[30.00,20.00],[1.25,19.00]],\"rows\":3,"
-              "\"dataColumns\":2,\"ecLevel\":1,\"eci\":[],\"macro\":null}");
+              "\"dataColumns\":2,\"ecLevel\":1,\"eci\":[],\"macro\":null,\"format\":\"PDF417\"}");
     std::string unnumbered = bzcli::JsonLine(outcome, 1, true);
     unnumbered.erase(unnumbered.find(",\"symbol\":1"), 11);
     EXPECT_EQ(bzcli::JsonLine(outcome, 1), unnumbered);

@@ -163,6 +163,8 @@ std::string LocationFields(const bzreader::ReadResult& symbol) {
                ",\"lastSegment\":" + (symbol.macro.lastSegment ? "true" : "false") +
                MacroFieldsJson(symbol.macro) + "}";
     }
+    const char* format = bzreader::FormatName(symbol.format);
+    out += ",\"format\":" + (format != nullptr ? JsonString(format) : std::string("null"));
     return out;
 }
 

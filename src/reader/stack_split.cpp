@@ -1,0 +1,135 @@
+#include "reader/stack_split.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "reader/grid_scan.h"
+#include "reader/homography.h"
+#include "reader/symbol_read.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+// How far (in modules) the start pattern may lie from the outline's edge.
+constexpr double kSearchModules = 2.0;
+// Lines in a row that must name the same row before it counts: a single
+// misread indicator does not cut a symbol.
+constexpr int32_t kAgreeingLines = 2;
+// More lines than this (an outline taller than any picture's symbol) are
+// not looked at.
+constexpr double kMaxLines = 8000.0;
+
+double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The row the left row indicator on line v names, or -1: its cluster gives
+// the row modulo 3, its value divided by 30 the row divided by 3.
+int32_t IndicatorRowOnLine(const BinaryImage& binary, const Homography& map, double v, double widthModules,
+                           std::vector<double>* edges, std::vector<double>* modules,
+                           std::vector<float>* scratch) {
+    // Only the start pattern and the indicator after it, with room around.
+    ScanLineSampling sampling;
+    sampling.uFrom = -kSearchModules / widthModules;
+    sampling.uTo = (34.0 + 2.0 * kSearchModules) / widthModules;
+    sampling.sampleCount = static_cast<int32_t>(std::ceil(4.0 * (38.0 + kSearchModules))) + 1;
+    sampling.blockSamples = 32;
+    edges->clear();
+    SampleScanLine(GreyView{}, binary, map, v, sampling, edges, scratch);
+    modules->resize(edges->size());
+    for (std::size_t i = 0; i < edges->size(); ++i) (*modules)[i] = (*edges)[i] * widthModules;
+    double indicatorStart = 0.0, scale = 1.0;
+    if (!FindStartPattern(*modules, 0.0, kSearchModules, &indicatorStart, &scale)) return -1;
+    CodewordRead read;
+    if (!ReadCodewordNear(*modules, indicatorStart, 0.5 * scale, scale, -1, &read)) return -1;
+    return 3 * (read.value / 30) + read.table;
+}
+
+// The frame between v0 and v1 of frame's outline (0 its top, 1 its bottom).
+SymbolFrame Band(const SymbolFrame& frame, const Homography& map, double v0, double v1) {
+    SymbolFrame band = frame;
+    band.corners.topLeft = map.Map(0.0, v0);
+    band.corners.topRight = map.Map(1.0, v0);
+    band.corners.bottomRight = map.Map(1.0, v1);
+    band.corners.bottomLeft = map.Map(0.0, v1);
+    band.hasMended = false;
+    band.mended = band.corners;
+    return band;
+}
+
+}  // namespace
+
+std::vector<SymbolFrame> SplitStackedFrame(const BinaryImage& binary, const SymbolFrame& frame,
+                                           const Budget& budget) {
+    std::vector<SymbolFrame> parts;
+    Homography map{};
+    if (!(frame.moduleWidth > 0.0) || !HomographyFromUnitSquare(frame.corners, &map)) return parts;
+    const Quad& q = frame.corners;
+    const double height = std::max(Distance(q.topLeft, q.bottomLeft), Distance(q.topRight, q.bottomRight));
+    const double widthModules =
+        0.5 * (Distance(q.topLeft, q.topRight) + Distance(q.bottomLeft, q.bottomRight)) / frame.moduleWidth;
+    if (!(height >= 2.0) || !(widthModules >= 34.0) || !std::isfinite(widthModules)) return parts;
+    const int32_t lines = static_cast<int32_t>(std::min(kMaxLines, std::ceil(height)));
+
+    // Runs of lines that name one row; a cut where a run names row 0 after
+    // the symbol so far reached row 2 or more.
+    std::vector<double> edges, modules;
+    std::vector<float> scratch;
+    std::vector<double> cuts;  // v of each cut
+    int32_t highest = -1;      // highest row agreed in the current symbol
+    double lastV = 0.0;        // v of the current symbol's last agreeing line
+    int32_t runRow = -1, runLength = 0;
+    double runFirstV = 0.0;
+    for (int32_t l = 0; l < lines; ++l) {
+        if (l % 64 == 0 && budget.Spent()) return {};
+        const double v = (l + 0.5) / lines;
+        const int32_t row = IndicatorRowOnLine(binary, map, v, widthModules, &edges, &modules, &scratch);
+        if (row < 0) continue;
+        if (row == runRow) {
+            ++runLength;
+        } else {
+            runRow = row;
+            runLength = 1;
+            runFirstV = v;
+        }
+        if (runLength < kAgreeingLines) continue;
+        // A symbol of 3 rows or more before, row 0 of the next after.
+        if (runRow == 0 && highest >= 2) {
+            if (cuts.size() + 1 >= kMaxStackedSymbols) break;
+            cuts.push_back(0.5 * (lastV + runFirstV));
+            highest = runRow;
+        }
+        highest = std::max(highest, runRow);
+        lastV = v;
+    }
+    if (cuts.empty()) return parts;
+    double from = 0.0;
+    for (const double cut : cuts) {
+        parts.push_back(Band(frame, map, from, cut));
+        from = cut;
+    }
+    parts.push_back(Band(frame, map, from, 1.0));
+    return parts;
+}
+
+bool RowsLookStacked(const SymbolFrame& frame, const bzreader::ReadResult& read) {
+    if (read.rows <= 0 || !(frame.moduleWidth > 0.0)) return false;
+    const Quad& q = frame.corners;
+    const double height = std::max(Distance(q.topLeft, q.bottomLeft), Distance(q.topRight, q.bottomRight));
+    return height > kStackedRowModules * frame.moduleWidth * read.rows;
+}
+
+std::vector<bzreader::ReadResult> ReadStackedSymbols(GreyView picture, const BinaryImage& binary,
+                                                     const SymbolFrame& frame, const Budget& budget) {
+    std::vector<bzreader::ReadResult> read;
+    for (const SymbolFrame& part : SplitStackedFrame(binary, frame, budget)) {
+        if (budget.Spent()) break;
+        bzreader::ReadResult result;
+        bool backward = false;
+        if (ReadFrame(picture, binary, part, budget, &result, &backward)) read.push_back(std::move(result));
+    }
+    return read;
+}
+
+}  // namespace engine
+}  // namespace bz
