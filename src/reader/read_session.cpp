@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/one_sided_read.h"
 #include "reader/read_results.h"
 #include "reader/symbol_read.h"
 #include "reader/upsample.h"
@@ -18,7 +19,7 @@ using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
     &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::DecoderAndFullScan,
-    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,
+    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,      &ReadSession::LoneEdges,
 };
 
 // What each effort changes: Fast scans in fewer directions, on one
@@ -55,6 +56,14 @@ constexpr int32_t kFullScanHits = 2;
 // Frames kept for the mirrored read: a picture with a mirrored symbol has
 // one or two (a few more from the later scans of the same edges).
 constexpr std::size_t kMirrorFrames = 6;
+// Lone edges read from their own side over a whole read: a symbol that
+// lost its other side shows one edge, seen again by each scan; a picture
+// with nothing to read may show a few chance ones. Each try costs about
+// two reads of a frame, so a picture that cannot be read fails fast.
+constexpr std::size_t kLoneEdgeTries = 4;
+// Hits an edge needs for a try: an edge of a few chance matches is not
+// worth a read.
+constexpr int32_t kLoneEdgeHits = 6;
 
 // Whether the picture is mostly dark (the mean of every fourth pixel of
 // every fourth row): a symbol on it is likelier light on dark, so that
@@ -184,6 +193,10 @@ LocateStats ReadSession::LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t
         LocateSymbols(scaled.views.Of(lightOnDark), ScanOptions(directions, spacing), &seen);
     // A locate the budget stopped gives no frame: the read ran out.
     if (seen.stopped) timedOut_ = true;
+    if (scaled.scale == 1.0) {
+        std::vector<LoneEdge>& lone = lone_[Index(lightOnDark)];
+        lone.insert(lone.end(), seen.loneEdges.begin(), seen.loneEdges.end());
+    }
     ReadFrames(scaled, lightOnDark, frames);
     return seen;
 }
@@ -199,6 +212,7 @@ void ReadSession::CoarseScan() {
     LocateBothPolarities(given_.views.Of(false), ScanOptions(kFirstDirections, kQuickSpacing), found,
                          coarse_);
     if (coarse_[0].stopped || coarse_[1].stopped) timedOut_ = true;
+    for (int p = 0; p < 2; ++p) lone_[p] = coarse_[p].loneEdges;
     for (const bool lightOnDark : polarities_) {
         if (Done() || Spent()) break;
         ReadFrames(given_, lightOnDark, found[Index(lightOnDark)]);
@@ -303,6 +317,47 @@ void ReadSession::TwiceSize() {
             LocateAndRead(scaled, lightOnDark, kFirstDirections, kQuickSpacing, Stage::CoarseScan);
         if (first.hits > 0 && !Done() && !Spent())
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
+    }
+}
+
+// Nothing read yet (or, for ReadAll, edges away from every symbol read):
+// the edges no outline took are read from their own side, those with the
+// most hits first (the finer scans fit more through an edge), at most
+// kLoneEdgeTries of them and each place once. It comes last, so that a
+// symbol the other steps read is read as before, and it is bounded, so
+// that a picture whose symbol cannot be read still fails fast.
+void ReadSession::LoneEdges() {
+    if (Done() || Spent()) return;
+    struct Try {
+        bool lightOnDark;
+        LoneEdge edge;
+    };
+    std::vector<Try> tries;
+    for (const bool lightOnDark : polarities_) {
+        std::vector<LoneEdge> seen = lone_[Index(lightOnDark)];
+        std::stable_sort(seen.begin(), seen.end(),
+                         [](const LoneEdge& a, const LoneEdge& b) { return a.hits > b.hits; });
+        for (auto e = seen.begin(); e != seen.end() && tries.size() < kLoneEdgeTries; ++e) {
+            if (e->hits < kLoneEdgeHits) continue;
+            const Point mid{(e->top.x + e->bottom.x) / 2, (e->top.y + e->bottom.y) / 2};
+            if (NearRead(results_, mid)) continue;
+            bool again = false;
+            for (const Try& t : tries) {
+                const Point other{(t.edge.top.x + t.edge.bottom.x) / 2, (t.edge.top.y + t.edge.bottom.y) / 2};
+                again = again || (t.lightOnDark == lightOnDark && t.edge.kind == e->kind &&
+                                  std::hypot(mid.x - other.x, mid.y - other.y) < 4.0 * e->module);
+            }
+            if (!again) tries.push_back(Try{lightOnDark, *e});
+        }
+    }
+    if (tries.empty() || !Begin(Stage::OneSided, 0.0)) return;
+    for (const Try& t : tries) {
+        if (Done() || Spent()) return;
+        if (!ViewAfforded(given_, t.lightOnDark)) continue;
+        bzreader::ReadResult read;
+        if (ReadFromLoneEdge(given_.picture, given_.views.Of(t.lightOnDark), t.lightOnDark, t.edge, formats_,
+                             budget_, &read))
+            Keep(std::move(read));
     }
 }
 

@@ -39,10 +39,10 @@ bzreader::Point Unturn(double x, double y, const SymbolPlacement& placement, Gre
 // rows from the outline's bottom: a symbol seen from behind, whose frame
 // needs top and bottom swapped (see Mirrored).
 bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                   double lineSpacing, const Budget& budget, bzreader::ReadResult* result,
-                   bool* backward) {
+                   double lineSpacing, const Budget& budget, const GridShape& shape,
+                   bzreader::ReadResult* result, bool* backward) {
     CodewordGrid grid;
-    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget)) return false;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget, shape)) return false;
     if (grid.backwardLines >= 2 && grid.backwardLines > 2 * grid.forwardLines) {
         *backward = true;
         return false;
@@ -65,6 +65,7 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
 
     result->status = bzreader::Status::Ok;
     result->path = bzreader::ReadPath::Engine;
+    result->format = shape.rows == RowShape::Compact ? bzreader::Format::CompactPdf417 : bzreader::Format::Pdf417;
     SetPayload(to.Finish(), result);
     result->rows = grid.rows;
     result->dataColumns = grid.dataColumns;
@@ -129,17 +130,17 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
 // slanted through the rows. A grid whose rows run backwards is not read
 // again.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-               const Budget& budget, bzreader::ReadResult* result, bool* backward) {
+               const Budget& budget, bzreader::ReadResult* result, bool* backward, const GridShape& shape) {
     SymbolFrame mended = frame;
     mended.corners = frame.mended;
     const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
     *backward = false;
     for (const double spacing : {sparse, 1.0}) {
         if (budget.Spent()) return false;
-        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, budget, result, backward))
+        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, budget, shape, result, backward))
             return true;
         if (*backward) return false;
-        if (ReadFrameWith(picture, binary, frame, spacing, budget, result, backward)) return true;
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, shape, result, backward)) return true;
         if (*backward) return false;
     }
     return false;
