@@ -64,6 +64,28 @@ constexpr std::size_t kLoneEdgeTries = 4;
 // Hits an edge needs for a try: an edge of a few chance matches is not
 // worth a read.
 constexpr int32_t kLoneEdgeHits = 6;
+// Unread frames remembered to tell the lone edges of a symbol seen whole.
+constexpr std::size_t kFailedFrames = 32;
+
+// Whether p lies inside the frame's outline or within `margin` pixels of
+// one of its sides.
+bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
+    const Quad& q = frame.corners;
+    const Point c[4] = {q.topLeft, q.topRight, q.bottomRight, q.bottomLeft};
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point a = c[i], b = c[(i + 1) % 4];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double cross = dx * (p.y - a.y) - dy * (p.x - a.x);
+        positive += cross > 0;
+        negative += cross < 0;
+        const double length2 = dx * dx + dy * dy;
+        const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+        const double t = std::min(1.0, std::max(0.0, along));
+        if (std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
+    }
+    return positive == 4 || negative == 4;
+}
 
 // Whether the picture is mostly dark (the mean of every fourth pixel of
 // every fourth row): a symbol on it is likelier light on dark, so that
@@ -175,6 +197,7 @@ void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector
         bool backward = false;
         if (!ReadFrame(scaled.picture, binary, frame, budget_, &fromFrame, &backward)) {
             if (backward && scaled.scale == 1.0) KeepUnread(lightOnDark, frame);
+            if (scaled.scale == 1.0 && failed_.size() < kFailedFrames) failed_.push_back(frame);
             continue;
         }
         for (bzreader::Point& corner : fromFrame.corners) {
@@ -323,9 +346,10 @@ void ReadSession::TwiceSize() {
 // Nothing read yet (or, for ReadAll, edges away from every symbol read):
 // the edges no outline took are read from their own side, those with the
 // most hits first (the finer scans fit more through an edge), at most
-// kLoneEdgeTries of them and each place once. It comes last, so that a
-// symbol the other steps read is read as before, and it is bounded, so
-// that a picture whose symbol cannot be read still fails fast.
+// kLoneEdgeTries of them and each place once; not those on a frame fitted
+// but not read (both of that symbol's sides were seen). It comes last, so
+// that a symbol the other steps read is read as before, and it is bounded,
+// so that a picture whose symbol cannot be read still fails fast.
 void ReadSession::LoneEdges() {
     if (Done() || Spent()) return;
     struct Try {
@@ -341,6 +365,10 @@ void ReadSession::LoneEdges() {
             if (e->hits < kLoneEdgeHits) continue;
             const Point mid{(e->top.x + e->bottom.x) / 2, (e->top.y + e->bottom.y) / 2};
             if (NearRead(results_, mid)) continue;
+            bool seenWhole = false;
+            for (const SymbolFrame& frame : failed_)
+                seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
+            if (seenWhole) continue;
             bool again = false;
             for (const Try& t : tries) {
                 const Point other{(t.edge.top.x + t.edge.bottom.x) / 2, (t.edge.top.y + t.edge.bottom.y) / 2};

@@ -132,8 +132,12 @@ private:
     LocateStats coarse_[2];
     LocateStats full_[2];
     std::vector<UnreadFrame> unread_;
-    // The lone edges seen by the scans of the given picture, by polarity.
+    // The lone edges seen by the scans of the given picture, by polarity,
+    // and the frames fitted there that no read took (the first
+    // kFailedFrames): an edge on one of those belongs to a symbol whose
+    // both sides were seen, not to one that lost a side.
     std::vector<LoneEdge> lone_[2];
+    std::vector<SymbolFrame> failed_;
     std::size_t mirrorTried_ = 0;
 };
 
