@@ -101,43 +101,60 @@ bool IsConvex(const Quad& q) {
     return positive == 4 || negative == 4;
 }
 
-// The compact stop bar where the left indicator says the rows end: on each
-// line that reads the start pattern and every codeword up to the last data
-// column, the bar right after it (about a module wide, with a space of two
-// modules or the line's end beyond) or a codeword there instead (a row
-// indicator: a PDF417 symbol). Where most such lines end on the bar and
-// few on a codeword, the line fitted through the bar's outer edge is the
-// outline's right side, its ends the lines that still cross it. False
-// where no such bar closes the rows.
-bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars, const LoneEdge& edge,
-                     int32_t dataColumns, const Budget& budget, Quad* outline) {
-    const double width = RowWidthModules(RowShape::Compact, dataColumns);
-    Strip strip;
-    if (!MakeStrip(edge, 0.0, width + 4.0, darkBars, &strip)) return false;
+// The far side of a strip moved along the edge's direction by `shift` and
+// stretched by `stretch` of the edge's height about its middle: in
+// perspective the rows are not square to the start edge, and lines square
+// to it cross rows on their way.
+bool SkewStrip(Strip* strip, const LoneEdge& edge, double shift, double stretch) {
+    const double ex = edge.bottom.x - edge.top.x, ey = edge.bottom.y - edge.top.y;
+    const double top = shift - 0.5 * (stretch - 1.0), bottom = shift + 0.5 * (stretch - 1.0);
+    strip->quad.topRight.x += top * ex;
+    strip->quad.topRight.y += top * ey;
+    strip->quad.bottomRight.x += bottom * ex;
+    strip->quad.bottomRight.y += bottom * ey;
+    return HomographyFromUnitSquare(strip->quad, &strip->map);
+}
+
+// What the lines of a strip show where the left indicator says a compact
+// symbol's rows end: on each line that reads the start pattern and ends
+// its last data codeword on an edge, the bar right after it (about a
+// module wide, with two modules of space or the line's end beyond: the
+// stop bar, its outer edge kept in *points) or a codeword there instead
+// (a row indicator: a PDF417 symbol).
+struct StopSight {
+    std::vector<Point> points;
+    int32_t throughData = 0;
+    int32_t onCodeword = 0;
+};
+
+bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip, const LoneEdge& edge,
+                 int32_t dataColumns, const Budget& budget, StopSight* sight) {
     // The far side may be taller than the near one (perspective).
     constexpr double kV0 = -0.25, kV1 = 1.25;
     const int32_t lines = LinesOver(edge, kV0, kV1);
     std::vector<double> edges;
     std::vector<float> scratch;
-    std::vector<Point> points;
-    int32_t throughData = 0, onCodeword = 0;
     for (int32_t l = 0; l < lines; ++l) {
         if (l % 64 == 0 && budget.Spent()) return false;
         const double v = kV0 + (kV1 - kV0) * l / (lines - 1);
         StripLine(picture, binary, strip, v, &edges, &scratch);
         double next = 17.0, scale = 1.0;
         if (!FindStartPattern(edges, 0.0, kSearchModules, &next, &scale)) continue;
-        bool exact = true, whole = true;
-        for (int32_t k = 1; k <= dataColumns + 1 && whole; ++k) {
+        // As the grid reader walks a line: a codeword missed is stepped over.
+        bool exact = true;
+        for (int32_t k = 1; k <= dataColumns + 1; ++k) {
             CodewordRead read;
-            whole = ReadCodewordNear(edges, next, exact ? 0.5 * scale : kSearchModules * scale, scale, -1, &read);
-            if (!whole) break;
-            exact = read.endOnEdge;
-            if (exact) scale = std::min(1.25, std::max(0.8, (read.end - read.start) / 17.0));
-            next = read.end;
+            if (ReadCodewordNear(edges, next, exact ? 0.5 * scale : kSearchModules * scale, scale, -1, &read)) {
+                exact = read.endOnEdge;
+                if (exact) scale = std::min(1.25, std::max(0.8, (read.end - read.start) / 17.0));
+                next = read.end;
+            } else {
+                next += 17.0 * scale;
+                exact = false;
+            }
         }
-        if (!whole || !exact) continue;
-        ++throughData;
+        if (!exact) continue;
+        ++sight->throughData;
         // The bar that starts where the last codeword ended.
         const auto at = std::lower_bound(edges.begin(), edges.end(), next - 0.5 * scale);
         std::size_t j = static_cast<std::size_t>(at - edges.begin());
@@ -146,15 +163,70 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
             const double bar = edges[j + 1] - edges[j];
             const double beyond = j + 2 < edges.size() ? edges[j + 2] - edges[j + 1] : 1e9;
             if (bar >= 0.4 * scale && bar <= 1.8 * scale && beyond >= 1.7 * scale) {
-                points.push_back(strip.map.Map(edges[j + 1] / strip.widthModules, v));
+                sight->points.push_back(strip.map.Map(edges[j + 1] / strip.widthModules, v));
                 continue;
             }
         }
         CodewordRead read;
-        if (ReadCodewordNear(edges, next, 0.5 * scale, scale, -1, &read)) ++onCodeword;
+        if (ReadCodewordNear(edges, next, 0.5 * scale, scale, -1, &read)) ++sight->onCodeword;
     }
-    const int32_t onBar = static_cast<int32_t>(points.size());
-    if (onBar < 4 || 2 * onBar < throughData || onBar <= 2 * onCodeword) return false;
+    return true;
+}
+
+// Where the bar whose outer edge runs through (px, py) along (ex, ey) ends
+// on the side `sense`, walking half a module inside it (against the
+// reading direction) from t0: the last point still on the bar.
+double WalkBar(const BinaryImage& binary, const LoneEdge& edge, double px, double py, double ex, double ey,
+               double t0, int sense) {
+    const double inset = 0.5 * edge.module;
+    const double bx = px - inset * edge.nx, by = py - inset * edge.ny;
+    const double gap = std::max(2.0, 0.6 * edge.module);
+    const double limit = 4.0 * std::hypot(edge.bottom.x - edge.top.x, edge.bottom.y - edge.top.y);
+    double last = t0;
+    for (double t = t0; std::fabs(t - t0) < limit; t += sense * 0.5) {
+        const double x = bx + t * ex, y = by + t * ey;
+        if (x < 0 || y < 0 || x >= binary.width || y >= binary.height) break;
+        if (binary.IsBar(static_cast<int32_t>(x), static_cast<int32_t>(y)))
+            last = t;
+        else if (std::fabs(t - last) >= gap)
+            break;
+    }
+    return last;
+}
+
+// The compact stop bar where the left indicator says the rows end, looked
+// for on strips square to the edge and, where those show too little of it,
+// on strips whose far side is moved and stretched along the edge. Where
+// most lines that read through the data end on the bar and few on a
+// codeword, the line fitted through the bar's outer edge is the outline's
+// right side, its ends where a walk along the bar finds it ends. False
+// where no such bar closes the rows.
+bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars, const LoneEdge& edge,
+                     int32_t dataColumns, const Budget& budget, Quad* outline) {
+    const double width = RowWidthModules(RowShape::Compact, dataColumns);
+    Strip square;
+    if (!MakeStrip(edge, 0.0, width + 4.0, darkBars, &square)) return false;
+    constexpr double kShifts[] = {0.0, -0.08, 0.08, -0.16, 0.16};
+    constexpr double kStretches[] = {1.0, 0.85, 1.15};
+    StopSight best;
+    auto enough = [](const StopSight& s) {
+        const int32_t onBar = static_cast<int32_t>(s.points.size());
+        return onBar >= 4 && 2 * onBar >= s.throughData && onBar > 2 * s.onCodeword;
+    };
+    for (const double stretch : kStretches) {
+        for (const double shift : kShifts) {
+            Strip strip = square;
+            if ((shift != 0.0 || stretch != 1.0) && !SkewStrip(&strip, edge, shift, stretch)) continue;
+            StopSight sight;
+            if (!LookForStop(picture, binary, strip, edge, dataColumns, budget, &sight)) return false;
+            if (sight.points.size() > best.points.size()) best = std::move(sight);
+        }
+        // The square strip sees most stop bars; the skewed ones are for
+        // symbols in perspective.
+        if (enough(best)) break;
+    }
+    if (!enough(best)) return false;
+    std::vector<Point>& points = best.points;
 
     // A line through the points (least squares across them), the points
     // more than a module off it dropped, and fitted again.
@@ -190,6 +262,9 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
         tMin = std::min(tMin, t);
         tMax = std::max(tMax, t);
     }
+    // The lines that read through may not reach the bar's ends.
+    tMin = std::min(tMin, WalkBar(binary, edge, px, py, ex, ey, tMin, -1));
+    tMax = std::max(tMax, WalkBar(binary, edge, px, py, ex, ey, tMax, +1));
     Point a{px + tMin * ex, py + tMin * ey}, b{px + tMax * ex, py + tMax * ey};
     // Top on the left of the reading direction, as the edge's.
     if ((b.x - a.x) * edge.ny - (b.y - a.y) * edge.nx > 0) std::swap(a, b);
