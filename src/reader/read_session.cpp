@@ -67,6 +67,15 @@ constexpr int32_t kLoneEdgeHits = 6;
 // Unread frames remembered to tell the lone edges of a symbol seen whole.
 constexpr std::size_t kFailedFrames = 32;
 
+// Whether the set holds PDF417's patterns: the one-sided reads know only
+// PDF417's row indicators beside them.
+bool HoldsPdf417Patterns(const GuardPatternSet& set) {
+    auto same = [](const GuardPattern& a, const GuardPattern& b) {
+        return a.elements == b.elements && std::equal(a.widths, a.widths + a.elements, b.widths);
+    };
+    return same(set.start, kPdf417Guards.start) && same(set.stop, kPdf417Guards.stop);
+}
+
 // Whether p lies inside the frame's outline or within `margin` pixels of
 // one of its sides.
 bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
@@ -351,7 +360,7 @@ void ReadSession::TwiceSize() {
 // that a symbol the other steps read is read as before, and it is bounded,
 // so that a picture whose symbol cannot be read still fails fast.
 void ReadSession::LoneEdges() {
-    if (Done() || Spent()) return;
+    if (Done() || Spent() || !HoldsPdf417Patterns(*seams_.guards)) return;
     struct Try {
         bool lightOnDark;
         LoneEdge edge;
