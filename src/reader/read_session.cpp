@@ -378,11 +378,16 @@ void ReadSession::LoneEdges() {
             for (const SymbolFrame& frame : failed_)
                 seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
             if (seenWhole) continue;
+            // The same edge seen by another scan: its middle on or near
+            // the one tried already.
             bool again = false;
             for (const Try& t : tries) {
-                const Point other{(t.edge.top.x + t.edge.bottom.x) / 2, (t.edge.top.y + t.edge.bottom.y) / 2};
+                const Point a = t.edge.top, b = t.edge.bottom;
+                const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+                const double along = length2 > 0 ? ((mid.x - a.x) * dx + (mid.y - a.y) * dy) / length2 : 0.0;
+                const double u = std::min(1.0, std::max(0.0, along));
                 again = again || (t.lightOnDark == lightOnDark && t.edge.kind == e->kind &&
-                                  std::hypot(mid.x - other.x, mid.y - other.y) < 4.0 * e->module);
+                                  std::hypot(mid.x - a.x - u * dx, mid.y - a.y - u * dy) < 4.0 * e->module);
             }
             if (!again) tries.push_back(Try{lightOnDark, *e});
         }
