@@ -53,6 +53,29 @@ bool BarsAreDark(GreyView picture, const BinaryImage& binary, const Homography& 
     return barSum / bars <= spaceSum / spaces;
 }
 
+// ReadLine for a row read from its right side (its left part may be lost):
+// from the stop pattern back, each codeword looked for 17 modules before
+// the first bar of the one read after it (a bar start is always an edge).
+void ReadLineBackward(const std::vector<double>& modules, int32_t dataColumns, CodewordRead* reads) {
+    const double width = SymbolWidthModules(dataColumns);
+    double stop = width - kStopModules, scale = 1.0;
+    bool exact = FindStopPattern(modules, stop, kSearchModules, &stop, &scale);
+    for (int32_t k = dataColumns + 2; k >= 1; --k) {
+        CodewordRead read;
+        const double tolerance = exact ? 0.5 * scale : kSearchModules * scale;
+        if (ReadCodewordNear(modules, stop - 17.0 * scale, tolerance, scale, -1, &read)) {
+            if (read.endOnEdge) scale = std::min(1.25, std::max(0.8, (read.end - read.start) / 17.0));
+            stop = read.start;
+            exact = true;
+        } else {
+            read.table = -1;
+            stop -= 17.0 * scale;
+            exact = false;
+        }
+        reads[k - 1] = read;
+    }
+}
+
 // Reads columns 1 ... dataColumns + 2 (left indicator, data, right
 // indicator) of one line whose edges are in u. reads[k - 1] is column k;
 // table -1 where nothing was read. Each codeword is looked for where the
@@ -60,14 +83,21 @@ bool BarsAreDark(GreyView picture, const BinaryImage& binary, const Homography& 
 // scale for every column missed since: a codeword read right after another
 // must start on the very edge where that one ended, which leaves a wrong
 // reading little room. onModuleGrid as for ReadCodewordNear.
-void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, bool onModuleGrid,
+// A compact row has no right indicator: its column stays unread.
+void ReadLine(const std::vector<double>& edgesU, int32_t dataColumns, RowShape shape, bool onModuleGrid,
               std::vector<double>* modules, CodewordRead* reads) {
-    const double width = SymbolWidthModules(dataColumns);
+    const double width = RowWidthModules(shape, dataColumns);
     modules->resize(edgesU.size());
     for (std::size_t i = 0; i < edgesU.size(); ++i) (*modules)[i] = edgesU[i] * width;
+    if (shape == RowShape::RightSide) {
+        ReadLineBackward(*modules, dataColumns, reads);
+        return;
+    }
+    const int32_t last = shape == RowShape::Compact ? dataColumns + 1 : dataColumns + 2;
     double next = 17.0, scale = 1.0;
     bool exact = FindStartPattern(*modules, 0.0, kSearchModules, &next, &scale);
-    for (int32_t k = 1; k <= dataColumns + 2; ++k) {
+    for (int32_t k = last + 1; k <= dataColumns + 2; ++k) reads[k - 1] = CodewordRead{};
+    for (int32_t k = 1; k <= last; ++k) {
         CodewordRead read;
         const double tolerance = exact ? 0.5 * scale : kSearchModules * scale;
         if (ReadCodewordNear(*modules, next, tolerance, scale, -1, &read, onModuleGrid)) {
@@ -112,7 +142,9 @@ int32_t Winner(const int32_t (&votes)[30]) {
 // the frame's width says; false when the votes do not give one layout with
 // that many data columns. *support is how many indicators agree with it.
 bool VoteLayout(const std::vector<CodewordRead>& reads, int32_t lines, int32_t dataColumns,
-                Layout* layout, int32_t* support) {
+                RowShape shape, Layout* layout, int32_t* support) {
+    const bool leftVotes = shape != RowShape::RightSide;
+    const bool rightVotes = shape == RowShape::Full || shape == RowShape::RightSide;
     const int32_t stride = dataColumns + 2;
     int32_t rowsPart[30] = {}, levelPart[30] = {}, columnsPart[30] = {};
     int32_t(*leftTarget[3])[30] = {&rowsPart, &levelPart, &columnsPart};
@@ -120,8 +152,8 @@ bool VoteLayout(const std::vector<CodewordRead>& reads, int32_t lines, int32_t d
     for (int32_t l = 0; l < lines; ++l) {
         const CodewordRead& left = reads[static_cast<std::size_t>(l * stride)];
         const CodewordRead& right = reads[static_cast<std::size_t>(l * stride + stride - 1)];
-        if (left.table >= 0) ++(*leftTarget[left.table])[left.value % 30];
-        if (right.table >= 0) ++(*rightTarget[right.table])[right.value % 30];
+        if (leftVotes && left.table >= 0) ++(*leftTarget[left.table])[left.value % 30];
+        if (rightVotes && right.table >= 0) ++(*rightTarget[right.table])[right.value % 30];
     }
     const int32_t rowsWin = Winner(rowsPart), levelWin = Winner(levelPart), columnsWin = Winner(columnsPart);
     if (rowsWin < 0 || levelWin < 0 || columnsWin < 0) return false;
@@ -182,10 +214,18 @@ struct CellVotes {
     }
 };
 
+// Whether the point lies in the picture (in the binary view where the
+// picture has no pixels).
+bool InPicture(GreyView picture, const BinaryImage& binary, Point p) {
+    const double width = picture.data != nullptr ? picture.width : binary.width;
+    const double height = picture.data != nullptr ? picture.height : binary.height;
+    return p.x >= 0.0 && p.y >= 0.0 && p.x < width && p.y < height;
+}
+
 }  // namespace
 
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid, double lineSpacing, const Budget* budget, bool onModuleGrid) {
+                      CodewordGrid* grid, double lineSpacing, const Budget* budget, const GridShape& shape) {
     if (grid == nullptr || !(frame.moduleWidth > 0.0) || !(lineSpacing >= 1.0)) return false;
     grid->forwardLines = grid->backwardLines = 0;
     Homography map{};
@@ -202,7 +242,8 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     // longer row edge (edges fall between samples by interpolation, so more
     // adds little); two modules beyond either end so that a frame a
     // little short still shows the guard patterns' outer edges.
-    const double widthModules = std::max(widthEstimate, 86.0);
+    const RowShape rowShape = shape.rows;
+    const double widthModules = std::max(widthEstimate, static_cast<double>(RowWidthModules(rowShape, 1)));
     ScanLineSampling sampling;
     sampling.uFrom = -kSearchModules / widthModules;
     sampling.uTo = 1.0 + kSearchModules / widthModules;
@@ -245,11 +286,13 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         if (FindStartPattern(modules, 0.0, kSearchModules, &indicatorStart, &scale))
             widths.push_back(widthEstimate / scale);
     }
-    int32_t columnsEstimate = static_cast<int32_t>(std::lround((widthEstimate - 69.0) / 17.0));
+    const double bareWidth = RowWidthModules(rowShape, 0);
+    int32_t columnsEstimate = static_cast<int32_t>(std::lround((widthEstimate - bareWidth) / 17.0));
     if (widths.size() >= 3) {
         std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
-        columnsEstimate = static_cast<int32_t>(std::lround((widths[widths.size() / 2] - 69.0) / 17.0));
+        columnsEstimate = static_cast<int32_t>(std::lround((widths[widths.size() / 2] - bareWidth) / 17.0));
     }
+    if (shape.dataColumns > 0) columnsEstimate = shape.dataColumns;
     // The estimate itself first: when half the indicators or more agree on
     // a layout with that many columns (every line gives two), the
     // neighbours are not read.
@@ -260,16 +303,17 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     for (const int32_t offset : kOffsets) {
         if (std::abs(offset) == 1 && bestSupport >= lines) break;
         if (std::abs(offset) > 1 && bestSupport > 0) break;
+        if (offset != 0 && shape.dataColumns > 0) break;
         const int32_t columns = columnsEstimate + offset;
         if (columns < 1 || columns > kMaxDataColumns) continue;
         const int32_t stride = columns + 2;
         reads.assign(static_cast<std::size_t>(lines * stride), CodewordRead{});
         for (int32_t l = 0; l < lines; ++l)
-            ReadLine(lineEdges[static_cast<std::size_t>(l)], columns, onModuleGrid, &modules,
+            ReadLine(lineEdges[static_cast<std::size_t>(l)], columns, rowShape, shape.onModuleGrid, &modules,
                      &reads[static_cast<std::size_t>(l * stride)]);
         Layout candidate;
         int32_t support = 0;
-        if (VoteLayout(reads, lines, columns, &candidate, &support) && support > bestSupport) {
+        if (VoteLayout(reads, lines, columns, rowShape, &candidate, &support) && support > bestSupport) {
             bestSupport = support;
             layout = candidate;
             bestReads.swap(reads);
@@ -288,12 +332,15 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     for (int32_t l = 0; l < lines; ++l) {
         const CodewordRead* line = &bestReads[static_cast<std::size_t>(l * stride)];
         const double nominal = lineV[static_cast<std::size_t>(l)] * rows - 0.5;
-        int32_t leftRow = IndicatorRow(line[0], true, layout);
-        int32_t rightRow = IndicatorRow(line[stride - 1], false, layout);
-        if (leftRow >= 0) {
+        int32_t leftRow = rowShape == RowShape::RightSide ? -1 : IndicatorRow(line[0], true, layout);
+        int32_t rightRow = rowShape == RowShape::Full || rowShape == RowShape::RightSide
+                               ? IndicatorRow(line[stride - 1], false, layout)
+                               : -1;
+        const int32_t trustedRow = rowShape == RowShape::RightSide ? rightRow : leftRow;
+        if (trustedRow >= 0) {
             // Lines near the middle row fit both ways and count for neither.
-            const double forward = std::fabs(leftRow - nominal);
-            const double backward = std::fabs(leftRow - (rows - 1 - nominal));
+            const double forward = std::fabs(trustedRow - nominal);
+            const double backward = std::fabs(trustedRow - (rows - 1 - nominal));
             if (std::min(forward, backward) <= 2.5) {
                 grid->forwardLines += forward + 1.0 < backward;
                 grid->backwardLines += backward + 1.0 < forward;
@@ -304,6 +351,13 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         for (int32_t k = 1; k <= columns; ++k) {
             const CodewordRead& read = line[k];
             if (read.table < 0) continue;
+            if (rowShape != RowShape::Full) {
+                const double v = lineV[static_cast<std::size_t>(l)];
+                const double width = RowWidthModules(rowShape, columns);
+                if (!InPicture(picture, binary, map.Map(read.start / width, v)) ||
+                    !InPicture(picture, binary, map.Map(read.end / width, v)))
+                    continue;
+            }
             double rho = nominal;
             if (leftRow >= 0 && rightRow >= 0)
                 rho = leftRow + (rightRow - leftRow) * static_cast<double>(k) / (stride - 1);

@@ -7,6 +7,7 @@
 
 #include "core/codeword.h"
 #include "core/grey_view.h"
+#include "core/symbol_facts.h"
 #include "reader/binarize.h"
 #include "reader/budget.h"
 #include "reader/geometry_types.h"
@@ -31,19 +32,49 @@ struct CodewordGrid {
     int32_t backwardLines = 0;
 };
 
+// What a frame holds of its symbol's rows, from its left edge (the start
+// pattern's outer edge, or where it would be) to its right, and so which
+// row indicators tell the layout and each line's row.
+enum class RowShape : uint8_t {
+    Full,       // PDF417: start, left indicator, data, right indicator, stop
+    Compact,    // compact PDF417: start, left indicator, data, a one-module stop bar
+    LeftSide,   // PDF417 whose right part may be lost: the left indicator alone
+    RightSide,  // PDF417 whose left part may be lost: read from the stop pattern
+                // back, the right indicator alone
+};
+
+// Modules across a row of that shape with dataColumns data columns (0 for
+// the width without them).
+constexpr int32_t RowWidthModules(RowShape shape, int32_t dataColumns) {
+    return shape == RowShape::Compact ? kCodewordModules * (dataColumns + 2) + 1
+                                      : SymbolWidthModules(dataColumns);
+}
+
+// The rows the frame holds, and the data columns where they are known
+// already (a row indicator read before the frame was made); 0 takes them
+// from the frame's width.
+struct GridShape {
+    RowShape rows = RowShape::Full;
+    int32_t dataColumns = 0;
+    // Codewords whose rounded widths are none are also read with their
+    // edges put on the frame's module grid (see ReadCodewordNear), for
+    // 1-bit pictures of fine modules.
+    bool onModuleGrid = false;
+};
+
 // Reads rows, data columns and the error-correction level from the left
-// and right row indicators, then every data codeword, each checked against
+// and right row indicators (those shape trusts), then every data codeword, each checked against
 // its row's cluster. False when the indicators give no consistent grid.
 // Scan lines run lineSpacing pixels apart across the outline; wider
 // spacing is quicker and gives each codeword fewer votes. False as well
 // once budget (when given) is spent, or past 4 million edges over all its
 // lines: an outline across a whole large picture has thousands of lines of
-// tens of thousands of samples. onModuleGrid: codewords whose rounded
-// widths are none are also read with their edges put on the frame's
-// module grid (see ReadCodewordNear), for 1-bit pictures of fine modules.
+// tens of thousands of samples. With a shape other than Full, a codeword
+// whose ends do not both lie in the picture gives no vote (an erasure
+// where no line reads it whole).
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                       CodewordGrid* grid, double lineSpacing = 1.0, const Budget* budget = nullptr,
-                      bool onModuleGrid = false);
+                      const GridShape& shape = GridShape());
 
 }  // namespace engine
 }  // namespace bz

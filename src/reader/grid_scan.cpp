@@ -287,6 +287,30 @@ int32_t PatternOnModuleGrid(const double (&e)[9]) {
 
 }  // namespace
 
+bool FindStopPattern(const std::vector<double>& edges, double predicted, double tolerance,
+                     double* stopStart, double* scale) {
+    const int32_t count = static_cast<int32_t>(edges.size());
+    int32_t candidates[8];
+    const int32_t candidateCount = BarStartsNear(edges, predicted, tolerance, candidates);
+    for (int32_t c = 0; c < candidateCount; ++c) {
+        const int32_t j = candidates[c];
+        // Five bars and four spaces: the termination bar's end is edge j + 9.
+        if (j + kStopElements >= count) continue;
+        const double* e = &edges[static_cast<std::size_t>(j)];
+        const double span = e[kStopElements] - e[0];
+        if (span < kStopModules * 0.75 || span > kStopModules * 1.33) continue;
+        const double module = span / kStopModules;
+        bool fits = true;
+        for (int32_t m = 0; m < kStopElements && fits; ++m)
+            fits = std::fabs((e[m + 1] - e[m]) / module - kStopWidths[m]) <= 0.6;
+        if (!fits) continue;
+        *stopStart = e[0];
+        *scale = module;
+        return true;
+    }
+    return false;
+}
+
 bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double tolerance,
                       double scale, int32_t wantTable, CodewordRead* read, bool onModuleGrid) {
     const int32_t count = static_cast<int32_t>(edges.size());

@@ -69,6 +69,13 @@ bool ReadCodewordNear(const std::vector<double>& edges, double predicted, double
 bool FindStartPattern(const std::vector<double>& edges, double predicted, double tolerance,
                       double* indicatorStart, double* scale);
 
+// The stop pattern's first bar near predicted (within tolerance), read
+// from the start side: on success *stopStart is where that bar starts (the
+// right row indicator ends there) and *scale the module size the pattern
+// measured.
+bool FindStopPattern(const std::vector<double>& edges, double predicted, double tolerance,
+                     double* stopStart, double* scale);
+
 }  // namespace engine
 }  // namespace bz
 

@@ -1004,6 +1004,25 @@ void RecordHits(const std::vector<Hit>& hits, LocateStats* stats) {
     }
 }
 
+// The edges no outline took, most hits first, for a read from one side.
+void RecordLoneEdges(const std::vector<Edge>& edges, LocateStats* stats) {
+    std::vector<std::size_t> lone;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        if (!edges[i].used) lone.push_back(i);
+    std::stable_sort(lone.begin(), lone.end(),
+                     [&](std::size_t x, std::size_t y) { return edges[x].hits > edges[y].hits; });
+    if (lone.size() > kMaxLoneEdges) lone.resize(kMaxLoneEdges);
+    stats->loneEdges.clear();
+    for (const std::size_t i : lone) {
+        const Edge& e = edges[i];
+        // The ends lie inside the first bar: taken along the reading
+        // direction onto the outer edge.
+        const Point a = MeetEdgeAlong(e, e.endMin, e.nx, e.ny), b = MeetEdgeAlong(e, e.endMax, e.nx, e.ny);
+        const bool aTop = (a.x - b.x) * e.ny - (a.y - b.y) * e.nx > 0;
+        stats->loneEdges.push_back(LoneEdge{e.kind, aTop ? a : b, aTop ? b : a, e.nx, e.ny, e.module, e.hits});
+    }
+}
+
 // The outlines the hits of one polarity make in `view`; none, with
 // stats->stopped set, when the budget runs out first.
 std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<Hit>& hits,
@@ -1125,6 +1144,8 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
         frames.push_back(frame);
         support.push_back(a.hits + b.hits);
     }
+
+    if (stats != nullptr) RecordLoneEdges(edges, stats);
 
     std::vector<std::size_t> order(frames.size());
     std::iota(order.begin(), order.end(), 0);

@@ -42,6 +42,23 @@ constexpr std::size_t kMaxEdgePieces = 4096;
 constexpr std::size_t kMaxEdgesPerKind = 2048;
 constexpr std::size_t kPairsPerStart = 32;
 
+// A guard pattern's fitted edge that no outline took (its partner cut off,
+// covered, or of a pattern the set does not hold, as compact PDF417's stop
+// bar): where the symbol's top and bottom cross its outer edge, "top" on
+// the left of the reading direction (start to stop, unit), and the module
+// width across the bars.
+struct LoneEdge {
+    GuardRole kind;
+    Point top;
+    Point bottom;
+    double nx, ny;
+    double module;
+    int32_t hits;
+};
+
+// The lone edges a locate reports, those with the most hits.
+constexpr std::size_t kMaxLoneEdges = 8;
+
 // What a scan saw besides the outlines.
 struct LocateStats {
     int32_t hits = 0;   // guard pattern matches on the scan lines
@@ -54,6 +71,8 @@ struct LocateStats {
     // (hitRoles[i] for hitPoints[i]).
     std::vector<Point> hitPoints;
     std::vector<GuardRole> hitRoles;
+    // The edges left unpaired, most hits first (at most kMaxLoneEdges).
+    std::vector<LoneEdge> loneEdges;
 };
 
 // Every plausible outline, best supported first. An outline needs both

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/one_sided_read.h"
 #include "reader/read_results.h"
 #include "reader/stack_split.h"
 #include "reader/symbol_read.h"
@@ -19,7 +20,7 @@ using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
     &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::DecoderAndFullScan,
-    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,
+    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,      &ReadSession::LoneEdges,
 };
 
 // What each effort changes: Fast scans in fewer directions, on one
@@ -56,6 +57,45 @@ constexpr int32_t kFullScanHits = 2;
 // Frames kept for the mirrored read: a picture with a mirrored symbol has
 // one or two (a few more from the later scans of the same edges).
 constexpr std::size_t kMirrorFrames = 6;
+// Lone edges read from their own side over a whole read: a symbol that
+// lost its other side shows one edge, seen again by each scan; a picture
+// with nothing to read may show a few chance ones. Each try costs about
+// two reads of a frame, so a picture that cannot be read fails fast.
+constexpr std::size_t kLoneEdgeTries = 4;
+// Hits an edge needs for a try: an edge of a few chance matches is not
+// worth a read.
+constexpr int32_t kLoneEdgeHits = 6;
+// Unread frames remembered to tell the lone edges of a symbol seen whole.
+constexpr std::size_t kFailedFrames = 32;
+
+// Whether the set holds PDF417's patterns: the one-sided reads know only
+// PDF417's row indicators beside them.
+bool HoldsPdf417Patterns(const GuardPatternSet& set) {
+    auto same = [](const GuardPattern& a, const GuardPattern& b) {
+        return a.elements == b.elements && std::equal(a.widths, a.widths + a.elements, b.widths);
+    };
+    return same(set.start, kPdf417Guards.start) && same(set.stop, kPdf417Guards.stop);
+}
+
+// Whether p lies inside the frame's outline or within `margin` pixels of
+// one of its sides.
+bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
+    const Quad& q = frame.corners;
+    const Point c[4] = {q.topLeft, q.topRight, q.bottomRight, q.bottomLeft};
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point a = c[i], b = c[(i + 1) % 4];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double cross = dx * (p.y - a.y) - dy * (p.x - a.x);
+        positive += cross > 0;
+        negative += cross < 0;
+        const double length2 = dx * dx + dy * dy;
+        const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+        const double t = std::min(1.0, std::max(0.0, along));
+        if (std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
+    }
+    return positive == 4 || negative == 4;
+}
 
 // Whether the picture is mostly dark (the mean of every fourth pixel of
 // every fourth row): a symbol on it is likelier light on dark, so that
@@ -176,6 +216,7 @@ void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector
         }
         if (!read) {
             if (backward && scaled.scale == 1.0) KeepUnread(lightOnDark, frame);
+            if (scaled.scale == 1.0 && failed_.size() < kFailedFrames) failed_.push_back(frame);
             continue;
         }
         KeepScaled(scaled.scale, std::move(fromFrame));
@@ -198,6 +239,10 @@ LocateStats ReadSession::LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t
         LocateSymbols(scaled.views.Of(lightOnDark), ScanOptions(directions, spacing), &seen);
     // A locate the budget stopped gives no frame: the read ran out.
     if (seen.stopped) timedOut_ = true;
+    if (scaled.scale == 1.0) {
+        std::vector<LoneEdge>& lone = lone_[Index(lightOnDark)];
+        lone.insert(lone.end(), seen.loneEdges.begin(), seen.loneEdges.end());
+    }
     ReadFrames(scaled, lightOnDark, frames);
     return seen;
 }
@@ -213,6 +258,7 @@ void ReadSession::CoarseScan() {
     LocateBothPolarities(given_.views.Of(false), ScanOptions(kFirstDirections, kQuickSpacing), found,
                          coarse_);
     if (coarse_[0].stopped || coarse_[1].stopped) timedOut_ = true;
+    for (int p = 0; p < 2; ++p) lone_[p] = coarse_[p].loneEdges;
     for (const bool lightOnDark : polarities_) {
         if (Done() || Spent()) break;
         ReadFrames(given_, lightOnDark, found[Index(lightOnDark)]);
@@ -317,6 +363,57 @@ void ReadSession::TwiceSize() {
             LocateAndRead(scaled, lightOnDark, kFirstDirections, kQuickSpacing, Stage::CoarseScan);
         if (first.hits > 0 && !Done() && !Spent())
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
+    }
+}
+
+// Nothing read yet (or, for ReadAll, edges away from every symbol read):
+// the edges no outline took are read from their own side, those with the
+// most hits first (the finer scans fit more through an edge), at most
+// kLoneEdgeTries of them and each place once; not those on a frame fitted
+// but not read (both of that symbol's sides were seen). It comes last, so
+// that a symbol the other steps read is read as before, and it is bounded,
+// so that a picture whose symbol cannot be read still fails fast.
+void ReadSession::LoneEdges() {
+    if (Done() || Spent() || !HoldsPdf417Patterns(*seams_.guards)) return;
+    struct Try {
+        bool lightOnDark;
+        LoneEdge edge;
+    };
+    std::vector<Try> tries;
+    for (const bool lightOnDark : polarities_) {
+        std::vector<LoneEdge> seen = lone_[Index(lightOnDark)];
+        std::stable_sort(seen.begin(), seen.end(),
+                         [](const LoneEdge& a, const LoneEdge& b) { return a.hits > b.hits; });
+        for (auto e = seen.begin(); e != seen.end() && tries.size() < kLoneEdgeTries; ++e) {
+            if (e->hits < kLoneEdgeHits) continue;
+            const Point mid{(e->top.x + e->bottom.x) / 2, (e->top.y + e->bottom.y) / 2};
+            if (NearRead(results_, mid)) continue;
+            bool seenWhole = false;
+            for (const SymbolFrame& frame : failed_)
+                seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
+            if (seenWhole) continue;
+            // The same edge seen by another scan: its middle on or near
+            // the one tried already.
+            bool again = false;
+            for (const Try& t : tries) {
+                const Point a = t.edge.top, b = t.edge.bottom;
+                const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+                const double along = length2 > 0 ? ((mid.x - a.x) * dx + (mid.y - a.y) * dy) / length2 : 0.0;
+                const double u = std::min(1.0, std::max(0.0, along));
+                again = again || (t.lightOnDark == lightOnDark && t.edge.kind == e->kind &&
+                                  std::hypot(mid.x - a.x - u * dx, mid.y - a.y - u * dy) < 4.0 * e->module);
+            }
+            if (!again) tries.push_back(Try{lightOnDark, *e});
+        }
+    }
+    if (tries.empty() || !Begin(Stage::OneSided, 0.0)) return;
+    for (const Try& t : tries) {
+        if (Done() || Spent()) return;
+        if (!ViewAfforded(given_, t.lightOnDark)) continue;
+        bzreader::ReadResult read;
+        if (ReadFromLoneEdge(given_.picture, given_.views.Of(t.lightOnDark), t.lightOnDark, t.edge, formats_,
+                             budget_, &read))
+            Keep(std::move(read));
     }
 }
 

@@ -14,6 +14,9 @@
 //      functions' stages, then the full scan of the effort's directions.
 //   5. TwiceSize: where edges were seen but nothing read (or on a small
 //      picture), the coarse look at the picture at twice its size.
+//   6. LoneEdges: symbols still wanted, a few of the edges no outline took
+//      and no symbol read explains, each read from its own side (compact
+//      PDF417, or PDF417 with its other side lost).
 #ifndef BZDECODE_READER_READ_SESSION_H
 #define BZDECODE_READER_READ_SESSION_H
 
@@ -71,6 +74,7 @@ public:
     void MoreDirections();
     void DecoderAndFullScan();
     void TwiceSize();
+    void LoneEdges();
 
 private:
     // A picture the scans look at: the one given, or one made from it at
@@ -131,6 +135,12 @@ private:
     LocateStats coarse_[2];
     LocateStats full_[2];
     std::vector<UnreadFrame> unread_;
+    // The lone edges seen by the scans of the given picture, by polarity,
+    // and the frames fitted there that no read took (the first
+    // kFailedFrames): an edge on one of those belongs to a symbol whose
+    // both sides were seen, not to one that lost a side.
+    std::vector<LoneEdge> lone_[2];
+    std::vector<SymbolFrame> failed_;
     std::size_t mirrorTried_ = 0;
 };
 

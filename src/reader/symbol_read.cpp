@@ -37,13 +37,13 @@ bzreader::Point Unturn(double x, double y, const SymbolPlacement& placement, Gre
 
 // Sets *backward (and reads nothing) where the row indicators count the
 // rows from the outline's bottom: a symbol seen from behind, whose frame
-// needs top and bottom swapped (see Mirrored). onModuleGrid as for
+// needs top and bottom swapped (see Mirrored). shape as for
 // ReadCodewordGrid.
 bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                   double lineSpacing, const Budget& budget, bzreader::ReadResult* result,
-                   bool* backward, bool onModuleGrid = false) {
+                   double lineSpacing, const Budget& budget, const GridShape& shape,
+                   bzreader::ReadResult* result, bool* backward) {
     CodewordGrid grid;
-    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget, onModuleGrid)) return false;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget, shape)) return false;
     if (grid.backwardLines >= 2 && grid.backwardLines > 2 * grid.forwardLines) {
         *backward = true;
         return false;
@@ -66,6 +66,7 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
 
     result->status = bzreader::Status::Ok;
     result->path = bzreader::ReadPath::Engine;
+    result->format = shape.rows == RowShape::Compact ? bzreader::Format::CompactPdf417 : bzreader::Format::Pdf417;
     SetPayload(to.Finish(), result);
     result->rows = grid.rows;
     result->dataColumns = grid.dataColumns;
@@ -131,27 +132,29 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
 // slanted through the rows. A grid whose rows run backwards is not read
 // again.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-               const Budget& budget, bzreader::ReadResult* result, bool* backward) {
+               const Budget& budget, bzreader::ReadResult* result, bool* backward, const GridShape& shape) {
     SymbolFrame mended = frame;
     mended.corners = frame.mended;
     const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
     *backward = false;
     for (const double spacing : {sparse, 1.0}) {
         if (budget.Spent()) return false;
-        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, budget, result, backward))
+        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, budget, shape, result, backward))
             return true;
         if (*backward) return false;
-        if (ReadFrameWith(picture, binary, frame, spacing, budget, result, backward)) return true;
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, shape, result, backward)) return true;
         if (*backward) return false;
     }
     // Last, every pixel row with the edges also put on the module grid:
     // what a 1-bit picture of modules under two pixels needs. Only after
     // the reads above fail, so that a symbol they read reads as before.
     if (budget.Spent()) return false;
-    if (frame.hasMended && ReadFrameWith(picture, binary, mended, 1.0, budget, result, backward, true))
+    GridShape onGrid = shape;
+    onGrid.onModuleGrid = true;
+    if (frame.hasMended && ReadFrameWith(picture, binary, mended, 1.0, budget, onGrid, result, backward))
         return true;
     if (*backward) return false;
-    return ReadFrameWith(picture, binary, frame, 1.0, budget, result, backward, true);
+    return ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward);
 }
 
 // A symbol seen from behind reads, along the locator's reading direction

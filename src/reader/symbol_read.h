@@ -10,6 +10,7 @@
 #include "reader/binarize.h"
 #include "reader/budget.h"
 #include "reader/geometry_types.h"
+#include "reader/grid_read.h"
 
 namespace bz {
 namespace engine {
@@ -29,9 +30,12 @@ bool ReadWithDecoder(GreyView picture, bool lightOnDark, bzreader::ReadResult* r
 // (path Engine, the frame's corners). False with *backward set (and
 // nothing read) where the row indicators count the rows from the outline's
 // bottom: a symbol seen from behind, whose frame needs top and bottom
-// swapped (see Mirrored). The grid reads stop at the budget.
+// swapped (see Mirrored). The grid reads stop at the budget. shape says
+// what the frame holds of the rows (a compact symbol's, or one side of a
+// PDF417 symbol's); the result's format follows it.
 bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-               const Budget& budget, bzreader::ReadResult* result, bool* backward);
+               const Budget& budget, bzreader::ReadResult* result, bool* backward,
+               const GridShape& shape = GridShape());
 
 // The frame of a symbol seen from behind, from the frame the locator
 // fitted to it: top and bottom swapped.

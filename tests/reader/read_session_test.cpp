@@ -43,11 +43,21 @@ bztest::GreyPicture UnevenlyLit(bztest::GreyPicture picture) {
     return picture;
 }
 
-std::vector<bzreader::ReadResult> ReadWith(const bztest::GreyPicture& picture, const ReadSeams& seams) {
+// *oneSided, when given: whether the read came to its step of one-sided
+// reads (nothing outlined was read before it).
+std::vector<bzreader::ReadResult> ReadWith(const bztest::GreyPicture& picture, const ReadSeams& seams,
+                                           bool* oneSided = nullptr) {
     const bz::engine::Budget budget(0.0);
     ReadSession session(bz::GreyView{picture.pixels.data(), picture.width, picture.height},
                         bzreader::ReadOptions(), budget, seams);
-    return session.Run(nullptr);
+    bz::engine::ReadOutcome outcome;
+    std::vector<bzreader::ReadResult> read = session.Run(&outcome);
+    if (oneSided != nullptr) {
+        *oneSided = false;
+        for (const bz::engine::StageStart& start : outcome.begun)
+            *oneSided = *oneSided || start.stage == bz::engine::Stage::OneSided;
+    }
+    return read;
 }
 
 TEST(ReadSession, EachEffortHasItsPlan) {
@@ -73,16 +83,22 @@ TEST(ReadSession, ReadsThroughTheBinarizerItIsGiven) {
         EXPECT_EQ(std::string(read[0].payload.begin(), read[0].payload.end()), "through the chosen binarizer");
     }
     // The block thresholds follow the light; one threshold for the whole
-    // picture cannot.
-    EXPECT_EQ(ReadWith(uneven, ReadSeams()).size(), 1u);
-    EXPECT_TRUE(ReadWith(uneven, histogram).empty());
+    // picture cannot: it outlines nothing, and at most the one-sided read
+    // of an edge it still saw (on the grey picture's own thresholds) reads
+    // the symbol.
+    bool oneSided = true;
+    EXPECT_EQ(ReadWith(uneven, ReadSeams(), &oneSided).size(), 1u);
+    EXPECT_FALSE(oneSided);
+    ReadWith(uneven, histogram, &oneSided);
+    EXPECT_TRUE(oneSided);
 }
 
 TEST(ReadSession, ScansForTheGuardPatternsItIsGiven) {
     const bztest::GreyPicture picture = Symbol("through the chosen guard patterns", 40.0);
     ASSERT_EQ(ReadWith(picture, ReadSeams()).size(), 1u);
     // A set whose stop pattern no PDF417 symbol holds: the start patterns
-    // are matched, but no outline is found, so nothing is read.
+    // are matched, but no outline is found, and the one-sided reads, which
+    // know PDF417's patterns only, are not tried: nothing is read.
     static constexpr int32_t kOtherStop[] = {5, 1, 5, 1, 5};
     bz::engine::GuardPatternSet other = bz::engine::kPdf417Guards;
     other.stop = bz::engine::MakeGuardPattern(kOtherStop);
