@@ -10,10 +10,12 @@
 //       comparison (web/test/compare-native.mjs) writes the same lines from
 //       the WebAssembly build.
 //   bzdecode_web_pictures page OUTDIR
-//       the scanning page's test pictures (BMP: upright, turned, photo,
-//       compact PDF417, MicroPDF417, none), OUTDIR/expected.json with each
-//       one's payload and outline, and OUTDIR/camera.y4m, the upright
-//       picture as a video for the browser's fake camera.
+//       the package's and the scanning page's test pictures (BMP and PGM:
+//       upright, turned, photo, compact PDF417, MicroPDF417, an ECI
+//       designator, a macro segment, none), OUTDIR/expected.json with each
+//       one's payload (hex), outline and whether this build reads it, and
+//       OUTDIR/camera.y4m, the upright picture as a video for the
+//       browser's fake camera.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -169,12 +171,19 @@ std::string JsonString(const std::string& text) {
 
 // A symbol of the family drawn on a canvas of its own at the placement.
 bool Place(const std::string& name, bztest::ZintFamily family, const std::string& payload,
-           int columns, double angle, double perspective, double moduleWidth, PagePicture* out,
-           std::string* error) {
+           int columns, double angle, double perspective, double moduleWidth, int eci,
+           bool macro, PagePicture* out, std::string* error) {
     bztest::SymbolRequest request;
     request.payload = payload;
     request.family = family;
     request.dataColumns = columns;
+    request.eci = eci;
+    if (macro) {
+        // Segment 2 of 3 (libzint counts from 1): index 1 when read.
+        request.appendIndex = 2;
+        request.appendCount = 3;
+        request.appendId = "17";
+    }
     bztest::ZintSymbol symbol;
     if (!bztest::EncodePdf417(request, &symbol, error)) return false;
     const bztest::ModuleGrid grid = bztest::GridOf(symbol, 3.0);
@@ -223,20 +232,25 @@ int WritePage(const std::string& directory) {
         const char* payload;
         int columns;
         double angle, perspective, module;
+        int eci;
+        bool macro;
     };
     const Plan plans[] = {
-        {"upright", bztest::ZintFamily::Pdf417, "BOARDING PASS M1DOE/JANE EABC123 LHRJFK 0117", 4, 0, 0, 3},
-        {"turned", bztest::ZintFamily::Pdf417, "Turned by 120 degrees, read all the same", 3, 120, 0, 3},
-        {"photo", bztest::ZintFamily::Pdf417, "Seen through a camera: keystone and noise", 3, 12, 0.06, 3},
-        {"compact", bztest::ZintFamily::Compact, "Compact PDF417 symbol", 3, 0, 0, 3},
-        {"micro", bztest::ZintFamily::Micro, "MicroPDF417", 2, 0, 0, 4},
+        {"upright", bztest::ZintFamily::Pdf417, "BOARDING PASS M1DOE/JANE EABC123 LHRJFK 0117", 4, 0, 0, 3, 0, false},
+        {"turned", bztest::ZintFamily::Pdf417, "Turned by 120 degrees, read all the same", 3, 120, 0, 3, 0, false},
+        {"photo", bztest::ZintFamily::Pdf417, "Seen through a camera: keystone and noise", 3, 12, 0.06, 3, 0, false},
+        {"compact", bztest::ZintFamily::Compact, "Compact PDF417 symbol", 3, 0, 0, 3, 0, false},
+        {"micro", bztest::ZintFamily::Micro, "MicroPDF417", 2, 0, 0, 4, 0, false},
+        // Cyrillic in ISO 8859-5 (ECI 7): text only through the designator.
+        {"eci", bztest::ZintFamily::Pdf417, "\xbf\xe0\xd8\xd2\xd5\xe2 PDF417", 3, 0, 0, 3, 7, false},
+        {"macro", bztest::ZintFamily::Pdf417, "Segment two of three", 3, -8, 0, 3, 0, true},
     };
     std::vector<PagePicture> pictures;
     for (const Plan& plan : plans) {
         PagePicture picture;
         std::string error;
         if (!Place(plan.name, plan.family, plan.payload, plan.columns, plan.angle, plan.perspective,
-                   plan.module, &picture, &error)) {
+                   plan.module, plan.eci, plan.macro, &picture, &error)) {
             std::fprintf(stderr, "%s: %s\n", plan.name, error.c_str());
             return 1;
         }
@@ -250,7 +264,8 @@ int WritePage(const std::string& directory) {
     std::string json = "{\n";
     for (size_t i = 0; i < pictures.size(); ++i) {
         const PagePicture& p = pictures[i];
-        if (!bztest::WriteBmp(p.picture, 8, directory + "/" + p.name + ".bmp")) {
+        if (!bztest::WriteBmp(p.picture, 8, directory + "/" + p.name + ".bmp") ||
+            !WritePgm(p.picture, directory + "/" + p.name + ".pgm")) {
             std::fprintf(stderr, "cannot write %s/%s.bmp\n", directory.c_str(), p.name.c_str());
             return 1;
         }
@@ -261,7 +276,7 @@ int WritePage(const std::string& directory) {
         const bzreader::ReadResult read = bzreader::Read(view);
         const bool readHere = read.status == bzreader::Status::Ok &&
                               std::string(read.payload.begin(), read.payload.end()) == p.payload;
-        json += "  " + JsonString(p.name) + ": {\"payload\": " + (p.payload.empty() ? "null" : JsonString(p.payload)) +
+        json += "  " + JsonString(p.name) + ": {\"payloadHex\": " + (p.payload.empty() ? "null" : JsonString(Hex(p.payload))) +
                 ", \"width\": " + std::to_string(p.picture.width) + ", \"height\": " +
                 std::to_string(p.picture.height) + ", \"readNatively\": " + (readHere ? "true" : "false") +
                 ", \"corners\": [";

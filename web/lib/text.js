@@ -12,21 +12,25 @@ const CP437_HIGH =
   '└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
 
 // How each ECI value's bytes become text: [kind, TextDecoder label].
-// ISO 8859-1, -9 and -11 are not asked of TextDecoder, which reads those
-// labels as Windows code pages 1252, 1254 and 874: bytes 0x80 to 0x9F are
-// their C1 controls here, and the rest of -9 and -11 is the code page's.
+// 'iso': an ISO 8859 set, whose bytes 0x80 to 0x9F are the C1 controls of
+// their value; the rest goes through TextDecoder (for -9 and -11 through
+// Windows code pages 1254 and 874, which TextDecoder reads those labels as
+// and which agree with them there; -1 is taken byte for byte). 'single':
+// a Windows code page. Either way the text must hold one character a byte:
+// some runtimes' decoders (Node 20's windows-1252) drop bytes they do not
+// map instead of throwing, and such text is not to be trusted.
 const ECI_SETS = new Map([
   [0, ['cp437']], [1, ['latin1']], [2, ['cp437']], [3, ['latin1']],
-  [4, ['decoder', 'iso-8859-2']], [5, ['decoder', 'iso-8859-3']],
-  [6, ['decoder', 'iso-8859-4']], [7, ['decoder', 'iso-8859-5']],
-  [8, ['decoder', 'iso-8859-6']], [9, ['decoder', 'iso-8859-7']],
-  [10, ['decoder', 'iso-8859-8']], [11, ['c1', 'windows-1254']],
-  [12, ['decoder', 'iso-8859-10']], [13, ['c1', 'windows-874']],
-  [15, ['decoder', 'iso-8859-13']], [16, ['decoder', 'iso-8859-14']],
-  [17, ['decoder', 'iso-8859-15']], [18, ['decoder', 'iso-8859-16']],
-  [20, ['decoder', 'shift_jis']], [21, ['decoder', 'windows-1250']],
-  [22, ['decoder', 'windows-1251']], [23, ['decoder', 'windows-1252']],
-  [24, ['decoder', 'windows-1256']], [25, ['decoder', 'utf-16be']],
+  [4, ['iso', 'iso-8859-2']], [5, ['iso', 'iso-8859-3']],
+  [6, ['iso', 'iso-8859-4']], [7, ['iso', 'iso-8859-5']],
+  [8, ['iso', 'iso-8859-6']], [9, ['iso', 'iso-8859-7']],
+  [10, ['iso', 'iso-8859-8']], [11, ['iso', 'windows-1254']],
+  [12, ['iso', 'iso-8859-10']], [13, ['iso', 'windows-874']],
+  [15, ['iso', 'iso-8859-13']], [16, ['iso', 'iso-8859-14']],
+  [17, ['iso', 'iso-8859-15']], [18, ['iso', 'iso-8859-16']],
+  [20, ['decoder', 'shift_jis']], [21, ['single', 'windows-1250']],
+  [22, ['single', 'windows-1251']], [23, ['single', 'windows-1252']],
+  [24, ['single', 'windows-1256']], [25, ['decoder', 'utf-16be']],
   [26, ['decoder', 'utf-8']], [27, ['ascii']], [28, ['decoder', 'big5']],
   [29, ['decoder', 'gbk']], [30, ['decoder', 'euc-kr']], [31, ['decoder', 'gbk']],
   [32, ['decoder', 'gb18030']], [33, ['decoder', 'utf-16le']],
@@ -63,6 +67,12 @@ function decodeStrict(label, bytes) {
   }
 }
 
+// A single-byte set's text: one character a byte, or null.
+function decodeSingle(label, bytes) {
+  const text = decodeStrict(label, bytes);
+  return text !== null && text.length === bytes.length ? text : null;
+}
+
 function utf32(bytes, bigEndian) {
   if (bytes.length % 4 !== 0) return null;
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -92,13 +102,13 @@ function setText(value, bytes) {
     case 'invariant':
       for (const b of bytes) if (b >= 0x80 || (kind === 'invariant' && VARIANT.has(b))) return null;
       return latin1(bytes);
-    case 'c1': {
+    case 'iso': {
       let text = '';
       for (let i = 0; i < bytes.length; ) {
         let end = i;
         while (end < bytes.length && (bytes[end] < 0x80 || bytes[end] >= 0xa0)) ++end;
         if (end > i) {
-          const part = decodeStrict(label, bytes.subarray(i, end));
+          const part = decodeSingle(label, bytes.subarray(i, end));
           if (part === null) return null;
           text += part;
         }
@@ -107,6 +117,8 @@ function setText(value, bytes) {
       }
       return text;
     }
+    case 'single':
+      return decodeSingle(label, bytes);
     case 'utf32':
       return utf32(bytes, label === 'be');
     case 'decoder':
