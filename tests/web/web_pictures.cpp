@@ -8,7 +8,9 @@
 //       BMP file, and every field of the engine's results (no time budget,
 //       so that a line depends on the picture alone). The package's
 //       comparison (web/test/compare-native.mjs) writes the same lines from
-//       the WebAssembly build.
+//       the WebAssembly build. OUTDIR/truth.txt: each picture's category
+//       and the payloads drawn in it (hex, comma-separated), for the
+//       side-by-side benchmark (web/bench/side-by-side.mjs).
 //   bzdecode_web_pictures page OUTDIR
 //       the package's and the scanning page's test pictures (BMP and PGM:
 //       upright, turned, photo, compact PDF417, MicroPDF417, an ECI
@@ -124,6 +126,13 @@ int WriteSet(const std::string& directory, int perCategory, uint32_t seed) {
         std::fprintf(stderr, "cannot write %s\n", listPath.c_str());
         return 1;
     }
+    const std::string truthPath = directory + "/truth.txt";
+    FILE* truth = std::fopen(truthPath.c_str(), "w");
+    if (truth == nullptr) {
+        std::fprintf(stderr, "cannot write %s\n", truthPath.c_str());
+        std::fclose(list);
+        return 1;
+    }
     int written = 0;
     for (bztest::SceneCategory category : bztest::AllSceneCategories()) {
         for (int i = 0; i < perCategory; ++i) {
@@ -134,13 +143,18 @@ int WriteSet(const std::string& directory, int perCategory, uint32_t seed) {
             if (!WritePgm(scene.picture, base + ".pgm") || !bztest::WriteBmp(scene.picture, 8, base + ".bmp")) {
                 std::fprintf(stderr, "cannot write %s\n", base.c_str());
                 std::fclose(list);
+                std::fclose(truth);
                 return 1;
             }
             std::fprintf(list, "%s\n", ReferenceLine(stem, scene.picture, base + ".bmp").c_str());
+            std::string payloads;
+            for (const bztest::TrueSymbol& symbol : scene.symbols)
+                payloads += (payloads.empty() ? "" : ",") + Hex(symbol.payload);
+            std::fprintf(truth, "%s\t%s\t%s\n", stem, bztest::SceneCategoryName(category), payloads.c_str());
             ++written;
         }
     }
-    if (std::fclose(list) != 0) return 1;
+    if ((std::fclose(list) != 0) | (std::fclose(truth) != 0)) return 1;
     std::printf("wrote %d pictures and their native results to %s\n", written, directory.c_str());
     return 0;
 }
