@@ -97,8 +97,7 @@ test('inputs that cannot be read are refused with a reason', async () => {
     [new Blob([new Uint8Array(8)]), 'invalid-argument'],  // Node has no picture decoder
   ];
   for (const [input, code] of cases) {
-    await assert.rejects(readBarcodes(input), (e) => e instanceof BzDecodeError && e.code === code,
-      `${code}: ${e => e}`);
+    await assert.rejects(readBarcodes(input), (e) => e instanceof BzDecodeError && e.code === code, code);
   }
 });
 
