@@ -149,6 +149,22 @@ test('a picture without a symbol: said so, nothing drawn', async () => {
   assert.equal((await outlineNear([], 0)).anywhere, false);
 });
 
+test('the package on a page\'s own thread: a File and an ImageData', async () => {
+  const bytes = readFileSync(join(folder, 'photo.bmp')).toString('base64');
+  const seen = await page.evaluate(async (b64) => {
+    const { readBarcodes } = await import('/index.js');
+    const file = new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'photo.bmp', { type: 'image/bmp' });
+    const fromFile = await readBarcodes(file);
+    const bitmap = await createImageBitmap(file);
+    const context = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const fromPixels = await readBarcodes(context.getImageData(0, 0, bitmap.width, bitmap.height));
+    const hex = (r) => Array.from(r.payload, (b) => b.toString(16).padStart(2, '0')).join('');
+    return { file: fromFile.map(hex), pixels: fromPixels.map(hex) };
+  }, bytes);
+  assert.deepEqual(seen, { file: [expected.photo.payloadHex], pixels: [expected.photo.payloadHex] });
+});
+
 test('the camera (chromium\'s fake capture of a test picture)', async () => {
   const seen = await outcomeOf(() => page.click('#camera'));
   assert.equal(seen.state, 'read', seen.status);
