@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages that building (and, with "test", testing;
-# with "windows", cross-building for Windows and testing under Wine) needs,
+# with "windows", cross-building for Windows and testing under Wine; with
+# "web", the WebAssembly build, the JavaScript package and its browser
+# test) needs,
 # when any of them is missing. Runs apt-get as root, or via sudo.
 set -eu
 # The reader tool's picture libraries are part of the main build.
@@ -15,6 +17,13 @@ case "${1:-}" in
     fuzz)
         packages="cmake make clang libclang-rt-14-dev libzint-dev pkg-config libpng-dev libjpeg62-turbo-dev
                   libgif-dev libtiff-dev libwebp-dev" ;;
+    web)
+        # The WebAssembly build (emscripten; its optimiser runs on Node),
+        # the package's tests (Node and npm) and the browser they drive.
+        # A Node from elsewhere (NodeSource's nodejs, say) brings its own
+        # npm, which Debian's npm package would conflict with.
+        packages="cmake make emscripten nodejs chromium"
+        command -v npm > /dev/null || packages="$packages npm" ;;
     windows)
         # Wine for 32-bit programs comes from the i386 architecture.
         packages="cmake make googletest g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs README's main job (scripts/decode-samples.sh), builds with warnings
 # as errors and runs every test, cross-builds for
-# Windows and runs the tests there under Wine, then builds again with
+# Windows and runs the tests there under Wine, builds for WebAssembly and
+# tests the JavaScript package and its page in a browser, then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them again, then
 # runs every fuzz target for a fixed number of inputs.
 set -eu
@@ -43,6 +44,12 @@ part "Windows, under Wine"
 # The Windows DLLs (x64 and x86), their tests under Wine, and the same
 # decodes as this build on a seeded set of renders.
 scripts/test-windows.sh build/ci
+
+part "WebAssembly and browser"
+# The WebAssembly build against this build's results on a seeded set, the
+# JavaScript package's tests, its packed file installed and used from Node,
+# and the scanning page in headless chromium.
+scripts/test-web.sh build/ci
 
 part "ASan and UBSan"
 # No Python module here: an interpreter loads a sanitized core only with

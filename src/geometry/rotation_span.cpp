@@ -17,9 +17,11 @@ namespace bz {
 
 namespace {
 
+#ifdef BZDECODE_TURN_AVX2
 // Pictures whose every pixel offset fits 32 bits, as the AVX2 kernel
 // forms them.
 constexpr std::size_t kLargestOffsetPicture = 2147483647;
+#endif
 
 #ifdef BZDECODE_TURN_SSE2
 // Interpolates from column x on, four pixels a step, as two pairs of
