@@ -6,13 +6,18 @@
 
 namespace bztest {
 
+namespace {
+// M_PI is POSIX, not C++: MinGW's <cmath> lacks it unless asked.
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
 GreyPicture RenderFine(const ZintSymbol& symbol, const FineRender& render) {
     const double mw = render.moduleWidth;
     const double rh = render.rowModules * mw;
     const double quiet = render.quietModules * mw;
     const double w = symbol.widthModules * mw + 2 * quiet;
     const double h = symbol.rows * rh + 2 * quiet;
-    const double a = render.tiltDegrees * M_PI / 180.0;
+    const double a = render.tiltDegrees * kPi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
     GreyPicture out;
     out.width = static_cast<int32_t>(std::ceil(std::fabs(w * c) + std::fabs(h * s)));
