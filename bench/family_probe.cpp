@@ -181,6 +181,22 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "list") == 0)
         return List(category, argc > 3 ? std::atoi(argv[3]) : 100,
                     argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1u);
+    if (std::strcmp(argv[1], "show") == 0 && argc > 4) {
+        const bztest::Scene scene = bztest::MakeScene(
+            category, bztest::SceneSeed(static_cast<uint32_t>(std::atoi(argv[4])), category, std::atoi(argv[3])));
+        for (const bztest::TrueSymbol& s : scene.symbols) {
+            Describe(s);
+            for (const auto& c : s.corners.corners) std::printf(" (%.1f,%.1f)", c.x, c.y);
+            std::printf("\n");
+        }
+        for (auto& r : ReadScene(scene, true)) {
+            std::printf("read %d rows %d cols %d corrected %d erasures path %d:", r.rows, r.dataColumns,
+                        r.codewordsCorrected, r.erasures, static_cast<int>(r.path));
+            for (const auto& c : r.corners) std::printf(" (%.1f,%.1f)", c.x, c.y);
+            std::printf("\n");
+        }
+        return 0;
+    }
     if (std::strcmp(argv[1], "dump") == 0 && argc > 3)
         return Dump(category, std::atoi(argv[3]), argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1u,
                     argc > 5 ? argv[5] : nullptr);

@@ -37,15 +37,18 @@ bzreader::Point Unturn(double x, double y, const SymbolPlacement& placement, Gre
     return p;
 }
 
-// The frame's outline, or where its top or bottom lies more than a row
-// beyond the rows the grid read (an outline that runs on over a symbol
-// stacked below or above without a gap), that side moved to the rows'
-// own end: the result then covers its own symbol and not the next one,
-// which the session would otherwise take for read.
+// The frame's outline, or where its top or bottom lies more than
+// kRowsBeyond rows beyond the rows the grid read (an outline that runs on
+// over a symbol stacked below or above without a gap, which has 3 rows or
+// more), that side moved to the rows' own end: the result then covers its
+// own symbol and not the next one, which the session would otherwise take
+// for read. Less than that is left to the outline as fitted (a row's worth
+// either way is the mend of a cut corner, or a slant the fit got wrong).
+constexpr double kRowsBeyond = 2.0;
 Quad RowsOutline(const SymbolFrame& frame, const CodewordGrid& grid) {
     Homography map{};
     const double rowV = (grid.bottomV - grid.topV) / std::max(1, grid.rows);
-    const bool topOff = grid.topV > rowV, bottomOff = grid.bottomV < 1.0 - rowV;
+    const bool topOff = grid.topV > kRowsBeyond * rowV, bottomOff = grid.bottomV < 1.0 - kRowsBeyond * rowV;
     if (!(rowV > 0.0) || !(topOff || bottomOff) || !HomographyFromUnitSquare(frame.corners, &map))
         return frame.corners;
     Quad q = frame.corners;
