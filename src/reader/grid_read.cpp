@@ -214,6 +214,13 @@ struct CellVotes {
     }
 };
 
+// The middle value (the upper of the two middle ones); values not empty.
+double Median(std::vector<double>* values) {
+    const auto middle = values->begin() + static_cast<std::ptrdiff_t>(values->size() / 2);
+    std::nth_element(values->begin(), middle, values->end());
+    return *middle;
+}
+
 // Whether the point lies in the picture (in the binary view where the
 // picture has no pixels).
 bool InPicture(GreyView picture, const BinaryImage& binary, Point p) {
@@ -329,6 +336,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     // cluster, if that is within about a row.
     const int32_t rows = layout.rows, columns = layout.dataColumns, stride = columns + 2;
     std::vector<CellVotes> cells(static_cast<std::size_t>(rows * columns));
+    std::vector<double> firstRowV, lastRowV;
     for (int32_t l = 0; l < lines; ++l) {
         const CodewordRead* line = &bestReads[static_cast<std::size_t>(l * stride)];
         const double nominal = lineV[static_cast<std::size_t>(l)] * rows - 0.5;
@@ -337,6 +345,8 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
                                ? IndicatorRow(line[stride - 1], false, layout)
                                : -1;
         const int32_t trustedRow = rowShape == RowShape::RightSide ? rightRow : leftRow;
+        if (trustedRow == 0) firstRowV.push_back(lineV[static_cast<std::size_t>(l)]);
+        if (trustedRow == rows - 1) lastRowV.push_back(lineV[static_cast<std::size_t>(l)]);
         if (trustedRow >= 0) {
             // Lines near the middle row fit both ways and count for neither.
             const double forward = std::fabs(trustedRow - nominal);
@@ -371,6 +381,16 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         }
     }
 
+    grid->topV = 0.0;
+    grid->bottomV = 1.0;
+    if (!firstRowV.empty() && !lastRowV.empty()) {
+        const double first = Median(&firstRowV), last = Median(&lastRowV);
+        const double rowV = (last - first) / (rows - 1);
+        if (rowV > 0.0) {
+            grid->topV = first - 0.5 * rowV;
+            grid->bottomV = last + 0.5 * rowV;
+        }
+    }
     grid->rows = rows;
     grid->dataColumns = columns;
     grid->ecLevel = layout.level;

@@ -30,6 +30,13 @@ struct CodewordGrid {
     // is for a symbol seen from behind (flipped left-right).
     int32_t forwardLines = 0;
     int32_t backwardLines = 0;
+    // Where the rows read lie in the outline (v: 0 its top, 1 its bottom):
+    // half a row above the middle of the lines naming row 0 to half a row
+    // below those naming the last row. Of a symbol whose outline runs on
+    // over another one stacked beside it, a part of [0, 1]; 0 and 1 where
+    // either row was named by no line or the rows come out backwards.
+    double topV = 0.0;
+    double bottomV = 1.0;
 };
 
 // What a frame holds of its symbol's rows, from its left edge (the start

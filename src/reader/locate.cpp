@@ -870,6 +870,16 @@ bool IsConvex(const Quad& q) {
     return positive == 4 || negative == 4;
 }
 
+// A start and a stop edge face each other when their reading directions
+// are within 70 degrees; where the width between them is more than
+// kThinWidths times the longer one's length (a thin symbol: 3 to 6 rows
+// of 2 or 3 modules across dozens of columns), within 100 degrees: the
+// small keystone of a photo turns such short edges far towards each
+// other.
+const double kFacingCosine = std::cos(70.0 * kPi / 180.0);
+const double kThinFacingCosine = std::cos(100.0 * kPi / 180.0);
+constexpr double kThinWidths = 6.0;
+
 struct Pairing {
     std::size_t start, stop;
     double distance;
@@ -1062,8 +1072,10 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
         candidates.clear();
         for (const std::size_t t : stops) {
             const Edge& b = edges[t];
-            // Perspective turns the two edges towards each other.
-            if (a.nx * b.nx + a.ny * b.ny < std::cos(70.0 * kPi / 180.0)) continue;
+            // Perspective turns the two edges towards each other; the more
+            // so the shorter they are beside the width between them.
+            const double facing = a.nx * b.nx + a.ny * b.ny;
+            if (facing < kThinFacingCosine) continue;
             const double ratio = a.module / b.module;
             if (ratio < 0.4 || ratio > 2.5) continue;  // perspective: the far edge is smaller
             const Point bMid = Mid(b.endMin, b.endMax);
@@ -1072,6 +1084,7 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
             const double module = std::min(a.module, b.module);
             if (ahead < separation * module || vx * b.nx + vy * b.ny < separation * module) continue;
             const double bLength = std::hypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
+            if (facing < kFacingCosine && std::hypot(vx, vy) < kThinWidths * std::max(aLength, bLength)) continue;
             if (bLength > 2 * aLength + 4 * module || aLength > 2 * bLength + 4 * module) continue;
             // Sideways overlap, across the line between the edges' middles.
             const double dl = std::hypot(vx, vy);

@@ -1,6 +1,7 @@
 #include "reader/symbol_read.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "core/symbol_facts.h"
 #include "pipeline/decode_pipeline.h"
 #include "reader/grid_read.h"
+#include "reader/homography.h"
 
 namespace bz {
 namespace engine {
@@ -33,6 +35,79 @@ bzreader::Point Unturn(double x, double y, const SymbolPlacement& placement, Gre
     p.x = (x - cx) * c - (y - cy) * s + cx;
     p.y = (x - cx) * s + (y - cy) * c + cy;
     return p;
+}
+
+// The frame's outline, or where its top or bottom lies more than
+// kRowsBeyond rows beyond the rows the grid read (an outline that runs on
+// over a symbol stacked below or above without a gap, which has 3 rows or
+// more), that side moved to the rows' own end: the result then covers its
+// own symbol and not the next one, which the session would otherwise take
+// for read. Less than that is left to the outline as fitted (a row's worth
+// either way is the mend of a cut corner, or a slant the fit got wrong).
+constexpr double kRowsBeyond = 2.0;
+Quad RowsOutline(const SymbolFrame& frame, const CodewordGrid& grid) {
+    Homography map{};
+    const double rowV = (grid.bottomV - grid.topV) / std::max(1, grid.rows);
+    const bool topOff = grid.topV > kRowsBeyond * rowV, bottomOff = grid.bottomV < 1.0 - kRowsBeyond * rowV;
+    if (!(rowV > 0.0) || !(topOff || bottomOff) || !HomographyFromUnitSquare(frame.corners, &map))
+        return frame.corners;
+    Quad q = frame.corners;
+    if (topOff) {
+        q.topLeft = map.Map(0.0, grid.topV);
+        q.topRight = map.Map(1.0, grid.topV);
+    }
+    if (bottomOff) {
+        q.bottomLeft = map.Map(0.0, grid.bottomV);
+        q.bottomRight = map.Map(1.0, grid.bottomV);
+    }
+    return q;
+}
+
+double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Where the lines through a, b and through c, d meet; a where they are
+// parallel.
+Point Meet(Point a, Point b, Point c, Point d) {
+    const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+    const double det = rx * sy - ry * sx;
+    if (std::fabs(det) < 1e-12) return a;
+    const double t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / det;
+    return Point{a.x + t * rx, a.y + t * ry};
+}
+
+// The frame's outline with its cut side (the side where the mended outline
+// moved the short guard pattern's corner out to the long one's end) put
+// through the short pattern's end instead, parallel to the opposite side:
+// what the symbol is where the long pattern is that of several symbols in
+// line, stacked without a gap. False where no side was mended.
+bool ClippedOutline(const SymbolFrame& frame, Quad* clipped) {
+    const Quad& f = frame.corners;
+    const Quad& m = frame.mended;
+    const double moved = std::max(1.0, frame.moduleWidth);
+    const double topMove = std::max(Distance(f.topLeft, m.topLeft), Distance(f.topRight, m.topRight));
+    const double bottomMove =
+        std::max(Distance(f.bottomLeft, m.bottomLeft), Distance(f.bottomRight, m.bottomRight));
+    if ((topMove > moved) == (bottomMove > moved)) return false;
+    Quad q = m;
+    if (topMove > moved) {
+        // The short pattern's corner: the one the mend moved the most.
+        const Point end = Distance(f.topLeft, m.topLeft) > Distance(f.topRight, m.topRight) ? f.topLeft : f.topRight;
+        const Point along{end.x + m.bottomRight.x - m.bottomLeft.x, end.y + m.bottomRight.y - m.bottomLeft.y};
+        q.topLeft = Meet(m.topLeft, m.bottomLeft, end, along);
+        q.topRight = Meet(m.topRight, m.bottomRight, end, along);
+    } else {
+        const Point end =
+            Distance(f.bottomLeft, m.bottomLeft) > Distance(f.bottomRight, m.bottomRight) ? f.bottomLeft : f.bottomRight;
+        const Point along{end.x + m.topRight.x - m.topLeft.x, end.y + m.topRight.y - m.topLeft.y};
+        q.bottomLeft = Meet(m.topLeft, m.bottomLeft, end, along);
+        q.bottomRight = Meet(m.topRight, m.bottomRight, end, along);
+    }
+    // Still a symbol's outline: rows at least a module high between the
+    // two sides.
+    if (Distance(q.topLeft, q.bottomLeft) < 3.0 * moved || Distance(q.topRight, q.bottomRight) < 3.0 * moved)
+        return false;
+    *clipped = q;
+    return true;
 }
 
 // Sets *backward (and reads nothing) where the row indicators count the
@@ -73,8 +148,8 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
     result->ecLevel = grid.ecLevel;
     result->codewordsCorrected = counts.errors;
     result->erasures = counts.erasures;
-    const Point corners[4] = {frame.corners.topLeft, frame.corners.topRight,
-                              frame.corners.bottomRight, frame.corners.bottomLeft};
+    const Quad outline = RowsOutline(frame, grid);
+    const Point corners[4] = {outline.topLeft, outline.topRight, outline.bottomRight, outline.bottomLeft};
     for (int i = 0; i < 4; ++i) result->corners[i] = bzreader::Point{corners[i].x, corners[i].y};
     return true;
 }
@@ -154,7 +229,17 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
     if (frame.hasMended && ReadFrameWith(picture, binary, mended, 1.0, budget, onGrid, result, backward))
         return true;
     if (*backward) return false;
-    return ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward);
+    if (ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward)) return true;
+    // Last, where one guard pattern ends well short of the other and
+    // neither outline read, the outline the short one bounds: the long one
+    // may run on through symbols stacked above or below without a gap.
+    SymbolFrame clipped = frame;
+    if (*backward || !frame.hasMended || !ClippedOutline(frame, &clipped.corners)) return false;
+    for (const double spacing : {sparse, 1.0}) {
+        if (budget.Spent() || *backward) return false;
+        if (ReadFrameWith(picture, binary, clipped, spacing, budget, shape, result, backward)) return true;
+    }
+    return false;
 }
 
 // A symbol seen from behind reads, along the locator's reading direction

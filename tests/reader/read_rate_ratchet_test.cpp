@@ -82,8 +82,8 @@ const Floor kFloors[] = {
     {SceneCategory::Compact, 0, 0},
     {SceneCategory::MicroQuietZones, 0, 0},
     {SceneCategory::OneSided, 0, 0},
-    {SceneCategory::Thin, 16, 3},
-    {SceneCategory::Stacked, 17, 0},
+    {SceneCategory::Thin, 17, 3},
+    {SceneCategory::Stacked, 46, 0},
     {SceneCategory::MacroFile, 62, 12, kPicturesPerCategory, 19},
 };
 

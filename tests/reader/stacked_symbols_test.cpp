@@ -84,6 +84,57 @@ TEST(SeveralSymbols, ReadAllFindsEachOfThreeJoined) {
     }
 }
 
+// Symbols stacked with no gap and no quiet zone, aligned at the left, where
+// one of them holds more than half the stack's rows: the start patterns
+// make one edge through all of them, and the tall symbol's stop pattern,
+// more than half that edge's length, pairs with it as a whole. That
+// outline runs on over the other symbols; the tall one is read in the
+// outline its own stop pattern bounds, and the others are not taken for
+// inside it. Each case: data columns and payload length of each symbol.
+struct TallCase {
+    int columns[3];
+    int lengths[3];
+    int moduleWidth;
+};
+
+const TallCase kTallCases[] = {
+    {{2, 5, 2}, {120, 10, 10}, 3},  // tall narrow one on top, a wide one below
+    {{2, 5, 2}, {10, 10, 120}, 2},  // the tall one at the bottom
+    {{2, 4, 3}, {150, 10, 10}, 2},  // finer modules, the others of other widths
+    // Not yet: the tall one in the middle, whose outline runs on at both
+    // ends (no side is mended, so none is clipped either).
+};
+
+TEST(SeveralSymbols, ReadAllFindsATallSymbolStackedWithOthers) {
+    for (const TallCase& c : kTallCases) {
+        std::vector<bztest::GreyPicture> parts;
+        std::vector<std::string> want;
+        for (int k = 0; k < 3; ++k) {
+            bztest::SymbolRequest request;
+            request.payload = std::string(static_cast<size_t>(c.lengths[k]), static_cast<char>('a' + k));
+            request.payload += std::to_string(k);
+            request.dataColumns = c.columns[k];
+            bztest::ZintSymbol symbol;
+            std::string error;
+            ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+            bztest::RenderOptions options;
+            options.moduleWidth = c.moduleWidth;
+            options.rowHeight = 3 * c.moduleWidth;
+            options.quietZone = 0;
+            parts.push_back(bztest::RenderSymbol(symbol, options));
+            want.push_back(request.payload);
+        }
+        const bztest::GreyPicture picture = bztest::JoinPictures(parts, true, 0);
+        const bzreader::GreyView view{picture.pixels.data(), picture.width, picture.height, 0};
+        std::vector<std::string> payloads;
+        for (const bzreader::ReadResult& r : bzreader::ReadAll(view))
+            payloads.emplace_back(r.payload.begin(), r.payload.end());
+        std::sort(payloads.begin(), payloads.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(payloads, want) << c.columns[0] << " " << c.columns[1] << " " << c.columns[2];
+    }
+}
+
 // One outline round three symbols as wide as each other, stacked with no
 // gap: cut in three where row 0 comes again. An outline round one symbol
 // is not cut.

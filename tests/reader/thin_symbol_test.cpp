@@ -14,6 +14,7 @@
 #include "reader/grid_scan.h"
 #include "sampling/codeword_table.h"
 #include "support/fine_render.h"
+#include "support/scene_render.h"
 #include "support/zint_render.h"  // libzint: the file stays out of the Windows build
 
 namespace {
@@ -125,6 +126,70 @@ TEST(ThinSymbols, EachSizeAndKindReadsWhole) {
         EXPECT_EQ(std::string(read.payload.begin(), read.payload.end()), request.payload) << c.name;
         EXPECT_EQ(read.rows, c.rows) << c.name;
         EXPECT_EQ(read.dataColumns, c.dataColumns) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A thin symbol photographed at a slant: the top edge shorter than the
+// bottom (or the right edge shorter than the left) by `keystone` of the
+// width, the whole turned by `turn` degrees. Across dozens of columns, a
+// few percent turn the short start and stop patterns 70 to 95 degrees
+// towards each other; they still make the symbol's outline.
+struct KeystoneCase {
+    int rows;
+    int dataColumns;
+    double moduleWidth;
+    double keystone;  // of the width, split between the two corners of a side
+    bool leftRight;   // the right side short, not the top
+    double turn;
+};
+
+const KeystoneCase kKeystoneCases[] = {
+    {4, 13, 2.3, 0.08, false, 9.0},
+    {5, 14, 2.4, 0.07, false, -8.0},
+    {6, 12, 2.5, 0.06, false, 0.0},
+};
+
+TEST(ThinSymbols, KeystonedThinSymbolsRead) {
+    for (const KeystoneCase& c : kKeystoneCases) {
+        bztest::SymbolRequest request;
+        request.rows = c.rows;
+        request.dataColumns = c.dataColumns;
+        request.ecLevel = 1;
+        for (int i = 0; i < 2 * (c.rows * c.dataColumns - 5) - 4; ++i)
+            request.payload += static_cast<char>('a' + (i * 5) % 26);
+        bztest::ZintSymbol symbol;
+        std::string error;
+        ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
+        const bztest::ModuleGrid grid = bztest::GridOf(symbol, 2.5);
+        const double w = grid.columns * c.moduleWidth, h = grid.rows * grid.rowHeight * c.moduleWidth;
+        const double k = c.keystone * w / 2;
+        // Corners about the origin, then turned and placed with a margin.
+        double x[4] = {-w / 2, w / 2, w / 2, -w / 2}, y[4] = {-h / 2, -h / 2, h / 2, h / 2};
+        if (c.leftRight) {
+            y[1] += k;
+            y[2] -= k;
+        } else {
+            x[0] += k;
+            x[1] -= k;
+        }
+        const double a = c.turn * 3.14159265358979 / 180.0;
+        const int side = static_cast<int>(w) + 80;
+        bztest::Quad quad;
+        for (int i = 0; i < 4; ++i) {
+            quad.corners[i].x = side / 2.0 + x[i] * std::cos(a) - y[i] * std::sin(a);
+            quad.corners[i].y = side / 4.0 + x[i] * std::sin(a) + y[i] * std::cos(a);
+        }
+        bztest::SceneCanvas canvas(side, side / 2, 255);
+        canvas.DrawAt(grid, quad, 3, 20, 235);
+        const bztest::GreyPicture& picture = canvas.picture();
+        const bzreader::GreyView view{picture.pixels.data(), picture.width, picture.height, 0};
+        const bzreader::ReadResult read = bzreader::Read(view);
+        EXPECT_EQ(std::string(read.payload.begin(), read.payload.end()), request.payload)
+            << c.rows << " rows, " << c.dataColumns << " columns, keystone " << c.keystone;
     }
 }
 
