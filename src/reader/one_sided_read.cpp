@@ -32,6 +32,23 @@ constexpr double kIndicatorStripModules = 38.0;
 // Scan lines at most, and the least a vote needs.
 constexpr int32_t kMaxStripLines = 600;
 constexpr int32_t kMinVotes = 3;
+// The compact stop bar's glance: lines per strip, the bar's points the best
+// strip must show on them, and how many strips are then looked at on every
+// line.
+constexpr int32_t kGlanceLines = 24;
+constexpr int32_t kGlancePoints = 2;
+constexpr int32_t kLookedStrips = 3;
+// Glance points that say a strip sees the bar well (most of the glance's
+// lines inside the symbol), and the lines then looked on: enough for the
+// line fitted through the bar's points.
+constexpr int32_t kGlanceWell = 10;
+constexpr int32_t kStopLines = 150;
+// Lines that vote for the layout: three votes decide a part, a few dozen
+// outvote the lines a blot or a scratch misleads.
+constexpr int32_t kLayoutLines = 200;
+// Glance lines that must find the far side's guard pattern for it to be
+// in view: a chance match on ground or print is one line's.
+constexpr int32_t kFarSideLines = 4;
 
 Point Along(Point p, const LoneEdge& edge, double modules) {
     return Point{p.x + modules * edge.module * edge.nx, p.y + modules * edge.module * edge.ny};
@@ -127,11 +144,14 @@ struct StopSight {
     int32_t onCodeword = 0;
 };
 
-bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip, const LoneEdge& edge,
+// The far side may be taller than the near one (perspective): the lines
+// run from a quarter of the edge's height above it to a quarter below.
+constexpr double kStopV0 = -0.25, kStopV1 = 1.25;
+
+// Looks on `lines` lines of the strip (at least 2).
+bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip, int32_t lines,
                  int32_t dataColumns, const Budget& budget, StopSight* sight) {
-    // The far side may be taller than the near one (perspective).
-    constexpr double kV0 = -0.25, kV1 = 1.25;
-    const int32_t lines = LinesOver(edge, kV0, kV1);
+    constexpr double kV0 = kStopV0, kV1 = kStopV1;
     std::vector<double> edges;
     std::vector<float> scratch;
     for (int32_t l = 0; l < lines; ++l) {
@@ -206,24 +226,50 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     const double width = RowWidthModules(RowShape::Compact, dataColumns);
     Strip square;
     if (!MakeStrip(edge, 0.0, width + 4.0, darkBars, &square)) return false;
-    constexpr double kShifts[] = {0.0, -0.08, 0.08, -0.16, 0.16};
-    constexpr double kStretches[] = {1.0, 0.85, 1.15};
-    StopSight best;
     auto enough = [](const StopSight& s) {
         const int32_t onBar = static_cast<int32_t>(s.points.size());
         return onBar >= 4 && 2 * onBar >= s.throughData && onBar > 2 * s.onCodeword;
     };
+    constexpr double kShifts[] = {0.0, -0.08, 0.08, -0.16, 0.16};
+    constexpr double kStretches[] = {1.0, 0.85, 1.15};
+    constexpr int32_t kStrips = 15;
+    Strip strips[kStrips];
+    int32_t glanced[kStrips] = {};
+    int32_t order[kStrips];
+    // A glance over every strip on a few lines first: each line samples the
+    // symbol's whole width, so looking on every line of every strip costs
+    // more than reading the symbol. The square strip sees most stop bars;
+    // the skewed ones are for symbols in perspective.
+    int32_t made = 0;
     for (const double stretch : kStretches) {
         for (const double shift : kShifts) {
             Strip strip = square;
             if ((shift != 0.0 || stretch != 1.0) && !SkewStrip(&strip, edge, shift, stretch)) continue;
             StopSight sight;
-            if (!LookForStop(picture, binary, strip, edge, dataColumns, budget, &sight)) return false;
-            if (sight.points.size() > best.points.size()) best = std::move(sight);
+            if (!LookForStop(picture, binary, strip, kGlanceLines, dataColumns, budget, &sight)) return false;
+            strips[made] = strip;
+            glanced[made] = static_cast<int32_t>(sight.points.size());
+            order[made] = made;
+            ++made;
         }
-        // The square strip sees most stop bars; the skewed ones are for
-        // symbols in perspective.
-        if (enough(best)) break;
+        // Strips of one stretch that see the bar well: the rows run about
+        // square to the edge or sheared only, and no other stretch is
+        // needed.
+        if (made > 0 && *std::max_element(glanced, glanced + made) >= kGlanceWell) break;
+    }
+    std::stable_sort(order, order + made, [&](int32_t a, int32_t b) { return glanced[a] > glanced[b]; });
+    // A compact symbol's bar shows on a few of the glance's lines; a
+    // PDF417 symbol whose right part is lost shows none, or a chance one.
+    if (made == 0 || glanced[order[0]] < kGlancePoints) return false;
+    // Then every line of the strips that showed most of the bar, until one
+    // shows enough of it.
+    const int32_t lines = std::min(kStopLines, LinesOver(edge, kStopV0, kStopV1));
+    StopSight best;
+    for (int32_t k = 0; k < std::min(made, kLookedStrips) && !enough(best); ++k) {
+        if (glanced[order[k]] < kGlancePoints) break;
+        StopSight sight;
+        if (!LookForStop(picture, binary, strips[order[k]], lines, dataColumns, budget, &sight)) return false;
+        if (sight.points.size() > best.points.size()) best = std::move(sight);
     }
     if (!enough(best)) return false;
     std::vector<Point>& points = best.points;
@@ -272,6 +318,33 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     return IsConvex(*outline);
 }
 
+// Whether the guard pattern of the side opposite edge shows where a
+// symbol of that many data columns has it: on a glance's lines square to
+// the edge, the stop pattern where the rows of a start edge end (the start
+// pattern where those of a stop edge begin), anywhere within a sixth of
+// the width of where the layout puts it (perspective moves it). Such a
+// symbol is whole in the picture, only its other edge was not fitted.
+bool FarSideInView(GreyView picture, const BinaryImage& binary, bool darkBars, const LoneEdge& edge,
+                   int32_t dataColumns, const Budget& budget) {
+    const double width = RowWidthModules(RowShape::Full, dataColumns);
+    const bool start = edge.kind == kStartGuard;
+    Strip strip;
+    if (!MakeStrip(edge, start ? 0.0 : -width - 4.0, start ? width + 4.0 : 0.0, darkBars, &strip)) return false;
+    const double expected = start ? width - kStopModules : 4.0;
+    const double tolerance = std::max(kSearchModules, width / 6.0);
+    std::vector<double> edges;
+    std::vector<float> scratch;
+    int32_t found = 0;
+    for (int32_t l = 0; l < kGlanceLines; ++l) {
+        if (l % 8 == 0 && budget.Spent()) return false;
+        StripLine(picture, binary, strip, (l + 0.5) / kGlanceLines, &edges, &scratch);
+        double at = 0.0, scale = 1.0;
+        found += start ? FindStopPattern(edges, expected, tolerance, &at, &scale)
+                       : FindStartPattern(edges, expected, tolerance, &at, &scale);
+    }
+    return found >= kFarSideLines;
+}
+
 // Reads the frame as shape says and, where its rows run backwards, as a
 // mirrored symbol's.
 bool ReadShaped(GreyView picture, const BinaryImage& binary, const Quad& outline, double module,
@@ -302,7 +375,7 @@ bool ReadSideLayout(GreyView picture, const BinaryImage& binary, bool lightOnDar
     int32_t rowsPart[30] = {}, levelPart[30] = {}, columnsPart[30] = {};
     int32_t(*const leftTarget[3])[30] = {&rowsPart, &levelPart, &columnsPart};
     int32_t(*const rightTarget[3])[30] = {&columnsPart, &rowsPart, &levelPart};
-    const int32_t lines = LinesOver(edge, 0.0, 1.0);
+    const int32_t lines = std::min(kLayoutLines, LinesOver(edge, 0.0, 1.0));
     std::vector<double> edges;
     std::vector<float> scratch;
     for (int32_t l = 0; l < lines; ++l) {
@@ -337,12 +410,15 @@ bool ReadSideLayout(GreyView picture, const BinaryImage& binary, bool lightOnDar
 }
 
 bool ReadFromLoneEdge(GreyView picture, const BinaryImage& binary, bool lightOnDark, const LoneEdge& edge,
-                      uint32_t formats, const Budget& budget, bzreader::ReadResult* result) {
+                      uint32_t formats, bool onlyWhereLost, const Budget& budget, bzreader::ReadResult* result) {
     SideLayout layout;
     if (!ReadSideLayout(picture, binary, lightOnDark, edge, &layout) || budget.Spent()) return false;
     const int32_t columns = layout.dataColumns;
     const double fullWidth = RowWidthModules(RowShape::Full, columns);
     const bool pdf417 = (formats & bzreader::FormatFlag(bzreader::Format::Pdf417)) != 0;
+    // A whole symbol's far side shows where a compact one's rows end
+    // nothing: looked at first, it spares the search for the stop bar.
+    if (onlyWhereLost && FarSideInView(picture, binary, !lightOnDark, edge, columns, budget)) return false;
     if (edge.kind == kStopGuard) {
         if (!pdf417) return false;
         const Quad outline{Along(edge.top, edge, -fullWidth), edge.top, edge.bottom,
