@@ -391,7 +391,7 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
             bool seenWhole = false;
             for (const SymbolFrame& frame : failed_)
                 seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
-            if (seenWhole) continue;
+            if (seenWhole && onlyWhereLost) continue;
             // The same edge seen by another scan: its middle on or near
             // the one tried already.
             bool again = false;
