@@ -82,7 +82,7 @@ const Floor kFloors[] = {
     // compact and one-sided as the reads from one side read them.
     {SceneCategory::Compact, 20, 0},
     {SceneCategory::MicroQuietZones, 0, 0},
-    {SceneCategory::OneSided, 19, 0},
+    {SceneCategory::OneSided, 20, 0},
     {SceneCategory::Thin, 16, 3},
     {SceneCategory::Stacked, 17, 0},
     {SceneCategory::MacroFile, 62, 12, kPicturesPerCategory, 19},
