@@ -32,6 +32,23 @@ constexpr double kIndicatorStripModules = 38.0;
 // Scan lines at most, and the least a vote needs.
 constexpr int32_t kMaxStripLines = 600;
 constexpr int32_t kMinVotes = 3;
+// The compact stop bar's glance: lines per strip, the bar's points the best
+// strip must show on them, and how many strips are then looked at on every
+// line.
+constexpr int32_t kGlanceLines = 24;
+constexpr int32_t kGlancePoints = 2;
+constexpr int32_t kLookedStrips = 3;
+// Glance points that say a strip sees the bar well (most of the glance's
+// lines inside the symbol), and the lines then looked on: enough for the
+// line fitted through the bar's points.
+constexpr int32_t kGlanceWell = 10;
+constexpr int32_t kStopLines = 150;
+// Lines that vote for the layout: three votes decide a part, a few dozen
+// outvote the lines a blot or a scratch misleads.
+constexpr int32_t kLayoutLines = 200;
+// Glance lines that must find the far side's guard pattern for it to be
+// in view: a chance match on ground or print is one line's.
+constexpr int32_t kFarSideLines = 4;
 
 Point Along(Point p, const LoneEdge& edge, double modules) {
     return Point{p.x + modules * edge.module * edge.nx, p.y + modules * edge.module * edge.ny};
@@ -47,21 +64,27 @@ struct Strip {
     ScanLineSampling sampling;
 };
 
-bool MakeStrip(const LoneEdge& edge, double from, double to, bool darkBars, Strip* strip) {
-    strip->quad = Quad{Along(edge.top, edge, from), Along(edge.top, edge, to), Along(edge.bottom, edge, to),
-                       Along(edge.bottom, edge, from)};
-    if (!(edge.module > 0.0) || !HomographyFromUnitSquare(strip->quad, &strip->map)) return false;
-    strip->widthModules = to - from;
+// The strip on quad, widthModules of modules `module` across.
+bool StripOn(const Quad& quad, double widthModules, double module, bool darkBars, Strip* strip) {
+    strip->quad = quad;
+    if (!(module > 0.0) || !HomographyFromUnitSquare(strip->quad, &strip->map)) return false;
+    strip->widthModules = widthModules;
     ScanLineSampling& s = strip->sampling;
     s.uFrom = -3.0 / strip->widthModules;
     s.uTo = 1.0 + 3.0 / strip->widthModules;
     const double span = s.uTo - s.uFrom;
-    const double pixels = strip->widthModules * edge.module;
+    const double pixels = strip->widthModules * module;
     s.sampleCount = static_cast<int32_t>(
         std::min(65536.0, std::ceil(std::max(1.25 * pixels, 4.0 * strip->widthModules) * span) + 1.0));
     s.blockSamples = std::max<int32_t>(8, static_cast<int32_t>(8.0 * s.sampleCount / (strip->widthModules * span)));
     s.darkBars = darkBars;
     return true;
+}
+
+bool MakeStrip(const LoneEdge& edge, double from, double to, bool darkBars, Strip* strip) {
+    const Quad quad{Along(edge.top, edge, from), Along(edge.top, edge, to), Along(edge.bottom, edge, to),
+                    Along(edge.bottom, edge, from)};
+    return StripOn(quad, to - from, edge.module, darkBars, strip);
 }
 
 // How many lines cross the edge's height between v0 and v1, about one a
@@ -115,6 +138,92 @@ bool SkewStrip(Strip* strip, const LoneEdge& edge, double shift, double stretch)
     return HomographyFromUnitSquare(strip->quad, &strip->map);
 }
 
+// The symbol's top or bottom side as it leaves the edge: in perspective
+// the rows are not square to the edge, and a read along lines square to
+// it crosses them. Of the lines from points near the edge's end, within
+// 24 degrees of the reading direction, the one with the most bar just
+// inside it (the outermost row) and the least just outside (the quiet
+// zone), sampled a module apart: first on a short stretch in coarse steps,
+// then on `lengthModules` in fine ones. A sample off the picture counts as
+// neither.
+struct Side {
+    Point from;
+    double dx, dy;  // unit direction along the rows, away from the edge
+};
+
+int32_t SideScore(const BinaryImage& binary, Point from, double dx, double dy, double ix, double iy, double step,
+                  int32_t samples) {
+    int32_t score = 0;
+    for (int32_t k = 1; k <= samples; ++k) {
+        const double x = from.x + k * step * dx, y = from.y + k * step * dy;
+        const double xi = x + 0.7 * ix, yi = y + 0.7 * iy;
+        const double xo = x - 1.2 * ix, yo = y - 1.2 * iy;
+        if (xi >= 0 && yi >= 0 && xi < binary.width && yi < binary.height)
+            score += binary.IsBar(static_cast<int32_t>(xi), static_cast<int32_t>(yi)) ? 1 : 0;
+        if (xo >= 0 && yo >= 0 && xo < binary.width && yo < binary.height)
+            score -= binary.IsBar(static_cast<int32_t>(xo), static_cast<int32_t>(yo)) ? 2 : 0;
+    }
+    return score;
+}
+
+bool FindSide(const BinaryImage& binary, const LoneEdge& edge, bool top, double lengthModules, Side* side) {
+    const double m = edge.module;
+    const double ex = edge.bottom.x - edge.top.x, ey = edge.bottom.y - edge.top.y;
+    const double height = std::hypot(ex, ey);
+    if (!(m > 0.0) || height < 4.0 * m) return false;
+    const double ux = ex / height, uy = ey / height;
+    const double inward = top ? 1.0 : -1.0;  // along the edge, into the symbol
+    const double ix = inward * ux * m, iy = inward * uy * m;
+    const double sense = edge.kind == kStartGuard ? 1.0 : -1.0;
+    const double rx = sense * edge.nx, ry = sense * edge.ny;
+    const Point end = top ? edge.top : edge.bottom;
+    const double step = std::max(1.0, m);
+    double bestOffset = 0.0, bestAngle = 0.0;
+    int32_t best = -1;
+    auto search = [&](double o0, double o1, double oStep, double a0, double a1, double aStep, double modules) {
+        const int32_t samples = static_cast<int32_t>(modules * m / step);
+        for (double o = o0; o <= o1 + 1e-9; o += oStep)
+            for (double a = a0; a <= a1 + 1e-9; a += aStep) {
+                const double c = std::cos(a), sn = std::sin(a);
+                const double dx = c * rx - sn * ry, dy = sn * rx + c * ry;
+                const Point from{end.x + o * ux * m, end.y + o * uy * m};
+                const int32_t score = SideScore(binary, from, dx, dy, ix, iy, step, samples);
+                if (score > best) {
+                    best = score;
+                    bestOffset = o;
+                    bestAngle = a;
+                }
+            }
+    };
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    search(-4.0, 4.0, 1.0, -24.0 * kDegree, 24.0 * kDegree, 2.0 * kDegree, std::min(lengthModules, 40.0));
+    const double o = bestOffset, a = bestAngle;
+    best = -1;
+    search(o - 1.0, o + 1.0, 0.25, a - 2.0 * kDegree, a + 2.0 * kDegree, 0.5 * kDegree, lengthModules);
+    // Most of a row's length is bar or space in about equal parts: a side
+    // with bar on under a fifth of its inner line is no side.
+    if (best < static_cast<int32_t>(0.2 * lengthModules * m / step)) return false;
+    const double c = std::cos(bestAngle), sn = std::sin(bestAngle);
+    side->from = Point{end.x + bestOffset * ux * m, end.y + bestOffset * uy * m};
+    side->dx = c * rx - sn * ry;
+    side->dy = sn * rx + c * ry;
+    return true;
+}
+
+// The outline from the edge's side, `widthModules` along its top and bottom
+// sides (turned as the layout reads: top-left first).
+bool SidesOutline(const BinaryImage& binary, const LoneEdge& edge, double widthModules, Quad* outline) {
+    Side top, bottom;
+    if (!FindSide(binary, edge, true, widthModules, &top) || !FindSide(binary, edge, false, widthModules, &bottom))
+        return false;
+    const double w = widthModules * edge.module;
+    const Point farTop{top.from.x + w * top.dx, top.from.y + w * top.dy};
+    const Point farBottom{bottom.from.x + w * bottom.dx, bottom.from.y + w * bottom.dy};
+    if (edge.kind == kStartGuard) *outline = Quad{top.from, farTop, farBottom, bottom.from};
+    else *outline = Quad{farTop, top.from, bottom.from, farBottom};
+    return true;
+}
+
 // What the lines of a strip show where the left indicator says a compact
 // symbol's rows end: on each line that reads the start pattern and ends
 // its last data codeword on an edge, the bar right after it (about a
@@ -127,11 +236,14 @@ struct StopSight {
     int32_t onCodeword = 0;
 };
 
-bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip, const LoneEdge& edge,
+// The far side may be taller than the near one (perspective): the lines
+// run from a quarter of the edge's height above it to a quarter below.
+constexpr double kStopV0 = -0.25, kStopV1 = 1.25;
+
+// Looks on `lines` lines of the strip (at least 2).
+bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip, int32_t lines,
                  int32_t dataColumns, const Budget& budget, StopSight* sight) {
-    // The far side may be taller than the near one (perspective).
-    constexpr double kV0 = -0.25, kV1 = 1.25;
-    const int32_t lines = LinesOver(edge, kV0, kV1);
+    constexpr double kV0 = kStopV0, kV1 = kStopV1;
     std::vector<double> edges;
     std::vector<float> scratch;
     for (int32_t l = 0; l < lines; ++l) {
@@ -206,24 +318,66 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     const double width = RowWidthModules(RowShape::Compact, dataColumns);
     Strip square;
     if (!MakeStrip(edge, 0.0, width + 4.0, darkBars, &square)) return false;
-    constexpr double kShifts[] = {0.0, -0.08, 0.08, -0.16, 0.16};
-    constexpr double kStretches[] = {1.0, 0.85, 1.15};
-    StopSight best;
     auto enough = [](const StopSight& s) {
         const int32_t onBar = static_cast<int32_t>(s.points.size());
         return onBar >= 4 && 2 * onBar >= s.throughData && onBar > 2 * s.onCodeword;
     };
+    constexpr double kShifts[] = {0.0, -0.08, 0.08, -0.16, 0.16};
+    constexpr double kStretches[] = {1.0, 0.85, 1.15};
+    constexpr int32_t kStrips = 16;  // 15 square or skewed, one along the sides
+    Strip strips[kStrips];
+    int32_t glanced[kStrips] = {};
+    int32_t order[kStrips];
+    // A glance over every strip on a few lines first: each line samples the
+    // symbol's whole width, so looking on every line of every strip costs
+    // more than reading the symbol. The square strip sees most stop bars;
+    // the skewed ones are for symbols in perspective.
+    int32_t made = 0;
     for (const double stretch : kStretches) {
         for (const double shift : kShifts) {
             Strip strip = square;
             if ((shift != 0.0 || stretch != 1.0) && !SkewStrip(&strip, edge, shift, stretch)) continue;
             StopSight sight;
-            if (!LookForStop(picture, binary, strip, edge, dataColumns, budget, &sight)) return false;
-            if (sight.points.size() > best.points.size()) best = std::move(sight);
+            if (!LookForStop(picture, binary, strip, kGlanceLines, dataColumns, budget, &sight)) return false;
+            strips[made] = strip;
+            glanced[made] = static_cast<int32_t>(sight.points.size());
+            order[made] = made;
+            ++made;
         }
-        // The square strip sees most stop bars; the skewed ones are for
-        // symbols in perspective.
-        if (enough(best)) break;
+        // Strips of one stretch that see the bar well: the rows run about
+        // square to the edge or sheared only, and no other stretch is
+        // needed.
+        if (made > 0 && *std::max_element(glanced, glanced + made) >= kGlanceWell) break;
+    }
+    // None sees the bar: the rows may run well off square to the edge
+    // (perspective); a strip along the symbol's top and bottom sides
+    // follows them.
+    if (made == 0 || *std::max_element(glanced, glanced + made) < kGlancePoints) {
+        Quad along;
+        Strip strip;
+        StopSight sight;
+        if (SidesOutline(binary, edge, width + 4.0, &along) && IsConvex(along) &&
+            StripOn(along, width + 4.0, edge.module, darkBars, &strip)) {
+            if (!LookForStop(picture, binary, strip, kGlanceLines, dataColumns, budget, &sight)) return false;
+            strips[made] = strip;
+            glanced[made] = static_cast<int32_t>(sight.points.size());
+            order[made] = made;
+            ++made;
+        }
+    }
+    std::stable_sort(order, order + made, [&](int32_t a, int32_t b) { return glanced[a] > glanced[b]; });
+    // A compact symbol's bar shows on a few of the glance's lines; a
+    // PDF417 symbol whose right part is lost shows none, or a chance one.
+    if (made == 0 || glanced[order[0]] < kGlancePoints) return false;
+    // Then every line of the strips that showed most of the bar, until one
+    // shows enough of it.
+    const int32_t lines = std::min(kStopLines, LinesOver(edge, kStopV0, kStopV1));
+    StopSight best;
+    for (int32_t k = 0; k < std::min(made, kLookedStrips) && !enough(best); ++k) {
+        if (glanced[order[k]] < kGlancePoints) break;
+        StopSight sight;
+        if (!LookForStop(picture, binary, strips[order[k]], lines, dataColumns, budget, &sight)) return false;
+        if (sight.points.size() > best.points.size()) best = std::move(sight);
     }
     if (!enough(best)) return false;
     std::vector<Point>& points = best.points;
@@ -272,6 +426,33 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     return IsConvex(*outline);
 }
 
+// Whether the guard pattern of the side opposite edge shows where a
+// symbol of that many data columns has it: on a glance's lines square to
+// the edge, the stop pattern where the rows of a start edge end (the start
+// pattern where those of a stop edge begin), anywhere within a sixth of
+// the width of where the layout puts it (perspective moves it). Such a
+// symbol is whole in the picture, only its other edge was not fitted.
+bool FarSideInView(GreyView picture, const BinaryImage& binary, bool darkBars, const LoneEdge& edge,
+                   int32_t dataColumns, const Budget& budget) {
+    const double width = RowWidthModules(RowShape::Full, dataColumns);
+    const bool start = edge.kind == kStartGuard;
+    Strip strip;
+    if (!MakeStrip(edge, start ? 0.0 : -width - 4.0, start ? width + 4.0 : 0.0, darkBars, &strip)) return false;
+    const double expected = start ? width - kStopModules : 4.0;
+    const double tolerance = std::max(kSearchModules, width / 6.0);
+    std::vector<double> edges;
+    std::vector<float> scratch;
+    int32_t found = 0;
+    for (int32_t l = 0; l < kGlanceLines; ++l) {
+        if (l % 8 == 0 && budget.Spent()) return false;
+        StripLine(picture, binary, strip, (l + 0.5) / kGlanceLines, &edges, &scratch);
+        double at = 0.0, scale = 1.0;
+        found += start ? FindStopPattern(edges, expected, tolerance, &at, &scale)
+                       : FindStartPattern(edges, expected, tolerance, &at, &scale);
+    }
+    return found >= kFarSideLines;
+}
+
 // Reads the frame as shape says and, where its rows run backwards, as a
 // mirrored symbol's.
 bool ReadShaped(GreyView picture, const BinaryImage& binary, const Quad& outline, double module,
@@ -285,6 +466,16 @@ bool ReadShaped(GreyView picture, const BinaryImage& binary, const Quad& outline
     if (!ReadFrame(picture, binary, Mirrored(frame), budget, result, &backward, shape)) return false;
     result->mirrored = true;
     return true;
+}
+
+// Where the outline square to the edge reads nothing: the outline along
+// the symbol's top and bottom sides, where they are found and differ from
+// it (perspective).
+bool ReadAlongSides(GreyView picture, const BinaryImage& binary, const LoneEdge& edge, double widthModules,
+                    const GridShape& shape, const Budget& budget, bzreader::ReadResult* result) {
+    Quad outline;
+    if (budget.Spent() || !SidesOutline(binary, edge, widthModules, &outline) || !IsConvex(outline)) return false;
+    return ReadShaped(picture, binary, outline, edge.module, shape, budget, result);
 }
 
 }  // namespace
@@ -302,7 +493,7 @@ bool ReadSideLayout(GreyView picture, const BinaryImage& binary, bool lightOnDar
     int32_t rowsPart[30] = {}, levelPart[30] = {}, columnsPart[30] = {};
     int32_t(*const leftTarget[3])[30] = {&rowsPart, &levelPart, &columnsPart};
     int32_t(*const rightTarget[3])[30] = {&columnsPart, &rowsPart, &levelPart};
-    const int32_t lines = LinesOver(edge, 0.0, 1.0);
+    const int32_t lines = std::min(kLayoutLines, LinesOver(edge, 0.0, 1.0));
     std::vector<double> edges;
     std::vector<float> scratch;
     for (int32_t l = 0; l < lines; ++l) {
@@ -337,18 +528,23 @@ bool ReadSideLayout(GreyView picture, const BinaryImage& binary, bool lightOnDar
 }
 
 bool ReadFromLoneEdge(GreyView picture, const BinaryImage& binary, bool lightOnDark, const LoneEdge& edge,
-                      uint32_t formats, const Budget& budget, bzreader::ReadResult* result) {
+                      uint32_t formats, bool onlyWhereLost, const Budget& budget, bzreader::ReadResult* result) {
     SideLayout layout;
     if (!ReadSideLayout(picture, binary, lightOnDark, edge, &layout) || budget.Spent()) return false;
     const int32_t columns = layout.dataColumns;
     const double fullWidth = RowWidthModules(RowShape::Full, columns);
     const bool pdf417 = (formats & bzreader::FormatFlag(bzreader::Format::Pdf417)) != 0;
+    // A whole symbol's far side shows where a compact one's rows end
+    // nothing: looked at first, it spares the search for the stop bar.
+    if (onlyWhereLost && FarSideInView(picture, binary, !lightOnDark, edge, columns, budget)) return false;
     if (edge.kind == kStopGuard) {
         if (!pdf417) return false;
         const Quad outline{Along(edge.top, edge, -fullWidth), edge.top, edge.bottom,
                            Along(edge.bottom, edge, -fullWidth)};
         return ReadShaped(picture, binary, outline, edge.module, GridShape{RowShape::RightSide, columns}, budget,
-                          result);
+                          result) ||
+               ReadAlongSides(picture, binary, edge, fullWidth, GridShape{RowShape::RightSide, columns}, budget,
+                              result);
     }
     // A stop bar where the rows end makes the symbol compact, whatever
     // else reads: a PDF417 symbol has its right indicator there.
@@ -360,7 +556,8 @@ bool ReadFromLoneEdge(GreyView picture, const BinaryImage& binary, bool lightOnD
     }
     if (!pdf417 || budget.Spent()) return false;
     outline = Quad{edge.top, Along(edge.top, edge, fullWidth), Along(edge.bottom, edge, fullWidth), edge.bottom};
-    return ReadShaped(picture, binary, outline, edge.module, GridShape{RowShape::LeftSide, columns}, budget, result);
+    return ReadShaped(picture, binary, outline, edge.module, GridShape{RowShape::LeftSide, columns}, budget, result) ||
+           ReadAlongSides(picture, binary, edge, fullWidth, GridShape{RowShape::LeftSide, columns}, budget, result);
 }
 
 }  // namespace engine

@@ -39,11 +39,14 @@ bool ReadSideLayout(GreyView picture, const BinaryImage& binary, bool lightOnDar
 // else a PDF417 symbol whose right part is lost; from a stop edge a PDF417
 // symbol whose left part is lost. Missing codewords are erasures; bytes
 // come only where the correction vouches for them. A symbol seen from
-// behind is read as mirrored. Stops at the budget. True with *result
+// behind is read as mirrored. onlyWhereLost: a PDF417 symbol only where
+// its other side's guard pattern does not show where the layout puts it
+// (where it shows, the symbol is whole and a scan that fits that side
+// reads it in its own outline). Stops at the budget. True with *result
 // filled (path Engine, the symbol's corners as the indicator places them,
 // possibly outside the picture).
 bool ReadFromLoneEdge(GreyView picture, const BinaryImage& binary, bool lightOnDark, const LoneEdge& edge,
-                      uint32_t formats, const Budget& budget, bzreader::ReadResult* result);
+                      uint32_t formats, bool onlyWhereLost, const Budget& budget, bzreader::ReadResult* result);
 
 }  // namespace engine
 }  // namespace bz

@@ -19,7 +19,7 @@ namespace {
 using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
     &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
-    &ReadSession::MirroredFrames,     &ReadSession::DecoderAndFullScan,
+    &ReadSession::MirroredFrames,     &ReadSession::EarlyLoneEdges, &ReadSession::DecoderAndFullScan,
     &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,      &ReadSession::LoneEdges,
 };
 
@@ -62,6 +62,9 @@ constexpr std::size_t kMirrorFrames = 6;
 // with nothing to read may show a few chance ones. Each try costs about
 // two reads of a frame, so a picture that cannot be read fails fast.
 constexpr std::size_t kLoneEdgeTries = 4;
+// Besides those, the ones tried before the full scan, on the coarse
+// scans' edges: a compact or cut symbol has one lone edge, the best seen.
+constexpr std::size_t kEarlyLoneEdgeTries = 2;
 // Hits an edge needs for a try: an edge of a few chance matches is not
 // worth a read.
 constexpr int32_t kLoneEdgeHits = 6;
@@ -366,14 +369,11 @@ void ReadSession::TwiceSize() {
     }
 }
 
-// Nothing read yet (or, for ReadAll, edges away from every symbol read):
-// the edges no outline took are read from their own side, those with the
+// Tries the lone edges seen so far from their own side, those with the
 // most hits first (the finer scans fit more through an edge), at most
-// kLoneEdgeTries of them and each place once; not those on a frame fitted
-// but not read (both of that symbol's sides were seen). It comes last, so
-// that a symbol the other steps read is read as before, and it is bounded,
-// so that a picture whose symbol cannot be read still fails fast.
-void ReadSession::LoneEdges() {
+// `most` of them, each place once; not those on a frame fitted but not
+// read (both of that symbol's sides were seen).
+void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
     if (Done() || Spent() || !HoldsPdf417Patterns(*seams_.guards)) return;
     struct Try {
         bool lightOnDark;
@@ -384,14 +384,14 @@ void ReadSession::LoneEdges() {
         std::vector<LoneEdge> seen = lone_[Index(lightOnDark)];
         std::stable_sort(seen.begin(), seen.end(),
                          [](const LoneEdge& a, const LoneEdge& b) { return a.hits > b.hits; });
-        for (auto e = seen.begin(); e != seen.end() && tries.size() < kLoneEdgeTries; ++e) {
+        for (auto e = seen.begin(); e != seen.end() && tries.size() < most; ++e) {
             if (e->hits < kLoneEdgeHits) continue;
             const Point mid{(e->top.x + e->bottom.x) / 2, (e->top.y + e->bottom.y) / 2};
             if (NearRead(results_, mid)) continue;
             bool seenWhole = false;
             for (const SymbolFrame& frame : failed_)
                 seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
-            if (seenWhole) continue;
+            if (seenWhole && onlyWhereLost) continue;
             // The same edge seen by another scan: its middle on or near
             // the one tried already.
             bool again = false;
@@ -412,10 +412,27 @@ void ReadSession::LoneEdges() {
         if (!ViewAfforded(given_, t.lightOnDark)) continue;
         bzreader::ReadResult read;
         if (ReadFromLoneEdge(given_.picture, given_.views.Of(t.lightOnDark), t.lightOnDark, t.edge, formats_,
-                             budget_, &read))
+                             onlyWhereLost, budget_, &read))
             Keep(std::move(read));
     }
 }
+
+// Nothing read by the coarse scans, but they left edges unpaired: a
+// compact symbol (no stop pattern) or one whose other side is lost shows
+// just that, and is read from it here, before the dearer steps, in the
+// few tries a read from one side costs. Where a symbol was read, or
+// every edge paired, nothing changes.
+void ReadSession::EarlyLoneEdges() {
+    if (!results_.empty()) return;
+    ReadLoneEdges(kEarlyLoneEdgeTries, true);
+}
+
+// Last, symbols still wanted (or, for ReadAll, edges away from every
+// symbol read): the edges the later scans left unpaired too, up to
+// kLoneEdgeTries of them, whatever the early try did with them. It comes after the other steps, so
+// that a symbol they read is read as before, and it is bounded, so that a
+// picture whose symbol cannot be read still fails fast.
+void ReadSession::LoneEdges() { ReadLoneEdges(kLoneEdgeTries, false); }
 
 }  // namespace engine
 }  // namespace bz

@@ -10,6 +10,9 @@
 //      from the outline's bottom: read as mirrored symbols (after each of
 //      the scans that may fit such frames anew).
 //   3. MoreDirections: 8 directions on each polarity that matched.
+//   3a. EarlyLoneEdges: nothing read, but the coarse scans left edges
+//      unpaired: two of them read from their own side (a compact symbol,
+//      or one whose other side is lost and not merely unseen).
 //   4. DecoderAndFullScan: per polarity with stray matches, the five
 //      functions' stages, then the full scan of the effort's directions.
 //   5. TwiceSize: where edges were seen but nothing read (or on a small
@@ -73,6 +76,7 @@ public:
     void MirroredFrames();
     void MoreDirections();
     void DecoderAndFullScan();
+    void EarlyLoneEdges();
     void TwiceSize();
     void LoneEdges();
 
@@ -111,6 +115,9 @@ private:
     LocateStats LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t directions, int32_t spacing,
                               Stage stage);
     void KeepUnread(bool lightOnDark, const SymbolFrame& frame);
+    // Reads from at most `most` of the lone edges seen so far (see
+    // ReadFromLoneEdge for onlyWhereLost).
+    void ReadLoneEdges(std::size_t most, bool onlyWhereLost);
     // Adds a symbol read to the results unless its format is not one the
     // options ask for or it is a symbol read already.
     void Keep(bzreader::ReadResult read);

@@ -105,6 +105,10 @@ TEST(CompactPdf417, ReadAtEveryTurnTiltPerspectivePolarityAndMirrored) {
         {"compact three quarters", 2, 270.0, 0.0, false, false},
         {"compact tilted by 23 degrees", 3, 23.0, 0.0, false, false},
         {"compact in perspective", 4, -12.0, 0.03, false, false},
+        // Keystones whose rows run well off square to the start edge: the
+        // stop bar is looked for along the symbol's top and bottom sides.
+        {"compact keystoned by 5 percent", 4, -12.0, 0.05, false, false},
+        {"compact keystoned by 6 percent, turned", 3, 160.0, 0.06, false, false},
         {"compact light on dark", 3, 140.0, 0.0, true, false},
         {"compact seen from behind", 4, 10.0, 0.0, false, true},
         {"one column", 1, 300.0, 0.0, false, false},

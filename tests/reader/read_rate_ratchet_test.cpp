@@ -64,7 +64,7 @@ const Floor kFloors[] = {
     {SceneCategory::TinyModules, 20, 0, kPhotoPictures},
     {SceneCategory::Scratch, 20, 16, kPhotoPictures},
     {SceneCategory::Stain, 20, 14, kPhotoPictures},
-    {SceneCategory::CutCorner, 19, 5, kPhotoPictures},
+    {SceneCategory::CutCorner, 20, 5, kPhotoPictures},
     {SceneCategory::Mirrored, 20, 0},
     {SceneCategory::NoSymbolText, 0, 0},
     {SceneCategory::NoSymbolLinear, 0, 0},
@@ -78,10 +78,11 @@ const Floor kFloors[] = {
     {SceneCategory::MicroPdf417AnyAngle, 0, 0},
     // The rest of the family, upright, turned and photographed, as the
     // engine read it when the categories came (the stacked category has 63
-    // symbols in its 20 pictures, the macro files 64 segments of 20 files).
-    {SceneCategory::Compact, 0, 0},
+    // symbols in its 20 pictures, the macro files 64 segments of 20 files);
+    // compact and one-sided as the reads from one side read them.
+    {SceneCategory::Compact, 20, 0},
     {SceneCategory::MicroQuietZones, 0, 0},
-    {SceneCategory::OneSided, 0, 0},
+    {SceneCategory::OneSided, 20, 0},
     {SceneCategory::Thin, 17, 3},
     {SceneCategory::Stacked, 46, 0},
     {SceneCategory::MacroFile, 62, 12, kPicturesPerCategory, 19},
