@@ -63,7 +63,7 @@ void PrintThroughputOf(const BenchOptions& options, const std::vector<Reader>& r
 void PrintEngine(const BenchOptions& options);
 // Reads picture `index` of the engine section's set `set` (a category's
 // name or large-<N>mp) once with the engine, for a profiler; 0 when made.
-int ReadOnePicture(const BenchOptions& options, const std::string& set, int index);
+int ReadOnePicture(const BenchOptions& options, const std::string& set, int index, bool withBudget = true);
 
 }  // namespace bzbench
 

@@ -281,13 +281,13 @@ void PrintEngine(const BenchOptions& options) {
     PrintThroughputOf(options, pair);
 }
 
-int ReadOnePicture(const BenchOptions& options, const std::string& set, int index) {
+int ReadOnePicture(const BenchOptions& options, const std::string& set, int index, bool withBudget) {
     for (const SetSpec& spec : SetSpecs(options)) {
         if (spec.name != set) continue;
         const bztest::Scene scene = MakePicture(spec, index, options.seed);
         if (scene.picture.pixels.empty()) return 1;
         const SceneOutcome outcome =
-            ReadSceneWithEngine(scene, spec.isCategory && Several(spec.category), bzreader::Effort::Normal);
+            ReadSceneWithEngine(scene, spec.isCategory && Several(spec.category), bzreader::Effort::Normal, withBudget);
         std::printf("%s #%d: %d x %d, %s, %.2f ms\n", set.c_str(), index, scene.picture.width,
                     scene.picture.height, outcome.read ? "read" : "not read", outcome.milliseconds);
         return 0;

@@ -91,9 +91,11 @@ SceneOutcome ZxingAt(const bztest::Scene& scene, bool several) {
 
 }  // namespace
 
-SceneOutcome ReadSceneWithEngine(const bztest::Scene& scene, bool several, bzreader::Effort effort) {
+SceneOutcome ReadSceneWithEngine(const bztest::Scene& scene, bool several, bzreader::Effort effort,
+                                 bool withBudget) {
     const bzreader::GreyView view = ViewOf(scene.picture);
-    const bzreader::ReadOptions options = EngineOptions(view.width, view.height, effort);
+    bzreader::ReadOptions options = EngineOptions(view.width, view.height, effort);
+    if (!withBudget) options.timeBudgetMs = 0.0;
     std::vector<std::string> payloads;
     const Clock::time_point start = Clock::now();
     if (several) {

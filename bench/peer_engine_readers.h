@@ -29,7 +29,10 @@ struct SceneReader {
 
 // The engine at each effort, as the reader tool calls it: its default
 // budget (bzreader::DefaultTimeBudgetMs), PDF417 and compact PDF417 only.
-SceneOutcome ReadSceneWithEngine(const bztest::Scene& scene, bool several, bzreader::Effort effort);
+// withBudget false: no budget at all (a profiler's run is many times slower,
+// and with the budget it would profile a read cut short).
+SceneOutcome ReadSceneWithEngine(const bztest::Scene& scene, bool several, bzreader::Effort effort,
+                                 bool withBudget = true);
 const std::vector<SceneReader>& EngineReaders();  // fast, normal, thorough
 
 // zxing-cpp where the build found it (else empty): its default setting

@@ -4,12 +4,13 @@
 //
 //   bzdecode_peer_bench [--quick] [--seed S] [--core C] [--only SECTION]
 //                       [--heap-counter PATH] [--engine-count N]
-//   bzdecode_peer_bench --read-once SET INDEX
+//   bzdecode_peer_bench --read-once SET INDEX [--no-budget]
 //
 // Sections: medians, scaling, heap, worst, throughput, engine (the reader
 // engine beside zxing-cpp on every read-rate category and large photos;
 // --engine-count pictures per category). --read-once reads one picture of
-// the engine section once with the engine, for a profiler, e.g.
+// the engine section once with the engine, for a profiler (--no-budget:
+// without the time budget, which the profiler's slower run would spend), e.g.
 //   valgrind --tool=callgrind --toggle-collect='bzreader::Read*'
 //            bzdecode_peer_bench --read-once photo 3 Single-thread
 // figures are taken on core C (by default the first core this process may
@@ -70,7 +71,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: bzdecode_peer_bench [--quick] [--seed S] [--core C] [--only SECTION]\n"
                  "                           [--heap-counter PATH] [--engine-count N]\n"
-                 "       bzdecode_peer_bench --read-once SET INDEX\n"
+                 "       bzdecode_peer_bench --read-once SET INDEX [--no-budget]\n"
                  "sections: medians scaling heap worst throughput engine\n");
     return 2;
 }
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
     int core = -1;
     std::string readOnceSet;
     int readOnceIndex = 0;
+    bool withBudget = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
         else if (arg == "--heap-counter" && hasValue) options.heapCounter = argv[++i];
         else if (arg == "--heap-child") heapChild = true;  // the heap section's own process
         else if (arg == "--engine-count" && hasValue) options.engineCount = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--no-budget") withBudget = false;
         else if (arg == "--read-once" && i + 2 < argc) {
             readOnceSet = argv[++i];
             readOnceIndex = std::atoi(argv[++i]);
@@ -137,7 +140,7 @@ int main(int argc, char** argv) {
         std::rotate(options.cores.begin(), at, at + 1);
     }
     PinToCore(options.cores.front());
-    if (!readOnceSet.empty()) return bzbench::ReadOnePicture(options, readOnceSet, readOnceIndex);
+    if (!readOnceSet.empty()) return bzbench::ReadOnePicture(options, readOnceSet, readOnceIndex, withBudget);
     if (heapChild) {
         WarmUp();
         return bzbench::PrintHeapHere(options) ? 0 : 1;

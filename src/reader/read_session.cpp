@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/fine_texture.h"
 #include "reader/one_sided_read.h"
 #include "reader/read_results.h"
 #include "reader/stack_split.h"
@@ -44,6 +45,12 @@ constexpr int32_t kFullScanSpacing = 2;
 // Pictures up to this many pixels (320 x 200) get the look at twice the
 // size even when no scan matched a guard pattern.
 constexpr std::size_t kSmallPicturePixels = 64000;
+// ... where at least this share of the runs along its rows or its columns
+// is one or two pixels long (ShortRunShare): every small read-rate scene
+// whose symbol only that look reads is above it (and above 0.2 too), while
+// three in four small pictures of other symbols are below it and skip the
+// look.
+constexpr double kFineRunShare = 0.3;
 // The look at twice the size holds the picture four times over three times
 // (the upsampled picture, its binary view, that view transposed for the
 // scan): on pictures up to this many pixels (4 megapixels, about 2300 x
@@ -341,8 +348,9 @@ void ReadSession::DecoderAndFullScan() {
 // there. The picture at twice the size has them two to four pixels wide;
 // the coarse scans look at it on the polarities that showed an edge. A
 // small picture (such symbols are small) gets that look on its likelier
-// polarity even when no scan matched anything: there it costs about what
-// the full scan would. With symbols read already (ReadAll), only a
+// polarity even when no scan matched anything, where its dark-bars view
+// shows the short runs of fine modules: there it costs about what the
+// full scan would. With symbols read already (ReadAll), only a
 // polarity whose matches do not all lie on them gets the look.
 void ReadSession::TwiceSize() {
     if (Done() || Spent() || !plan_.twiceSize) return;
@@ -350,7 +358,8 @@ void ReadSession::TwiceSize() {
     for (int p = 0; p < 2; ++p)
         seen[p] = (coarse_[p].edges > 0 || full_[p].edges > 0) &&
                   (results_.empty() || StrayHits(results_, coarse_[p]) || StrayHits(results_, full_[p]));
-    if (results_.empty() && given_.picture.size() <= kSmallPicturePixels)
+    if (results_.empty() && given_.picture.size() <= kSmallPicturePixels && given_.views.Made(false) &&
+        ShortRunShare(given_.views.Of(false)) >= kFineRunShare)
         seen[Index(polarities_[0])] = true;
     // The picture at twice the size has four times the pixels.
     if (!(seen[0] || seen[1]) || given_.picture.size() > kTwiceSizeMaxPixels ||
