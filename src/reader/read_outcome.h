@@ -22,6 +22,7 @@ enum class Stage : uint8_t {
     Decoder,         // the decoder's own stages (cannot stop)
     FullScan,        // every direction of the effort
     TwiceSize,       // the picture at twice its size (the upsampling cannot stop)
+    MicroScan,       // the look for MicroPDF417's row address patterns
 };
 
 // One step begun: when, on the budget's clock, and what it was expected

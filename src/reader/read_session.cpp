@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/micro_locate.h"
+#include "reader/micro_read.h"
 #include "reader/read_results.h"
 #include "reader/symbol_read.h"
 #include "reader/upsample.h"
@@ -18,7 +20,7 @@ using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
     &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::DecoderAndFullScan,
-    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,
+    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,      &ReadSession::MicroScan,
 };
 
 // What each effort changes: Fast scans in fewer directions, on one
@@ -303,6 +305,39 @@ void ReadSession::TwiceSize() {
             LocateAndRead(scaled, lightOnDark, kFirstDirections, kQuickSpacing, Stage::CoarseScan);
         if (first.hits > 0 && !Done() && !Spent())
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
+    }
+}
+
+// MicroPDF417 has no start or stop pattern for the scans above: its own
+// look, last, so that a picture of PDF417 read by then never pays for it.
+// The likelier polarity is scanned; the other where its view is made
+// already or the first scan matched row ends (a symbol light on dark on a
+// mostly light picture), so that a picture without a symbol is scanned
+// once.
+void ReadSession::MicroScan() {
+    if ((formats_ & bzreader::FormatFlag(bzreader::Format::MicroPdf417)) == 0) return;
+    bool sawRowEnds = false;
+    for (int p = 0; p < 2; ++p) {
+        if (Done() || Spent()) return;
+        const bool lightOnDark = polarities_[p];
+        if (p == 1 && !sawRowEnds && !given_.views.Made(lightOnDark)) return;
+        if (!ViewAfforded(given_, lightOnDark) || !Begin(Stage::MicroScan, 0.0)) return;
+        MicroLocateOptions locate;
+        locate.budget = &budget_;
+        MicroLocateStats seen;
+        const BinaryImage& binary = given_.views.Of(lightOnDark);
+        const std::vector<MicroFrame> frames = LocateMicroSymbols(binary, locate, &seen);
+        if (seen.stopped) timedOut_ = true;
+        sawRowEnds = sawRowEnds || seen.hits > 0;
+        for (const MicroFrame& frame : frames) {
+            if (Done() || Spent()) return;
+            const Quad& q = frame.corners;
+            const Point centre{0.25 * (q.topLeft.x + q.topRight.x + q.bottomRight.x + q.bottomLeft.x),
+                               0.25 * (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y)};
+            if (InsideRead(results_, centre)) continue;
+            bzreader::ReadResult read;
+            if (ReadMicroFrame(given_.picture, binary, frame, lightOnDark, budget_, &read)) Keep(std::move(read));
+        }
     }
 }
 

@@ -14,6 +14,9 @@
 //      functions' stages, then the full scan of the effort's directions.
 //   5. TwiceSize: where edges were seen but nothing read (or on a small
 //      picture), the coarse look at the picture at twice its size.
+//   6. MicroScan: where MicroPDF417 is asked for, the look for its row
+//      address patterns (many directions, the likelier polarity, the other
+//      one too where its view is made or the first showed row ends).
 #ifndef BZDECODE_READER_READ_SESSION_H
 #define BZDECODE_READER_READ_SESSION_H
 
@@ -71,6 +74,7 @@ public:
     void MoreDirections();
     void DecoderAndFullScan();
     void TwiceSize();
+    void MicroScan();
 
 private:
     // A picture the scans look at: the one given, or one made from it at

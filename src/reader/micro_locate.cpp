@@ -1,0 +1,352 @@
+#include "reader/micro_locate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/micro_facts.h"
+#include "reader/grid_scan.h"
+#include "reader/micro_rap.h"
+#include "sampling/codeword_table.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One row end seen on a scan line: where the row's outer edge is, the
+// reading direction (an index over 360 degrees, twice the option's
+// directions), the module width the line measured, the pattern and the
+// codeword's cluster table beside it.
+struct RowEnd {
+    Point p;
+    double module;
+    int32_t direction;
+    bool right;
+    int32_t rap;
+    int32_t table;
+    bool used;
+};
+
+// Lines looked at between two looks at the budget.
+constexpr int32_t kLinesPerLook = 64;
+// The most row ends kept: a busy picture stops adding them there (the
+// scan goes on to the end of its lines for the stats only).
+constexpr std::size_t kMaxRowEnds = 20000;
+// The most left ends a frame is sought around: each looks at the ends of
+// its direction once, so a busy picture costs a bounded number of passes.
+constexpr int32_t kMaxSeeds = 256;
+
+// Edges of a line of bar/space samples, as SampleScanLine gives them (bar
+// start, bar end, ...): sample i covers [i, i + 1); a bar at either end of
+// the line begins or ends there.
+void EdgesOf(const std::vector<uint8_t>& bits, std::vector<double>* edges) {
+    edges->clear();
+    const int32_t n = static_cast<int32_t>(bits.size());
+    bool bar = false;
+    for (int32_t i = 0; i < n; ++i) {
+        if ((bits[static_cast<std::size_t>(i)] != 0) == bar) continue;
+        bar = !bar;
+        edges->push_back(i);
+    }
+    if (bar) edges->push_back(n);
+}
+
+// Whether two spans in modules agree: a pattern and a codeword measured
+// on one line have about the same module.
+bool Agree(double a, double b) { return std::fabs(a - b) <= 0.25 * std::max(a, b); }
+
+int32_t TableOfCodeword(const double* e) {
+    double widths[8];
+    for (int m = 0; m < 8; ++m) widths[m] = e[m + 1] - e[m];
+    const int32_t pattern = PatternFromWidths(widths);
+    if (pattern == 0) return -1;
+    for (int32_t t = 0; t < 3; ++t)
+        if (FindCodeword(t, pattern) != kUnreadableCodeword) return t;
+    return -1;
+}
+
+// The row ends on one line's edges (positions in samples from the line's
+// start), read in the line's direction; at gives a position's point.
+template <typename At>
+void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direction, At at,
+                 std::vector<RowEnd>* ends, int32_t* hits) {
+    const int32_t n = static_cast<int32_t>(e.size());
+    for (int32_t j = 0; j + 14 < n; j += 2) {
+        // Left end: space (or the line's start) before a pattern of 10
+        // modules, then a codeword of 17.
+        const double rap = e[j + 6] - e[j], word = e[j + 14] - e[j + 6];
+        if (Agree(rap / 10.0, word / 17.0)) {
+            const double module = (rap + word) / 27.0;
+            const double before = j == 0 ? e[0] : e[j] - e[j - 1];
+            if (module >= 0.8 && (before >= 0.7 * module || e[j] == 0.0)) {
+                double widths[kRapElements];
+                for (int m = 0; m < kRapElements; ++m) widths[m] = e[j + m + 1] - e[j + m];
+                const int32_t id = RapFromWidths(widths, RapSet::Side);
+                const int32_t table = id > 0 ? TableOfCodeword(&e[j + 6]) : -1;
+                if (table >= 0) {
+                    ++*hits;
+                    if (ends->size() < kMaxRowEnds)
+                        ends->push_back(RowEnd{at(e[j]), module, direction, false, id, table, false});
+                }
+            }
+        }
+        // Right end: a codeword, a pattern, the stop bar, then space (or
+        // the line's end).
+        if (j + 15 >= n) continue;
+        const double word2 = e[j + 8] - e[j], rap2 = e[j + 14] - e[j + 8], stop = e[j + 15] - e[j + 14];
+        if (!Agree(rap2 / 10.0, word2 / 17.0)) continue;
+        const double module = (word2 + rap2 + stop) / 28.0;
+        if (module < 0.8 || stop < 0.5 * module || stop > 1.8 * module) continue;
+        const double after = j + 16 < n ? e[j + 16] - e[j + 15] : lineLength - e[j + 15];
+        if (after < 0.7 * module && e[j + 15] != lineLength) continue;
+        double widths[kRapElements];
+        for (int m = 0; m < kRapElements; ++m) widths[m] = e[j + 9 + m] - e[j + 8 + m];
+        const int32_t id = RapFromWidths(widths, RapSet::Side);
+        if (id == 0) continue;
+        const int32_t table = TableOfCodeword(&e[j]);
+        if (table < 0) continue;
+        ++*hits;
+        if (ends->size() < kMaxRowEnds)
+            ends->push_back(RowEnd{at(e[j + 15]), module, direction, true, id, table, false});
+    }
+}
+
+// The row ends of every line of every direction. False when the budget
+// stopped the scan.
+bool ScanLines(const BinaryImage& binary, const MicroLocateOptions& options, std::vector<RowEnd>* ends,
+               int32_t* hits) {
+    const int32_t w = binary.width, h = binary.height;
+    const int32_t directions = std::max<int32_t>(1, options.directions);
+    const double spacing = std::max<int32_t>(1, options.lineSpacing);
+    const double cx = 0.5 * w, cy = 0.5 * h;
+    const double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
+    std::vector<uint8_t> bits;
+    std::vector<double> edges;
+    int32_t lines = 0;
+    for (int32_t k = 0; k < directions; ++k) {
+        const double angle = kPi * k / directions;
+        const double dx = std::cos(angle), dy = std::sin(angle);
+        for (double o = -reach; o <= reach; o += spacing) {
+            if (++lines % kLinesPerLook == 0 && options.budget != nullptr && options.budget->Spent())
+                return false;
+            // The line c + o n + t d, n = (-dy, dx), clipped to the picture.
+            const double ox = cx - o * dy, oy = cy + o * dx;
+            double t0 = -reach, t1 = reach;
+            auto clip = [&](double origin, double step, double size) {
+                if (std::fabs(step) < 1e-12) {
+                    if (origin < 0.0 || origin >= size) t1 = t0 - 1.0;
+                    return;
+                }
+                double a = (0.0 - origin) / step, b = (size - origin) / step;
+                if (a > b) std::swap(a, b);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, b);
+            };
+            clip(ox, dx, w);
+            clip(oy, dy, h);
+            if (t1 - t0 < 30.0) continue;
+            const int32_t count = static_cast<int32_t>(t1 - t0);
+            bits.resize(static_cast<std::size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                const double t = t0 + i + 0.5;
+                int32_t x = static_cast<int32_t>(ox + t * dx), y = static_cast<int32_t>(oy + t * dy);
+                x = std::min(std::max(x, 0), w - 1);
+                y = std::min(std::max(y, 0), h - 1);
+                bits[static_cast<std::size_t>(i)] = binary.IsBar(x, y) ? 1 : 0;
+            }
+            EdgesOf(bits, &edges);
+            if (edges.size() < 15) continue;
+            const double length = count;
+            FindRowEnds(edges, length, k, [&](double s) { return Point{ox + (t0 + s) * dx, oy + (t0 + s) * dy}; },
+                        ends, hits);
+            std::reverse(bits.begin(), bits.end());
+            EdgesOf(bits, &edges);
+            FindRowEnds(edges, length, k + directions,
+                        [&](double s) { return Point{ox + (t0 + length - s) * dx, oy + (t0 + length - s) * dy}; },
+                        ends, hits);
+        }
+    }
+    return true;
+}
+
+// A straight edge of row ends: the point at distance s down the symbol
+// (along `down` from ref), fitted as along = alpha + beta s; the rows'
+// distances fitted as s = top + rowStep (row + 0.5).
+struct EdgeFit {
+    double alpha = 0.0, beta = 0.0;
+    double top = 0.0, rowStep = 0.0;
+    bool hasStep = false;
+};
+
+EdgeFit FitEdge(const std::vector<const RowEnd*>& ends, const std::vector<int32_t>& rows, Point ref, Point d,
+                Point down) {
+    EdgeFit fit;
+    const double n = static_cast<double>(ends.size());
+    double sr = 0, ss = 0, srr = 0, srs = 0, sa = 0, sas = 0, sss = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const double px = ends[i]->p.x - ref.x, py = ends[i]->p.y - ref.y;
+        const double s = px * down.x + py * down.y;
+        const double a = px * d.x + py * d.y;
+        const double r = rows[i] + 0.5;
+        sr += r;
+        ss += s;
+        srr += r * r;
+        srs += r * s;
+        sa += a;
+        sas += a * s;
+        sss += s * s;
+    }
+    const double rowVar = srr - sr * sr / n;
+    if (rowVar > 1e-9) {
+        fit.rowStep = (srs - sr * ss / n) / rowVar;
+        fit.hasStep = fit.rowStep > 0.0;
+    }
+    const double sVar = sss - ss * ss / n;
+    fit.beta = sVar > 1e-9 ? (sas - sa * ss / n) / sVar : 0.0;
+    if (std::fabs(fit.beta) > 0.5) fit.beta = 0.0;
+    fit.alpha = (sa - fit.beta * ss) / n;
+    fit.top = (ss - fit.rowStep * sr) / n;
+    return fit;
+}
+
+// The frame a seed's neighbourhood gives, if the row ends there fit one
+// version of some column count on both sides.
+bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, std::size_t seed,
+                 int32_t directions, MicroFrame* frame) {
+    const RowEnd& s = ends[seed];
+    const double angle = kPi * s.direction / directions;
+    const Point d{std::cos(angle), std::sin(angle)};
+    const Point down{-d.y, d.x};
+    struct Choice {
+        int32_t version = -1;
+        int32_t score = 0;
+    } best;
+    std::vector<std::size_t> near;
+    for (int32_t columns = 1; columns <= kMicroMaxColumns; ++columns) {
+        const double width = MicroRowModules(columns) * s.module;
+        near.clear();
+        int32_t rights = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const RowEnd& e = ends[i];
+            if (e.used || e.direction != s.direction || !Agree(e.module, s.module)) continue;
+            const double px = e.p.x - s.p.x, py = e.p.y - s.p.y;
+            const double along = px * d.x + py * d.y, across = std::fabs(px * down.x + py * down.y);
+            if (across > 3.0 * width) continue;
+            const double expected = e.right ? width : 0.0;
+            if (std::fabs(along - expected) > 0.12 * across + 0.15 * width + 2.0 * s.module) continue;
+            near.push_back(i);
+            rights += e.right ? 1 : 0;
+        }
+        if (rights == 0) continue;
+        for (int32_t v = 0; v < kMicroVersionCount; ++v) {
+            const MicroVersion& version = kMicroVersions[v];
+            if (version.columns != columns) continue;
+            int32_t left = 0, right = 0;
+            for (const std::size_t i : near) {
+                const RowEnd& e = ends[i];
+                const int32_t row = RowOfRap(version, e.right ? 2 : 0, e.rap);
+                if (row < 0 || TableBelow(version.firstTable, row) != e.table) continue;
+                (e.right ? right : left) += 1;
+            }
+            if (left == 0 || right == 0 || left + right < 3) continue;
+            if (left + right > best.score) best = Choice{v, left + right};
+        }
+    }
+    if (best.version < 0) return false;
+    const MicroVersion& version = kMicroVersions[best.version];
+    const double width = MicroRowModules(version.columns) * s.module;
+    std::vector<const RowEnd*> side[2];
+    std::vector<int32_t> rows[2];
+    double moduleSum = 0.0;
+    for (std::size_t i = from; i < to; ++i) {
+        RowEnd& e = ends[i];
+        if (e.used || e.direction != s.direction || !Agree(e.module, s.module)) continue;
+        const double px = e.p.x - s.p.x, py = e.p.y - s.p.y;
+        const double along = px * d.x + py * d.y, across = std::fabs(px * down.x + py * down.y);
+        if (across > 3.0 * width) continue;
+        if (std::fabs(along - (e.right ? width : 0.0)) > 0.12 * across + 0.15 * width + 2.0 * s.module) continue;
+        const int32_t row = RowOfRap(version, e.right ? 2 : 0, e.rap);
+        if (row < 0 || TableBelow(version.firstTable, row) != e.table) continue;
+        side[e.right ? 1 : 0].push_back(&e);
+        rows[e.right ? 1 : 0].push_back(row);
+        moduleSum += e.module;
+        e.used = true;
+    }
+    EdgeFit fits[2];
+    for (int k = 0; k < 2; ++k) fits[k] = FitEdge(side[k], rows[k], s.p, d, down);
+    const double module = moduleSum / static_cast<double>(side[0].size() + side[1].size());
+    // A side whose ends all lie in one row takes the other side's row
+    // height; with neither, rows two modules high.
+    for (int k = 0; k < 2; ++k) {
+        if (fits[k].hasStep) continue;
+        const EdgeFit& other = fits[1 - k];
+        const double step = other.hasStep ? other.rowStep : 2.0 * module;
+        double sr = 0.0, ss = 0.0;
+        for (std::size_t i = 0; i < side[k].size(); ++i) {
+            const double px = side[k][i]->p.x - s.p.x, py = side[k][i]->p.y - s.p.y;
+            ss += px * down.x + py * down.y;
+            sr += rows[k][i] + 0.5;
+        }
+        const double n = static_cast<double>(side[k].size());
+        fits[k].rowStep = step;
+        fits[k].top = (ss - step * sr) / n;
+    }
+    auto point = [&](const EdgeFit& f, double across) {
+        const double along = f.alpha + f.beta * across;
+        return Point{s.p.x + along * d.x + across * down.x, s.p.y + along * d.y + across * down.y};
+    };
+    frame->corners.topLeft = point(fits[0], fits[0].top);
+    frame->corners.bottomLeft = point(fits[0], fits[0].top + version.rows * fits[0].rowStep);
+    frame->corners.topRight = point(fits[1], fits[1].top);
+    frame->corners.bottomRight = point(fits[1], fits[1].top + version.rows * fits[1].rowStep);
+    frame->moduleWidth = module;
+    frame->columns = version.columns;
+    frame->version = best.version;
+    return true;
+}
+
+}  // namespace
+
+std::vector<MicroFrame> LocateMicroSymbols(const BinaryImage& binary, const MicroLocateOptions& options,
+                                           MicroLocateStats* stats) {
+    MicroLocateStats seen;
+    std::vector<MicroFrame> frames;
+    if (binary.width <= 0 || binary.height <= 0 ||
+        binary.bar.size() != static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height)) {
+        if (stats != nullptr) *stats = seen;
+        return frames;
+    }
+    std::vector<RowEnd> ends;
+    if (!ScanLines(binary, options, &ends, &seen.hits)) {
+        seen.stopped = true;
+        if (stats != nullptr) *stats = seen;
+        return frames;
+    }
+    const int32_t directions = std::max<int32_t>(1, options.directions);
+    // The ends of one reading direction side by side: a symbol's ends are
+    // looked for among those of its seed's direction only.
+    std::stable_sort(ends.begin(), ends.end(),
+                     [](const RowEnd& a, const RowEnd& b) { return a.direction < b.direction; });
+    int32_t seeds = 0;
+    for (std::size_t from = 0; from < ends.size() && frames.size() < options.maxFrames;) {
+        std::size_t to = from;
+        while (to < ends.size() && ends[to].direction == ends[from].direction) ++to;
+        for (std::size_t i = from; i < to && frames.size() < options.maxFrames && seeds < kMaxSeeds; ++i) {
+            if (ends[i].used || ends[i].right) continue;
+            ++seeds;
+            MicroFrame frame;
+            if (FrameAround(ends, from, to, i, directions, &frame)) frames.push_back(frame);
+            if (options.budget != nullptr && options.budget->Spent()) {
+                if (stats != nullptr) *stats = MicroLocateStats{seen.hits, true};
+                return {};
+            }
+        }
+        from = to;
+    }
+    if (stats != nullptr) *stats = seen;
+    return frames;
+}
+
+}  // namespace engine
+}  // namespace bz
