@@ -33,9 +33,10 @@ constexpr int32_t kLinesPerLook = 64;
 // The most row ends kept: a busy picture stops adding them there (the
 // scan goes on to the end of its lines for the stats only).
 constexpr std::size_t kMaxRowEnds = 20000;
-// The most left ends a frame is sought around: each looks at the ends of
-// its direction once, so a busy picture costs a bounded number of passes.
-constexpr int32_t kMaxSeeds = 256;
+// The most left ends of one reading direction a frame is sought around:
+// each looks at the ends of its direction once, so a busy picture costs a
+// bounded number of passes, and every direction gets its turn.
+constexpr int32_t kMaxSeedsPerDirection = 24;
 
 // Edges of a line of bar/space samples, as SampleScanLine gives them (bar
 // start, bar end, ...): sample i covers [i, i + 1); a bar at either end of
@@ -179,16 +180,17 @@ struct EdgeFit {
     bool hasStep = false;
 };
 
-EdgeFit FitEdge(const std::vector<const RowEnd*>& ends, const std::vector<int32_t>& rows, Point ref, Point d,
-                Point down) {
+EdgeFit FitOnce(const std::vector<const RowEnd*>& ends, const std::vector<int32_t>& rows,
+                const std::vector<bool>& keep, Point ref, Point d, Point down) {
     EdgeFit fit;
-    const double n = static_cast<double>(ends.size());
-    double sr = 0, ss = 0, srr = 0, srs = 0, sa = 0, sas = 0, sss = 0;
+    double n = 0, sr = 0, ss = 0, srr = 0, srs = 0, sa = 0, sas = 0, sss = 0;
     for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (!keep[i]) continue;
         const double px = ends[i]->p.x - ref.x, py = ends[i]->p.y - ref.y;
         const double s = px * down.x + py * down.y;
         const double a = px * d.x + py * d.y;
         const double r = rows[i] + 0.5;
+        n += 1;
         sr += r;
         ss += s;
         srr += r * r;
@@ -197,16 +199,50 @@ EdgeFit FitEdge(const std::vector<const RowEnd*>& ends, const std::vector<int32_
         sas += a * s;
         sss += s * s;
     }
+    if (n < 1) return fit;
     const double rowVar = srr - sr * sr / n;
     if (rowVar > 1e-9) {
         fit.rowStep = (srs - sr * ss / n) / rowVar;
         fit.hasStep = fit.rowStep > 0.0;
     }
+    if (!fit.hasStep) fit.rowStep = 0.0;
     const double sVar = sss - ss * ss / n;
     fit.beta = sVar > 1e-9 ? (sas - sa * ss / n) / sVar : 0.0;
     if (std::fabs(fit.beta) > 0.5) fit.beta = 0.0;
     fit.alpha = (sa - fit.beta * ss) / n;
     fit.top = (ss - fit.rowStep * sr) / n;
+    return fit;
+}
+
+// The fit, twice more without the ends it leaves furthest out: a chance
+// match of a pattern elsewhere on a line crossing two rows lies off the
+// edge, or in another row than its pattern says.
+EdgeFit FitEdge(const std::vector<const RowEnd*>& ends, const std::vector<int32_t>& rows, Point ref, Point d,
+                Point down, double module) {
+    std::vector<bool> keep(ends.size(), true);
+    // First the edge across at the median of the ends' places along.
+    std::vector<double> along;
+    for (const RowEnd* e : ends) along.push_back((e->p.x - ref.x) * d.x + (e->p.y - ref.y) * d.y);
+    std::vector<double> sorted = along;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    for (std::size_t i = 0; i < ends.size(); ++i) keep[i] = std::fabs(along[i] - median) <= 3.0 * module;
+    EdgeFit fit = FitOnce(ends, rows, keep, ref, d, down);
+    for (const double limit : {2.0, 1.0}) {
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            const double px = ends[i]->p.x - ref.x, py = ends[i]->p.y - ref.y;
+            const double s = px * down.x + py * down.y;
+            const double a = px * d.x + py * d.y;
+            const bool onEdge = std::fabs(a - fit.alpha - fit.beta * s) <= limit * module;
+            const bool inRow = !fit.hasStep || std::fabs(s - fit.top - fit.rowStep * (rows[i] + 0.5)) <=
+                                                   0.5 * limit * fit.rowStep + 0.5 * module;
+            keep[i] = onEdge && inRow;
+        }
+        bool any = false;
+        for (const bool k : keep) any = any || k;
+        if (!any) break;
+        fit = FitOnce(ends, rows, keep, ref, d, down);
+    }
     return fit;
 }
 
@@ -274,8 +310,8 @@ bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, st
         e.used = true;
     }
     EdgeFit fits[2];
-    for (int k = 0; k < 2; ++k) fits[k] = FitEdge(side[k], rows[k], s.p, d, down);
     const double module = moduleSum / static_cast<double>(side[0].size() + side[1].size());
+    for (int k = 0; k < 2; ++k) fits[k] = FitEdge(side[k], rows[k], s.p, d, down, module);
     // A side whose ends all lie in one row takes the other side's row
     // height; with neither, rows two modules high.
     for (int k = 0; k < 2; ++k) {
@@ -303,6 +339,7 @@ bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, st
     frame->moduleWidth = module;
     frame->columns = version.columns;
     frame->version = best.version;
+    frame->rowEnds = static_cast<int32_t>(side[0].size() + side[1].size());
     return true;
 }
 
@@ -328,11 +365,11 @@ std::vector<MicroFrame> LocateMicroSymbols(const BinaryImage& binary, const Micr
     // looked for among those of its seed's direction only.
     std::stable_sort(ends.begin(), ends.end(),
                      [](const RowEnd& a, const RowEnd& b) { return a.direction < b.direction; });
-    int32_t seeds = 0;
-    for (std::size_t from = 0; from < ends.size() && frames.size() < options.maxFrames;) {
+    for (std::size_t from = 0; from < ends.size();) {
+        int32_t seeds = 0;
         std::size_t to = from;
         while (to < ends.size() && ends[to].direction == ends[from].direction) ++to;
-        for (std::size_t i = from; i < to && frames.size() < options.maxFrames && seeds < kMaxSeeds; ++i) {
+        for (std::size_t i = from; i < to && seeds < kMaxSeedsPerDirection; ++i) {
             if (ends[i].used || ends[i].right) continue;
             ++seeds;
             MicroFrame frame;
@@ -344,6 +381,9 @@ std::vector<MicroFrame> LocateMicroSymbols(const BinaryImage& binary, const Micr
         }
         from = to;
     }
+    std::stable_sort(frames.begin(), frames.end(),
+                     [](const MicroFrame& a, const MicroFrame& b) { return a.rowEnds > b.rowEnds; });
+    if (frames.size() > options.maxFrames) frames.resize(options.maxFrames);
     if (stats != nullptr) *stats = seen;
     return frames;
 }

@@ -27,6 +27,7 @@ struct MicroFrame {
     double moduleWidth = 0.0;
     int32_t columns = 0;
     int32_t version = -1;
+    int32_t rowEnds = 0;  // the row ends that fit it: frames with more come first
 };
 
 struct MicroLocateOptions {

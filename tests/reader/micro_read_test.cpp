@@ -43,6 +43,7 @@ TEST(MicroRead, EveryVersionAtEveryQuarterTurnAndQuietZone) {
     int read = 0, tried = 0;
     for (int k = 0; k < bz::kMicroVersionCount; ++k) {
         const bz::MicroVersion& v = bz::kMicroVersions[k];
+        if (getenv("MONLY") && atoi(getenv("MONLY")) != k) continue;
         std::string payload;
         bztest::ZintSymbol symbol;
         ASSERT_TRUE(bztest::MicroSymbolOfVersion(v.columns, v.rows, &payload, &symbol)) << k;
@@ -53,7 +54,8 @@ TEST(MicroRead, EveryVersionAtEveryQuarterTurnAndQuietZone) {
             const bztest::GreyPicture picture = bztest::QuarterTurned(Draw(symbol, quiet), turn);
             const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
             ++tried;
-            ASSERT_EQ(r.status, bzreader::Status::Ok);
+            EXPECT_EQ(r.status, bzreader::Status::Ok);
+            if (r.status != bzreader::Status::Ok) continue;
             EXPECT_EQ(Text(r), payload);
             EXPECT_EQ(r.format, bzreader::Format::MicroPdf417);
             EXPECT_EQ(r.rows, v.rows);
@@ -136,7 +138,7 @@ TEST(MicroRead, TiltedAndLightOnDark) {
         ASSERT_TRUE(bztest::MicroSymbolOfVersion(c.columns, c.rows, &payload, &symbol));
         const bztest::GreyPicture picture = Draw(symbol, 3, c.moduleWidth, c.tilt, c.dark, c.light);
         const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
-        ASSERT_EQ(r.status, bzreader::Status::Ok);
+        EXPECT_EQ(r.status, bzreader::Status::Ok);
         EXPECT_EQ(Text(r), payload);
         EXPECT_EQ(r.format, bzreader::Format::MicroPdf417);
     }
