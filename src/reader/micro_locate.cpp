@@ -246,6 +246,14 @@ EdgeFit FitEdge(const std::vector<const RowEnd*>& ends, const std::vector<int32_
     return fit;
 }
 
+// The column count whose row width is nearest to `along` pixels.
+int32_t NearestColumns(double along, double module) {
+    int32_t best = 1;
+    for (int32_t c = 2; c <= kMicroMaxColumns; ++c)
+        if (std::fabs(along - MicroRowModules(c) * module) < std::fabs(along - MicroRowModules(best) * module)) best = c;
+    return best;
+}
+
 // The frame a seed's neighbourhood gives, if the row ends there fit one
 // version of some column count on both sides.
 bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, std::size_t seed,
@@ -271,6 +279,9 @@ bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, st
             if (across > 3.0 * width) continue;
             const double expected = e.right ? width : 0.0;
             if (std::fabs(along - expected) > 0.12 * across + 0.15 * width + 2.0 * s.module) continue;
+            // A right end belongs to the width it is nearest: three and
+            // four columns share their pattern sequences.
+            if (e.right && NearestColumns(along, s.module) != columns) continue;
             near.push_back(i);
             rights += e.right ? 1 : 0;
         }
@@ -302,6 +313,7 @@ bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, st
         const double along = px * d.x + py * d.y, across = std::fabs(px * down.x + py * down.y);
         if (across > 3.0 * width) continue;
         if (std::fabs(along - (e.right ? width : 0.0)) > 0.12 * across + 0.15 * width + 2.0 * s.module) continue;
+        if (e.right && NearestColumns(along, s.module) != version.columns) continue;
         const int32_t row = RowOfRap(version, e.right ? 2 : 0, e.rap);
         if (row < 0 || TableBelow(version.firstTable, row) != e.table) continue;
         side[e.right ? 1 : 0].push_back(&e);

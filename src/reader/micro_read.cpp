@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
@@ -159,7 +157,6 @@ bool Decode(const MicroVersion& v, const std::vector<LineRead>& lines, bzreader:
     int32_t marks = 0;
     for (const uint32_t c : codewords) marks += c == static_cast<uint32_t>(kUnreadableCodeword) ? 1 : 0;
     // The corrector keeps two check codewords back; more marks cannot pass.
-    if (getenv("MDBG")) fprintf(stderr, "version %dx%d marks %d checks %d lines %zu\n", v.columns, v.rows, marks, v.checks, lines.size());
     if (marks > v.checks - 2) return false;
     PayloadDestination to;
     CorrectionCounts counts;

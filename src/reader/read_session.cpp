@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "reader/micro_locate.h"
@@ -331,10 +329,8 @@ void ReadSession::MicroScan() {
         const std::vector<MicroFrame> frames = LocateMicroSymbols(binary, locate, &seen);
         if (seen.stopped) timedOut_ = true;
         sawRowEnds = sawRowEnds || seen.hits > 0;
-        if (getenv("MDBG")) fprintf(stderr, "hits %d frames %zu\n", seen.hits, frames.size());
         for (const MicroFrame& frame : frames) {
-            if (getenv("MDBG")) fprintf(stderr, "frame v%d c%d m%.2f TL %.1f,%.1f TR %.1f,%.1f BR %.1f,%.1f BL %.1f,%.1f\n", frame.version, frame.columns, frame.moduleWidth, frame.corners.topLeft.x, frame.corners.topLeft.y, frame.corners.topRight.x, frame.corners.topRight.y, frame.corners.bottomRight.x, frame.corners.bottomRight.y, frame.corners.bottomLeft.x, frame.corners.bottomLeft.y);
-            if (Done() || Spent()) return;
+                if (Done() || Spent()) return;
             const Quad& q = frame.corners;
             const Point centre{0.25 * (q.topLeft.x + q.topRight.x + q.bottomRight.x + q.bottomLeft.x),
                                0.25 * (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y)};

@@ -43,7 +43,6 @@ TEST(MicroRead, EveryVersionAtEveryQuarterTurnAndQuietZone) {
     int read = 0, tried = 0;
     for (int k = 0; k < bz::kMicroVersionCount; ++k) {
         const bz::MicroVersion& v = bz::kMicroVersions[k];
-        if (getenv("MONLY") && atoi(getenv("MONLY")) != k) continue;
         std::string payload;
         bztest::ZintSymbol symbol;
         ASSERT_TRUE(bztest::MicroSymbolOfVersion(v.columns, v.rows, &payload, &symbol)) << k;
@@ -122,7 +121,7 @@ struct LookCase {
 };
 
 const LookCase kLooks[] = {
-    {"tilted 7 degrees", 4, 15, 7.0, 0, 255, 4},
+    {"tilted 10 degrees", 2, 11, 10.0, 0, 255, 4},
     {"tilted -20 degrees", 2, 14, -20.0, 0, 255, 4},
     {"tilted 40 degrees", 1, 20, 40.0, 30, 220, 4},
     {"light on dark", 3, 12, 0.0, 255, 0, 3},
