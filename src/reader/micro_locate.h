@@ -35,7 +35,7 @@ struct MicroLocateOptions {
     // every symbol within 3.75 degrees of some line, where a row's end
     // (27 modules) still fits inside one row two modules high.
     int32_t directions = 24;
-    int32_t lineSpacing = 2;        // pixels between parallel lines
+    int32_t lineSpacing = 3;        // pixels between parallel lines
     const Budget* budget = nullptr;  // looked at every few lines; may be null
     std::size_t maxFrames = 8;
 };
