@@ -15,9 +15,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // One row end seen on a scan line: where the row's outer edge is, the
-// reading direction (an index over 360 degrees, twice the option's
-// directions), the module width the line measured, the pattern and the
-// codeword's cluster table beside it.
+// reading direction (an index of the angles scanned), the module width the
+// line measured, the pattern and the codeword's cluster table beside it.
 struct RowEnd {
     Point p;
     double module;
@@ -38,19 +37,15 @@ constexpr std::size_t kMaxRowEnds = 20000;
 // bounded number of passes, and every direction gets its turn.
 constexpr int32_t kMaxSeedsPerDirection = 24;
 
-// Edges of a line of bar/space samples, as SampleScanLine gives them (bar
-// start, bar end, ...): sample i covers [i, i + 1); a bar at either end of
-// the line begins or ends there.
-void EdgesOf(const std::vector<uint8_t>& bits, std::vector<double>* edges) {
+// The bar edges of a line's runs (bar start, bar end, ...), in samples
+// from its first one.
+void EdgesOf(const LineRuns& runs, std::vector<double>* edges) {
     edges->clear();
-    const int32_t n = static_cast<int32_t>(bits.size());
-    bool bar = false;
-    for (int32_t i = 0; i < n; ++i) {
-        if ((bits[static_cast<std::size_t>(i)] != 0) == bar) continue;
-        bar = !bar;
-        edges->push_back(i);
+    for (int32_t r = 0; r < runs.runs(); ++r) {
+        if (!runs.IsBar(r)) continue;
+        edges->push_back(runs.change[static_cast<std::size_t>(r)]);
+        edges->push_back(runs.change[static_cast<std::size_t>(r) + 1]);
     }
-    if (bar) edges->push_back(n);
 }
 
 // Whether two spans in modules agree: a pattern and a codeword measured
@@ -113,58 +108,40 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
     }
 }
 
-// The row ends of every line of every direction. False when the budget
-// stopped the scan.
-bool ScanLines(const BinaryImage& binary, const MicroLocateOptions& options, std::vector<RowEnd>* ends,
-               int32_t* hits) {
+// The row ends of every line of every reading direction. False when the
+// budget stopped the scan.
+bool ScanLines(const BinaryImage& binary, const MicroLocateOptions& options, const std::vector<double>& angles,
+               std::vector<RowEnd>* ends, int32_t* hits) {
     const int32_t w = binary.width, h = binary.height;
-    const int32_t directions = std::max<int32_t>(1, options.directions);
-    const double spacing = std::max<int32_t>(1, options.lineSpacing);
-    const double cx = 0.5 * w, cy = 0.5 * h;
-    const double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
-    std::vector<uint8_t> bits;
+    const double spacing = std::max(1.0, options.lineSpacing);
+    // The lines cover the window (or the picture) from its centre out.
+    Point centre{0.5 * w, 0.5 * h};
+    double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
+    if (options.window != nullptr) {
+        const LineWindow& win = *options.window;
+        const double a = 0.5 * (win.lo[0] + win.hi[0]), b = 0.5 * (win.lo[1] + win.hi[1]);
+        centre = Point{win.origin.x + a * win.axis[0].x + b * win.axis[1].x,
+                       win.origin.y + a * win.axis[0].y + b * win.axis[1].y};
+        reach = std::min(reach, 0.5 * std::hypot(win.hi[0] - win.lo[0], win.hi[1] - win.lo[1]) + 1.0);
+    }
+    std::vector<uint8_t> samples;
     std::vector<double> edges;
+    LineRuns runs;
     int32_t lines = 0;
-    for (int32_t k = 0; k < directions; ++k) {
-        const double angle = kPi * k / directions;
-        const double dx = std::cos(angle), dy = std::sin(angle);
+    for (std::size_t k = 0; k < angles.size(); ++k) {
+        const Point d{std::cos(angles[k]), std::sin(angles[k])};
         for (double o = -reach; o <= reach; o += spacing) {
             if (++lines % kLinesPerLook == 0 && options.budget != nullptr && options.budget->Spent())
                 return false;
-            // The line c + o n + t d, n = (-dy, dx), clipped to the picture.
-            const double ox = cx - o * dy, oy = cy + o * dx;
-            double t0 = -reach, t1 = reach;
-            auto clip = [&](double origin, double step, double size) {
-                if (std::fabs(step) < 1e-12) {
-                    if (origin < 0.0 || origin >= size) t1 = t0 - 1.0;
-                    return;
-                }
-                double a = (0.0 - origin) / step, b = (size - origin) / step;
-                if (a > b) std::swap(a, b);
-                t0 = std::max(t0, a);
-                t1 = std::min(t1, b);
-            };
-            clip(ox, dx, w);
-            clip(oy, dy, h);
-            if (t1 - t0 < 30.0) continue;
-            const int32_t count = static_cast<int32_t>(t1 - t0);
-            bits.resize(static_cast<std::size_t>(count));
-            for (int32_t i = 0; i < count; ++i) {
-                const double t = t0 + i + 0.5;
-                int32_t x = static_cast<int32_t>(ox + t * dx), y = static_cast<int32_t>(oy + t * dy);
-                x = std::min(std::max(x, 0), w - 1);
-                y = std::min(std::max(y, 0), h - 1);
-                bits[static_cast<std::size_t>(i)] = binary.IsBar(x, y) ? 1 : 0;
-            }
-            EdgesOf(bits, &edges);
+            const Point origin{centre.x - o * d.y, centre.y + o * d.x};
+            double t0, t1;
+            if (!ClipLine(origin, d, w, h, options.window, &t0, &t1) || t1 - t0 < 30.0) continue;
+            WalkLine(binary, options.barValue, origin, d, t0, t1, &samples, &runs);
+            EdgesOf(runs, &edges);
             if (edges.size() < 15) continue;
-            const double length = count;
-            FindRowEnds(edges, length, k, [&](double s) { return Point{ox + (t0 + s) * dx, oy + (t0 + s) * dy}; },
-                        ends, hits);
-            std::reverse(bits.begin(), bits.end());
-            EdgesOf(bits, &edges);
-            FindRowEnds(edges, length, k + directions,
-                        [&](double s) { return Point{ox + (t0 + length - s) * dx, oy + (t0 + length - s) * dy}; },
+            const double first = t0 + runs.skipped;
+            FindRowEnds(edges, runs.count, static_cast<int32_t>(k),
+                        [&](double s) { return Point{origin.x + (first + s) * d.x, origin.y + (first + s) * d.y}; },
                         ends, hits);
         }
     }
@@ -257,9 +234,9 @@ int32_t NearestColumns(double along, double module) {
 // The frame a seed's neighbourhood gives, if the row ends there fit one
 // version of some column count on both sides.
 bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, std::size_t seed,
-                 int32_t directions, MicroFrame* frame) {
+                 const std::vector<double>& angles, MicroFrame* frame) {
     const RowEnd& s = ends[seed];
-    const double angle = kPi * s.direction / directions;
+    const double angle = angles[static_cast<std::size_t>(s.direction)];
     const Point d{std::cos(angle), std::sin(angle)};
     const Point down{-d.y, d.x};
     struct Choice {
@@ -366,13 +343,17 @@ std::vector<MicroFrame> LocateMicroSymbols(const BinaryImage& binary, const Micr
         if (stats != nullptr) *stats = seen;
         return frames;
     }
+    std::vector<double> angles = options.angles;
+    if (angles.empty()) {
+        const int32_t directions = std::max<int32_t>(1, options.directions);
+        for (int32_t k = 0; k < 2 * directions; ++k) angles.push_back(kPi * k / directions);
+    }
     std::vector<RowEnd> ends;
-    if (!ScanLines(binary, options, &ends, &seen.hits)) {
+    if (!ScanLines(binary, options, angles, &ends, &seen.hits)) {
         seen.stopped = true;
         if (stats != nullptr) *stats = seen;
         return frames;
     }
-    const int32_t directions = std::max<int32_t>(1, options.directions);
     // The ends of one reading direction side by side: a symbol's ends are
     // looked for among those of its seed's direction only.
     std::stable_sort(ends.begin(), ends.end(),
@@ -385,7 +366,7 @@ std::vector<MicroFrame> LocateMicroSymbols(const BinaryImage& binary, const Micr
             if (ends[i].used || ends[i].right) continue;
             ++seeds;
             MicroFrame frame;
-            if (FrameAround(ends, from, to, i, directions, &frame)) frames.push_back(frame);
+            if (FrameAround(ends, from, to, i, angles, &frame)) frames.push_back(frame);
             if (options.budget != nullptr && options.budget->Spent()) {
                 if (stats != nullptr) *stats = MicroLocateStats{seen.hits, true};
                 return {};

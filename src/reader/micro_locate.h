@@ -13,6 +13,7 @@
 #include "reader/binarize.h"
 #include "reader/budget.h"
 #include "reader/geometry_types.h"
+#include "reader/micro_lines.h"
 
 namespace bz {
 namespace engine {
@@ -31,11 +32,16 @@ struct MicroFrame {
 };
 
 struct MicroLocateOptions {
-    // Directions over 180 degrees; each line is read both ways. 24 keeps
-    // every symbol within 3.75 degrees of some line, where a row's end
-    // (27 modules) still fits inside one row two modules high.
+    // The reading directions of the lines (radians, any of 360 degrees),
+    // each line read that way only; empty: `directions` over 180 degrees,
+    // each read both ways. 24 keeps every symbol within 3.75 degrees of
+    // some line, where a row's end (27 modules) still fits inside one row
+    // two modules high.
+    std::vector<double> angles;
     int32_t directions = 24;
-    int32_t lineSpacing = 3;        // pixels between parallel lines
+    double lineSpacing = 3.0;        // pixels between parallel lines
+    const LineWindow* window = nullptr;  // the lines' part inside it only; null: the whole picture
+    uint8_t barValue = 1;            // a bar is a byte of this value (0: the view's other polarity)
     const Budget* budget = nullptr;  // looked at every few lines; may be null
     std::size_t maxFrames = 8;
 };

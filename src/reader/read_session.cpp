@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/micro_coarse.h"
 #include "reader/micro_locate.h"
 #include "reader/micro_read.h"
 #include "reader/read_results.h"
@@ -54,6 +55,15 @@ constexpr std::size_t kTwiceSizeMaxPixels = std::size_t{1} << 22;
 // pixels apart that cross even a small symbol's pattern match twice or
 // more.
 constexpr int32_t kFullScanHits = 2;
+// The fine MicroPDF417 scan around a coarse candidate: reading directions
+// 3 degrees apart, 9 either side of the coarse lines' (which are up to 7.5
+// degrees off the rows, 10 where the next direction saw the symbol), each
+// within 1.5 degrees of the rows of a symbol there; lines 2 pixels apart;
+// the frames tried per candidate.
+constexpr int32_t kMicroFineSteps = 3;
+constexpr double kMicroFineStep = 3.0 * 3.14159265358979323846 / 180.0;
+constexpr double kMicroFineSpacing = 2.0;
+constexpr std::size_t kMicroFramesPerCandidate = 4;
 // Frames kept for the mirrored read: a picture with a mirrored symbol has
 // one or two (a few more from the later scans of the same edges).
 constexpr std::size_t kMirrorFrames = 6;
@@ -310,33 +320,43 @@ void ReadSession::TwiceSize() {
 
 // MicroPDF417 has no start or stop pattern for the scans above: its own
 // look, last, so that a picture of PDF417 read by then never pays for it.
-// The likelier polarity is scanned; the other where its view is made
-// already or the first scan matched row ends (a symbol light on dark on a
-// mostly light picture), so that a picture without a symbol is scanned
-// once.
+// A coarse scan of the dark-bars view (both polarities at once) finds the
+// places where row ends agree as a symbol's do; only there, the fine scan
+// in directions around the coarse lines' fits frames, which are read. A
+// picture without a symbol pays for the coarse lines alone.
 void ReadSession::MicroScan() {
     if ((formats_ & bzreader::FormatFlag(bzreader::Format::MicroPdf417)) == 0) return;
-    bool sawRowEnds = false;
-    for (int p = 0; p < 2; ++p) {
+    if (Done() || Spent() || !ViewAfforded(given_, false) || !Begin(Stage::MicroScan, 0.0)) return;
+    const BinaryImage& dark = given_.views.Of(false);
+    MicroCoarseOptions coarse;
+    coarse.budget = &budget_;
+    MicroCoarseStats seen;
+    const std::vector<MicroCandidate> candidates = FindMicroCandidates(dark, coarse, &seen);
+    if (seen.stopped) timedOut_ = true;
+    for (const MicroCandidate& candidate : candidates) {
         if (Done() || Spent()) return;
-        const bool lightOnDark = polarities_[p];
-        if (p == 1 && !sawRowEnds && !given_.views.Made(lightOnDark)) return;
-        if (!ViewAfforded(given_, lightOnDark) || !Begin(Stage::MicroScan, 0.0)) return;
-        MicroLocateOptions locate;
-        locate.budget = &budget_;
-        MicroLocateStats seen;
-        const BinaryImage& binary = given_.views.Of(lightOnDark);
-        const std::vector<MicroFrame> frames = LocateMicroSymbols(binary, locate, &seen);
-        if (seen.stopped) timedOut_ = true;
-        sawRowEnds = sawRowEnds || seen.hits > 0;
+        if (NearRead(results_, candidate.seed)) continue;
+        MicroLocateOptions fine;
+        for (int32_t k = -kMicroFineSteps; k <= kMicroFineSteps; ++k)
+            fine.angles.push_back(candidate.angle + k * kMicroFineStep);
+        fine.lineSpacing = kMicroFineSpacing;
+        fine.window = &candidate.window;
+        fine.barValue = candidate.lightOnDark ? 0 : 1;
+        fine.budget = &budget_;
+        fine.maxFrames = kMicroFramesPerCandidate;
+        MicroLocateStats found;
+        const std::vector<MicroFrame> frames = LocateMicroSymbols(dark, fine, &found);
+        if (found.stopped) timedOut_ = true;
+        if (frames.empty() || !ViewAfforded(given_, candidate.lightOnDark)) continue;
+        const BinaryImage& binary = given_.views.Of(candidate.lightOnDark);
         for (const MicroFrame& frame : frames) {
-                if (Done() || Spent()) return;
+            if (Done() || Spent()) return;
             const Quad& q = frame.corners;
             const Point centre{0.25 * (q.topLeft.x + q.topRight.x + q.bottomRight.x + q.bottomLeft.x),
                                0.25 * (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y)};
             if (InsideRead(results_, centre)) continue;
             bzreader::ReadResult read;
-            if (ReadMicroFrame(given_.picture, binary, frame, lightOnDark, budget_, &read)) Keep(std::move(read));
+            if (ReadMicroFrame(given_.picture, binary, frame, candidate.lightOnDark, budget_, &read)) Keep(std::move(read));
         }
     }
 }

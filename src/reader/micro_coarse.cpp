@@ -1,0 +1,371 @@
+#include "reader/micro_coarse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "core/micro_facts.h"
+#include "reader/micro_rap.h"
+
+namespace bz {
+namespace engine {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One row end matched on one line: its outer edge (the pattern's first
+// bar's outer side, or the stop bar's), where that lies along the reading
+// direction and across it, the reading direction (an index over 360
+// degrees, twice the options' directions), the module, the pattern.
+struct CoarseEnd {
+    float along, across;
+    float module;
+    uint16_t way;
+    uint8_t rap;
+    bool right;
+    bool light;
+};
+
+// The narrowest pattern looked for, in pixels: modules of 1.2 pixels. Finer
+// ones blur on a scan line; noise and the edges of grey areas give runs of
+// a pixel or two everywhere, which would match as finer patterns.
+constexpr int32_t kMinTotal = 12;
+// Lines between two looks at the budget.
+constexpr int32_t kLinesPerLook = 32;
+// The most ends kept; a picture busier than that has the rest dropped
+// (its candidates come from what was kept).
+constexpr std::size_t kMaxEnds = 60000;
+constexpr std::size_t kMaxLinks = 200000;
+// Rows of a symbol are 1.5 to 6 modules high as the lines see them (two
+// modules as printed; more where the lines cross them aslant, taller
+// rows, perspective).
+constexpr double kMinRowModules = 1.5;
+constexpr double kMaxRowModules = 6.0;
+// Two ends on one edge are looked at together up to this far apart
+// across the lines, in modules: a few rows, so that a chance end far off
+// is not taken for one of the symbol's.
+constexpr double kNearModules = 14.0;
+// How far the symbol's edge may lean from the lines' normal: the lines are
+// up to 7.5 degrees off the rows, and a symbol at the edge of that may be
+// seen by the next direction too (tan 11 degrees).
+constexpr double kLean = 0.2;
+
+// Whether two module widths agree as two ends of one symbol's do.
+bool Agree(double a, double b) { return std::fabs(a - b) <= 0.25 * std::max(a, b); }
+
+// The side patterns by their element widths (1 ... 4 modules, two bits
+// each, the first element lowest): the pattern's number, 0 for none.
+struct SideRapTable {
+    uint8_t id[1 << (2 * kRapElements)] = {};
+};
+constexpr SideRapTable MakeSideRapTable() {
+    SideRapTable t;
+    for (int32_t k = 0; k < kRapCount; ++k) {
+        int32_t digits = kSideRaps[k], index = 0;
+        for (int32_t i = kRapElements - 1; i >= 0; --i) {
+            index |= (digits % 10 - 1) << (2 * i);
+            digits /= 10;
+        }
+        t.id[index] = static_cast<uint8_t>(k + 1);
+    }
+    return t;
+}
+constexpr SideRapTable kSideRapTable = MakeSideRapTable();
+
+// The side pattern of runs k ... k + 5 (widths in samples, `total` in
+// all): each element rounded to whole modules, within 0.3 module of that
+// (or 1.1 pixels, where modules are small and edges a pixel off), the six
+// making 10; 0 where they do not or make no side pattern. Integer tests:
+// most windows of a busy picture are no pattern.
+int32_t RapOfRuns(const int32_t* w, int32_t k, int32_t total) {
+    const int32_t slack = std::max(3 * total, 110);
+    int32_t index = 0, sum = 0;
+    for (int32_t i = 0; i < kRapElements; ++i) {
+        const int32_t e = w[k + i];
+        const int32_t r = (20 * e + total) / (2 * total);
+        if (r < 1 || r > 4 || 10 * std::abs(10 * e - r * total) > slack) return 0;
+        sum += r;
+        index |= (r - 1) << (2 * i);
+    }
+    return sum == kRapModules ? kSideRapTable.id[index] : 0;
+}
+
+// Matches the row ends of one reading of a line: widths w[0 ... n - 1] of
+// its runs in reading order, starts p[k], the first run a dark one where
+// firstDark; at(s) gives the picture point of position s.
+template <typename At>
+void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, int32_t way, Point d, At at,
+               std::vector<CoarseEnd>* ends, int32_t* matched) {
+    const Point down{-d.y, d.x};
+    auto add = [&](double s, double module, int32_t rap, bool right, bool light) {
+        ++*matched;
+        if (ends->size() >= kMaxEnds) return;
+        const Point q = at(s);
+        ends->push_back(CoarseEnd{static_cast<float>(q.x * d.x + q.y * d.y),
+                                  static_cast<float>(q.x * down.x + q.y * down.y), static_cast<float>(module),
+                                  static_cast<uint16_t>(way), static_cast<uint8_t>(rap), right, light});
+    };
+    for (int32_t k = 0; k + 6 < n; ++k) {
+        // Run k is a bar of the polarity whose bars are its colour.
+        const bool light = ((k & 1) == 0) != firstDark;
+        const int32_t total = p[k + 6] - p[k];
+        if (total < kMinTotal) continue;
+        const int32_t next = w[k + 6];
+        // Left end: a quiet zone (or the line's start), the pattern, the
+        // first bar of a codeword (at most 6 modules).
+        const bool quietBefore = k == 0 || 100 * w[k - 1] >= 7 * total;
+        if (quietBefore && 20 * next >= total && 100 * next <= 65 * total) {
+            const int32_t rap = RapOfRuns(w, k, total);
+            if (rap > 0) add(p[k], total / 10.0, rap, false, light);
+        }
+        // Right end: the pattern, the one-module stop bar, a quiet zone
+        // (or the line's end).
+        const bool quietAfter = k + 7 == n || 100 * w[k + 7] >= 7 * total;
+        if (quietAfter && 20 * next >= total && 100 * next <= 18 * total) {
+            const int32_t rap = RapOfRuns(w, k, total);
+            if (rap > 0) add(p[k + 6] + next, (total + next) / 11.0, rap, true, light);
+        }
+    }
+}
+
+// The signed difference a - b of two pattern numbers, -26 ... 25.
+int32_t RapDifference(int32_t a, int32_t b) {
+    int32_t r = ((a - b) % kRapCount + kRapCount) % kRapCount;
+    return r >= kRapCount / 2 ? r - kRapCount : r;
+}
+
+// Whether rows that far apart across the lines (in modules, down
+// positive) can be `rows` rows apart, down positive.
+bool RowsFit(double acrossModules, int32_t rows, double slack) {
+    const double a = acrossModules;
+    const double lo = a >= 0 ? a / kMaxRowModules : a / kMinRowModules;
+    const double hi = a >= 0 ? a / kMinRowModules : a / kMaxRowModules;
+    return rows >= lo - 1.0 - slack && rows <= hi + 1.0 + slack;
+}
+
+// Whether two ends of one reading (a above b or level) agree as two ends
+// of one symbol.
+bool Linked(const CoarseEnd& a, const CoarseEnd& b) {
+    if (!Agree(a.module, b.module)) return false;
+    const double m = 0.5 * (a.module + b.module);
+    const double across = (b.across - a.across) / m;
+    if (a.right == b.right) {
+        // One edge: in line with it, the patterns as many rows apart as
+        // the ends are (each row down takes the next pattern).
+        if (std::fabs(b.along - a.along) / m > kLean * std::fabs(across) + 1.5) return false;
+        const int32_t rows = (static_cast<int32_t>(b.rap) - a.rap + kRapCount) % kRapCount;
+        return RowsFit(across, rows, 0.0);
+    }
+    // A left and a right end: a row's width apart, the right one's pattern
+    // as far from the left one's as some version of that width puts them
+    // (the line crosses rows on its way across, up to about 7.5 degrees).
+    const CoarseEnd& left = a.right ? b : a;
+    const CoarseEnd& right = a.right ? a : b;
+    const double width = (right.along - left.along) / m;
+    const double acrossRight = (right.across - left.across) / m;
+    for (int32_t c = 1; c <= kMicroMaxColumns; ++c) {
+        const double expected = MicroRowModules(c);
+        if (std::fabs(width - expected) > 0.12 * expected + 2.0 + kLean * std::fabs(across)) continue;
+        const double lean = kLean * 0.75 * expected / kMinRowModules;  // rows the leaning lines cross
+        for (const MicroVersion& v : kMicroVersions) {
+            if (v.columns != c) continue;
+            const int32_t rows = RapDifference(RapDifference(right.rap, left.rap), v.rightRap - v.leftRap);
+            if (RowsFit(acrossRight, rows, lean)) return true;
+        }
+    }
+    return false;
+}
+
+int32_t Root(std::vector<int32_t>& parent, int32_t i) {
+    while (parent[static_cast<std::size_t>(i)] != i) {
+        parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+        i = parent[static_cast<std::size_t>(i)];
+    }
+    return i;
+}
+
+// The window and strength of one group of linked ends.
+struct Group {
+    double leftLo = 1e18, leftHi = -1e18, rightLo = 1e18, rightHi = -1e18;
+    double acrossLo = 1e18, acrossHi = -1e18;
+    double alongSum = 0.0, acrossSum = 0.0;
+    std::vector<float> modules;
+    int32_t way = 0;
+    bool light = false;
+};
+
+MicroCandidate CandidateOf(Group& g, int32_t directions) {
+    MicroCandidate c;
+    std::nth_element(g.modules.begin(), g.modules.begin() + static_cast<std::ptrdiff_t>(g.modules.size() / 2),
+                     g.modules.end());
+    const double m = g.modules[g.modules.size() / 2];
+    c.module = m;
+    c.ends = static_cast<int32_t>(g.modules.size());
+    c.lightOnDark = g.light;
+    c.angle = kPi * g.way / directions;
+    const Point d{std::cos(c.angle), std::sin(c.angle)};
+    const Point down{-d.y, d.x};
+    const double n = static_cast<double>(g.modules.size());
+    c.seed = Point{(g.alongSum * d.x + g.acrossSum * down.x) / n, (g.alongSum * d.y + g.acrossSum * down.y) / n};
+    // The widest row and a few modules beyond the ends seen; the rest of
+    // the symbol may lie beyond the ends seen across, a dozen modules.
+    const double reach = (MicroRowModules(kMicroMaxColumns) * 1.15 + 4.0) * m;
+    const bool left = g.leftHi >= g.leftLo, right = g.rightHi >= g.rightLo;
+    double lo = left ? g.leftLo - 6.0 * m : g.rightLo - reach;
+    double hi = right ? g.rightHi + 6.0 * m : g.leftHi + reach;
+    if (left && right && g.rightHi < g.leftLo) {  // not a symbol's order: look on both sides
+        lo = std::min(g.leftLo, g.rightLo) - reach;
+        hi = std::max(g.leftHi, g.rightHi) + reach;
+    }
+    c.window.origin = Point{0.0, 0.0};
+    c.window.axis[0] = d;
+    c.window.axis[1] = down;
+    c.window.lo[0] = lo;
+    c.window.hi[0] = hi;
+    c.window.lo[1] = g.acrossLo - 12.0 * m;
+    c.window.hi[1] = g.acrossHi + 12.0 * m;
+    return c;
+}
+
+}  // namespace
+
+std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const MicroCoarseOptions& options,
+                                                MicroCoarseStats* stats) {
+    MicroCoarseStats seen;
+    std::vector<MicroCandidate> candidates;
+    const int32_t w = dark.width, h = dark.height;
+    if (w <= 0 || h <= 0 || dark.bar.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        if (stats != nullptr) *stats = seen;
+        return candidates;
+    }
+    const int32_t directions = std::max<int32_t>(1, options.directions);
+    const double spacing = std::max(1.0, options.lineSpacing);
+    const double cx = 0.5 * w, cy = 0.5 * h;
+    const double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
+    std::vector<CoarseEnd> ends;
+    std::vector<uint8_t> samples;
+    std::vector<int32_t> widths, starts, backWidths, backStarts;
+    LineRuns runs;
+    int32_t lines = 0;
+    for (int32_t k = 0; k < directions; ++k) {
+        const double angle = kPi * k / directions;
+        const Point d{std::cos(angle), std::sin(angle)};
+        const Point back{-d.x, -d.y};
+        for (double o = -reach + 0.5 * spacing; o < reach; o += spacing) {
+            if (++lines % kLinesPerLook == 0 && options.budget != nullptr && options.budget->Spent()) {
+                seen.stopped = true;
+                if (stats != nullptr) *stats = seen;
+                return {};
+            }
+            const Point origin{cx - o * d.y, cy + o * d.x};
+            double t0, t1;
+            if (!ClipLine(origin, d, w, h, nullptr, &t0, &t1) || t1 - t0 < 30.0) continue;
+            WalkLine(dark, 1, origin, d, t0, t1, &samples, &runs);
+            const int32_t n = runs.runs();
+            if (n < 8) continue;
+            widths.resize(static_cast<std::size_t>(n));
+            starts.resize(static_cast<std::size_t>(n));
+            backWidths.resize(static_cast<std::size_t>(n));
+            backStarts.resize(static_cast<std::size_t>(n));
+            for (int32_t r = 0; r < n; ++r) {
+                starts[static_cast<std::size_t>(r)] = runs.change[static_cast<std::size_t>(r)];
+                widths[static_cast<std::size_t>(r)] =
+                    runs.change[static_cast<std::size_t>(r) + 1] - runs.change[static_cast<std::size_t>(r)];
+            }
+            // Read backwards, run r is run n - 1 - r, beginning where that
+            // one ends, counted from the line's far end.
+            for (int32_t r = 0; r < n; ++r) {
+                backWidths[static_cast<std::size_t>(r)] = widths[static_cast<std::size_t>(n - 1 - r)];
+                backStarts[static_cast<std::size_t>(r)] = runs.count - runs.change[static_cast<std::size_t>(n - r)];
+            }
+            const double count = runs.count, first = t0 + runs.skipped;
+            const bool firstDark = runs.firstBar != 0;
+            const bool lastDark = runs.IsBar(n - 1);
+            MatchEnds(widths.data(), starts.data(), n, firstDark, k, d,
+                      [&](double s) { return Point{origin.x + (first + s) * d.x, origin.y + (first + s) * d.y}; },
+                      &ends, &seen.ends);
+            MatchEnds(backWidths.data(), backStarts.data(), n, lastDark, k + directions, back,
+                      [&](double s) {
+                          return Point{origin.x + (first + count - s) * d.x, origin.y + (first + count - s) * d.y};
+                      },
+                      &ends, &seen.ends);
+        }
+    }
+    // Ends of one reading and polarity side by side, down the lines.
+    std::sort(ends.begin(), ends.end(), [](const CoarseEnd& a, const CoarseEnd& b) {
+        if (a.light != b.light) return b.light;
+        if (a.way != b.way) return a.way < b.way;
+        return a.across < b.across;
+    });
+    // Every pair of linked ends, and how many links of each kind an end
+    // has: one on its own edge and another, or one on each edge, make it
+    // a strong end (a lone chance match seldom gets two).
+    std::vector<std::pair<int32_t, int32_t>> links;
+    std::vector<uint8_t> same(ends.size(), 0), across(ends.size(), 0);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const CoarseEnd& a = ends[i];
+        const double near = kNearModules * 1.25 * a.module;
+        for (std::size_t j = i + 1; j < ends.size(); ++j) {
+            const CoarseEnd& b = ends[j];
+            if (b.light != a.light || b.way != a.way || b.across - a.across > near) break;
+            if (!Linked(a, b)) continue;
+            if (links.size() < kMaxLinks) links.emplace_back(static_cast<int32_t>(i), static_cast<int32_t>(j));
+            uint8_t* counts = a.right == b.right ? same.data() : across.data();
+            counts[i] = static_cast<uint8_t>(std::min(counts[i] + 1, 255));
+            counts[j] = static_cast<uint8_t>(std::min(counts[j] + 1, 255));
+        }
+        if (options.budget != nullptr && i % 4096 == 4095 && options.budget->Spent()) {
+            seen.stopped = true;
+            if (stats != nullptr) *stats = seen;
+            return {};
+        }
+    }
+    auto strong = [&](std::size_t i) { return same[i] + across[i] >= 2; };
+    // Groups: strong ends joined through their links, with the ends they
+    // link to; the whole edge of a symbol is one chain of them.
+    std::vector<int32_t> parent(ends.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<bool> linked(ends.size(), false);
+    for (const auto& link : links) {
+        const std::size_t i = static_cast<std::size_t>(link.first), j = static_cast<std::size_t>(link.second);
+        if (!strong(i) && !strong(j)) continue;
+        linked[i] = linked[j] = true;
+        const int32_t ra = Root(parent, link.first), rb = Root(parent, link.second);
+        if (ra != rb) parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
+    }
+    std::vector<Group> groups;
+    std::vector<int32_t> groupOf(ends.size(), -1);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (!linked[i]) continue;
+        const std::size_t root = static_cast<std::size_t>(Root(parent, static_cast<int32_t>(i)));
+        if (groupOf[root] < 0) {
+            groupOf[root] = static_cast<int32_t>(groups.size());
+            groups.emplace_back();
+            groups.back().way = ends[i].way;
+            groups.back().light = ends[i].light;
+        }
+        Group& g = groups[static_cast<std::size_t>(groupOf[root])];
+        const CoarseEnd& e = ends[i];
+        if (e.right) {
+            g.rightLo = std::min<double>(g.rightLo, e.along);
+            g.rightHi = std::max<double>(g.rightHi, e.along);
+        } else {
+            g.leftLo = std::min<double>(g.leftLo, e.along);
+            g.leftHi = std::max<double>(g.leftHi, e.along);
+        }
+        g.alongSum += e.along;
+        g.acrossSum += e.across;
+        g.acrossLo = std::min<double>(g.acrossLo, e.across);
+        g.acrossHi = std::max<double>(g.acrossHi, e.across);
+        g.modules.push_back(e.module);
+    }
+    for (Group& g : groups) candidates.push_back(CandidateOf(g, directions));
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const MicroCandidate& a, const MicroCandidate& b) { return a.ends > b.ends; });
+    if (candidates.size() > options.maxCandidates) candidates.resize(options.maxCandidates);
+    if (stats != nullptr) *stats = seen;
+    return candidates;
+}
+
+}  // namespace engine
+}  // namespace bz

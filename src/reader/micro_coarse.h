@@ -1,0 +1,62 @@
+// The first, cheap look for MicroPDF417: scan lines in few directions and
+// far apart, over one binary view for both polarities, match a row's ends
+// by their row address pattern alone (a pattern after a quiet zone and
+// before a bar; a pattern, the one-module stop bar, a quiet zone), and keep
+// only places where ends agree with one another as a symbol's do: two on
+// one edge whose patterns are as many rows apart as the ends are, or a left
+// and a right end a row's width apart whose patterns fit some version. Each
+// such place gives a window and a direction for the fine look
+// (LocateMicroSymbols), so that a picture without a symbol costs the few
+// lines only.
+#ifndef BZDECODE_READER_MICRO_COARSE_H
+#define BZDECODE_READER_MICRO_COARSE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "reader/binarize.h"
+#include "reader/budget.h"
+#include "reader/micro_lines.h"
+
+namespace bz {
+namespace engine {
+
+// Where the fine look goes: the window (its first axis the reading
+// direction along the rows, its second down the symbol) that holds the
+// symbol whose ends were seen, the angle of the lines that saw them (the
+// reading direction, radians), their module width in pixels, the
+// polarity, and how many ends agree.
+struct MicroCandidate {
+    LineWindow window;
+    Point seed{0.0, 0.0};  // the mean of the ends seen
+    double angle = 0.0;
+    double module = 0.0;
+    bool lightOnDark = false;
+    int32_t ends = 0;
+};
+
+struct MicroCoarseOptions {
+    // Line directions over 180 degrees, each line read both ways. 12
+    // directions put every symbol within 7.5 degrees of some line, where a
+    // pattern's 10 modules still fit in one row two modules high on about
+    // a third of the lines crossing it.
+    int32_t directions = 12;
+    double lineSpacing = 3.0;        // pixels between parallel lines
+    const Budget* budget = nullptr;  // looked at every few lines; may be null
+    std::size_t maxCandidates = 16;
+};
+
+struct MicroCoarseStats {
+    int32_t ends = 0;      // row ends matched on single lines
+    bool stopped = false;  // the budget stopped the scan (no candidate given then)
+};
+
+// The candidates of both polarities in the dark-bars view `dark` (light
+// bars are its spaces), those with the most agreeing ends first.
+std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const MicroCoarseOptions& options,
+                                                MicroCoarseStats* stats);
+
+}  // namespace engine
+}  // namespace bz
+
+#endif
