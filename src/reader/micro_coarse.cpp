@@ -72,58 +72,72 @@ constexpr SideRapTable MakeSideRapTable() {
 }
 constexpr SideRapTable kSideRapTable = MakeSideRapTable();
 
-// The side pattern of runs k ... k + 5 (widths in samples, `total` in
-// all): each element rounded to whole modules, within 0.3 module of that
-// (or 1.1 pixels, where modules are small and edges a pixel off), the six
-// making 10; 0 where they do not or make no side pattern. Integer tests:
-// most windows of a busy picture are no pattern.
-int32_t RapOfRuns(const int32_t* w, int32_t k, int32_t total) {
-    const int32_t slack = std::max(3 * total, 110);
+// The side pattern of six runs (widths in samples, `total` in all; the
+// first at w[0] read forwards, else at w[5] read backwards): each element
+// rounded to whole modules, within 0.3 module of that (or 1.1 pixels,
+// where modules are small and edges a pixel off), the six making 10; 0
+// where they do not or make no side pattern.
+template <bool kForward>
+int32_t RapOfRuns(const int32_t* w, int32_t total) {
+    const float inv = static_cast<float>(kRapModules) / static_cast<float>(total);
+    const float slack = std::max(0.3f, 11.0f / static_cast<float>(total));
     int32_t index = 0, sum = 0;
     for (int32_t i = 0; i < kRapElements; ++i) {
-        const int32_t e = w[k + i];
-        const int32_t r = (20 * e + total) / (2 * total);
-        if (r < 1 || r > 4 || 10 * std::abs(10 * e - r * total) > slack) return 0;
+        const float x = static_cast<float>(w[kForward ? i : kRapElements - 1 - i]) * inv;
+        const int32_t r = static_cast<int32_t>(x + 0.5f);
+        if (r < 1 || r > 4 || std::fabs(x - static_cast<float>(r)) > slack) return 0;
         sum += r;
         index |= (r - 1) << (2 * i);
     }
     return sum == kRapModules ? kSideRapTable.id[index] : 0;
 }
 
-// Matches the row ends of one reading of a line: widths w[0 ... n - 1] of
-// its runs in reading order, starts p[k], the first run a dark one where
-// firstDark; at(s) gives the picture point of position s.
+// Whether a run of `stop` samples can be the one-module stop bar after a
+// pattern of `total`, with `quiet` samples of quiet zone beyond it (-1:
+// the line ends there, as where a symbol touches the picture's edge).
+bool StopFits(int32_t stop, int32_t quiet, int32_t total) {
+    return total >= kMinTotal && 20 * stop >= total && 100 * stop <= 18 * total &&
+           (quiet < 0 || 100 * quiet >= 7 * total);
+}
+
+// Matches the right row ends on one line, read both ways: widths w[0 ...
+// n - 1] of its runs, starts p[k], the first run dark where firstDark.
+// A right end is a pattern, the stop bar, a quiet zone; keyed on the stop
+// bar, run s: read forwards the pattern is runs s - 6 ... s - 1, read
+// backwards s + 6 ... s + 1. at(s) gives the picture point of position s;
+// way is the line's direction index, directions their count.
 template <typename At>
-void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, int32_t way, Point d, At at,
-               std::vector<CoarseEnd>* ends, int32_t* matched) {
-    const Point down{-d.y, d.x};
-    auto add = [&](double s, double module, int32_t rap, bool right, bool light) {
+void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, int32_t way, int32_t directions,
+               Point d, At at, std::vector<CoarseEnd>* ends, int32_t* matched) {
+    const Point back{-d.x, -d.y};
+    auto add = [&](double s, double module, int32_t rap, bool forward, bool light) {
         ++*matched;
         if (ends->size() >= kMaxEnds) return;
         const Point q = at(s);
-        ends->push_back(CoarseEnd{static_cast<float>(q.x * d.x + q.y * d.y),
-                                  static_cast<float>(q.x * down.x + q.y * down.y), static_cast<float>(module),
-                                  static_cast<uint16_t>(way), static_cast<uint8_t>(rap), right, light});
+        const Point r = forward ? d : back;
+        ends->push_back(CoarseEnd{static_cast<float>(q.x * r.x + q.y * r.y),
+                                  static_cast<float>(-q.x * r.y + q.y * r.x), 0.0f,
+                                  static_cast<uint16_t>(forward ? way : way + directions),
+                                  static_cast<uint8_t>(rap), true, light});
+        ends->back().module = static_cast<float>(module);
     };
-    for (int32_t k = 0; k + 6 < n; ++k) {
-        // Run k is a bar of the polarity whose bars are its colour.
-        const bool light = ((k & 1) == 0) != firstDark;
-        const int32_t total = p[k + 6] - p[k];
-        if (total < kMinTotal) continue;
-        const int32_t next = w[k + 6];
-        // Left end: a quiet zone (or the line's start), the pattern, the
-        // first bar of a codeword (at most 6 modules).
-        const bool quietBefore = k == 0 || 100 * w[k - 1] >= 7 * total;
-        if (quietBefore && 20 * next >= total && 100 * next <= 65 * total) {
-            const int32_t rap = RapOfRuns(w, k, total);
-            if (rap > 0) add(p[k], total / 10.0, rap, false, light);
+    for (int32_t s = 0; s < n; ++s) {
+        const int32_t stop = w[s];
+        // Run s is a bar of the polarity whose bars are its colour.
+        const bool light = ((s & 1) == 0) != firstDark;
+        if (s >= 6) {
+            const int32_t total = p[s] - p[s - 6];
+            if (StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) {
+                const int32_t rap = RapOfRuns<true>(w + s - 6, total);
+                if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, light);
+            }
         }
-        // Right end: the pattern, the one-module stop bar, a quiet zone
-        // (or the line's end).
-        const bool quietAfter = k + 7 == n || 100 * w[k + 7] >= 7 * total;
-        if (quietAfter && 20 * next >= total && 100 * next <= 18 * total) {
-            const int32_t rap = RapOfRuns(w, k, total);
-            if (rap > 0) add(p[k + 6] + next, (total + next) / 11.0, rap, true, light);
+        if (s + 6 < n) {
+            const int32_t total = p[s + 7] - p[s + 1];
+            if (StopFits(stop, s > 0 ? w[s - 1] : -1, total)) {
+                const int32_t rap = RapOfRuns<false>(w + s + 1, total);
+                if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, light);
+            }
         }
     }
 }
@@ -244,13 +258,12 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
     const double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
     std::vector<CoarseEnd> ends;
     std::vector<uint8_t> samples;
-    std::vector<int32_t> widths, starts, backWidths, backStarts;
+    std::vector<int32_t> widths;
     LineRuns runs;
     int32_t lines = 0;
     for (int32_t k = 0; k < directions; ++k) {
         const double angle = kPi * k / directions;
         const Point d{std::cos(angle), std::sin(angle)};
-        const Point back{-d.x, -d.y};
         for (double o = -reach + 0.5 * spacing; o < reach; o += spacing) {
             if (++lines % kLinesPerLook == 0 && options.budget != nullptr && options.budget->Spent()) {
                 seen.stopped = true;
@@ -264,30 +277,12 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
             const int32_t n = runs.runs();
             if (n < 8) continue;
             widths.resize(static_cast<std::size_t>(n));
-            starts.resize(static_cast<std::size_t>(n));
-            backWidths.resize(static_cast<std::size_t>(n));
-            backStarts.resize(static_cast<std::size_t>(n));
-            for (int32_t r = 0; r < n; ++r) {
-                starts[static_cast<std::size_t>(r)] = runs.change[static_cast<std::size_t>(r)];
+            for (int32_t r = 0; r < n; ++r)
                 widths[static_cast<std::size_t>(r)] =
                     runs.change[static_cast<std::size_t>(r) + 1] - runs.change[static_cast<std::size_t>(r)];
-            }
-            // Read backwards, run r is run n - 1 - r, beginning where that
-            // one ends, counted from the line's far end.
-            for (int32_t r = 0; r < n; ++r) {
-                backWidths[static_cast<std::size_t>(r)] = widths[static_cast<std::size_t>(n - 1 - r)];
-                backStarts[static_cast<std::size_t>(r)] = runs.count - runs.change[static_cast<std::size_t>(n - r)];
-            }
-            const double count = runs.count, first = t0 + runs.skipped;
-            const bool firstDark = runs.firstBar != 0;
-            const bool lastDark = runs.IsBar(n - 1);
-            MatchEnds(widths.data(), starts.data(), n, firstDark, k, d,
+            const double first = t0 + runs.skipped;
+            MatchEnds(widths.data(), runs.change.data(), n, runs.firstBar != 0, k, directions, d,
                       [&](double s) { return Point{origin.x + (first + s) * d.x, origin.y + (first + s) * d.y}; },
-                      &ends, &seen.ends);
-            MatchEnds(backWidths.data(), backStarts.data(), n, lastDark, k + directions, back,
-                      [&](double s) {
-                          return Point{origin.x + (first + count - s) * d.x, origin.y + (first + count - s) * d.y};
-                      },
                       &ends, &seen.ends);
         }
     }
@@ -298,10 +293,11 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         return a.across < b.across;
     });
     // Every pair of linked ends, and how many links of each kind an end
-    // has: one on its own edge and another, or one on each edge, make it
-    // a strong end (a lone chance match seldom gets two).
+    // has: two links, one of them to another row (another pattern), make
+    // it a strong end. A lone chance match seldom gets two; stripes and
+    // 1-D codes give one pattern all along their bars, never the next.
     std::vector<std::pair<int32_t, int32_t>> links;
-    std::vector<uint8_t> same(ends.size(), 0), across(ends.size(), 0);
+    std::vector<uint8_t> same(ends.size(), 0), stepped(ends.size(), 0);
     for (std::size_t i = 0; i < ends.size(); ++i) {
         const CoarseEnd& a = ends[i];
         const double near = kNearModules * 1.25 * a.module;
@@ -310,7 +306,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
             if (b.light != a.light || b.way != a.way || b.across - a.across > near) break;
             if (!Linked(a, b)) continue;
             if (links.size() < kMaxLinks) links.emplace_back(static_cast<int32_t>(i), static_cast<int32_t>(j));
-            uint8_t* counts = a.right == b.right ? same.data() : across.data();
+            uint8_t* counts = a.rap == b.rap ? same.data() : stepped.data();
             counts[i] = static_cast<uint8_t>(std::min(counts[i] + 1, 255));
             counts[j] = static_cast<uint8_t>(std::min(counts[j] + 1, 255));
         }
@@ -320,7 +316,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
             return {};
         }
     }
-    auto strong = [&](std::size_t i) { return same[i] + across[i] >= 2; };
+    auto strong = [&](std::size_t i) { return stepped[i] >= 1 && same[i] + stepped[i] >= 2; };
     // Groups: strong ends joined through their links, with the ends they
     // link to; the whole edge of a symbol is one chain of them.
     std::vector<int32_t> parent(ends.size());

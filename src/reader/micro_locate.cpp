@@ -273,7 +273,11 @@ bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, st
                 if (row < 0 || TableBelow(version.firstTable, row) != e.table) continue;
                 (e.right ? right : left) += 1;
             }
-            if (left == 0 || right == 0 || left + right < 3) continue;
+            // Two ends a side at least: the fine lines, 2 pixels apart and
+            // within 1.5 degrees of the rows, see both ends of most rows,
+            // where a lone chance match on a busy picture seldom has a
+            // second one beside it.
+            if (left < 2 || right < 2 || left + right < 5) continue;
             if (left + right > best.score) best = Choice{v, left + right};
         }
     }

@@ -32,6 +32,11 @@ constexpr double kTolerance = 2.0;
 // Rows looked at beyond the frame's top and bottom: its outline is an
 // estimate to about a row.
 constexpr double kMarginRows = 1.5;
+// The lines read first, spread over the frame, and how many of them must
+// fit a version for the rest to be read: a symbol of 4 rows has about 7
+// of them inside it.
+constexpr int32_t kProbeLines = 12;
+constexpr int32_t kProbeFits = 3;
 
 // The bar start nearest predicted, within the tolerance; -1 when none.
 int32_t BarStartNear(const std::vector<double>& e, double predicted) {
@@ -213,13 +218,27 @@ bool ReadMicroFrame(GreyView picture, const BinaryImage& binary, const MicroFram
     std::vector<LineRead> lines;
     std::vector<double> edges;
     std::vector<float> scratch;
-    for (int32_t i = 0; i < lineCount; ++i) {
-        if (i % 16 == 0 && budget.Spent()) return false;
+    auto readAt = [&](int32_t i) {
         const double v = -margin + (1.0 + 2.0 * margin) * i / std::max(1, lineCount - 1);
         edges.clear();
         SampleScanLine(picture, binary, map, v, sampling, &edges, &scratch);
         for (double& e : edges) e *= width;
-        lines.push_back(ReadLine(edges, columns));
+        return ReadLine(edges, columns);
+    };
+    // A few lines first: a frame that chance row ends fitted in a busy
+    // picture has lines whose patterns fit no version; a symbol's fit on
+    // most lines within it.
+    if (lineCount > 2 * kProbeLines) {
+        for (int32_t k = 0; k < kProbeLines; ++k) lines.push_back(readAt((2 * k + 1) * lineCount / (2 * kProbeLines)));
+        int32_t best = 0;
+        for (int32_t k = 0; k < kMicroVersionCount; ++k)
+            if (kMicroVersions[k].columns == columns) best = std::max(best, Score(kMicroVersions[k], lines));
+        if (best < kProbeFits) return false;
+        lines.clear();
+    }
+    for (int32_t i = 0; i < lineCount; ++i) {
+        if (i % 16 == 0 && budget.Spent()) return false;
+        lines.push_back(readAt(i));
     }
     // The version the lines fit best among those of this column count, the
     // locator's first where they tie; the next best where that one does

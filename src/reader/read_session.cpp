@@ -347,8 +347,10 @@ void ReadSession::MicroScan() {
         MicroLocateStats found;
         const std::vector<MicroFrame> frames = LocateMicroSymbols(dark, fine, &found);
         if (found.stopped) timedOut_ = true;
-        if (frames.empty() || !ViewAfforded(given_, candidate.lightOnDark)) continue;
-        const BinaryImage& binary = given_.views.Of(candidate.lightOnDark);
+        // The frame's read samples the grey picture, which a session always
+        // has; the binary view is its fallback where there is none, so the
+        // polarity's own view is not made for it.
+        const BinaryImage& binary = given_.views.Made(candidate.lightOnDark) ? given_.views.Of(candidate.lightOnDark) : dark;
         for (const MicroFrame& frame : frames) {
             if (Done() || Spent()) return;
             const Quad& q = frame.corners;
