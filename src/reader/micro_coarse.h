@@ -41,7 +41,7 @@ struct MicroCoarseOptions {
     // pattern's 10 modules still fit in one row two modules high on about
     // a third of the lines crossing it.
     int32_t directions = 12;
-    double lineSpacing = 4.0;        // pixels between parallel lines
+    double lineSpacing = 6.0;        // pixels between parallel lines
     const Budget* budget = nullptr;  // looked at every few lines; may be null
     std::size_t maxCandidates = 16;
 };

@@ -38,7 +38,7 @@ bool ClipLine(Point origin, Point dir, int32_t width, int32_t height, const Line
 
 void WalkLine(const BinaryImage& view, uint8_t barValue, Point origin, Point dir, double t0, double t1,
               std::vector<uint8_t>* samples, LineRuns* runs) {
-    runs->change.clear();
+    runs->runCount = 0;
     runs->count = 0;
     runs->skipped = 0;
     runs->firstBar = 0;
@@ -66,20 +66,31 @@ void WalkLine(const BinaryImage& view, uint8_t barValue, Point origin, Point dir
     }
     while (count > 0 && !inside(fx + fdx * (count - 1), fy + fdy * (count - 1))) --count;
     if (count <= 0) return;
-    samples->resize(static_cast<std::size_t>(count));
-    uint8_t* s = samples->data();
+    if (samples->size() < static_cast<std::size_t>(count)) samples->resize(static_cast<std::size_t>(count));
+    // The view's own bytes (0 or 1) are gathered; only the first sample's
+    // colour depends on which of them is a bar. A line along a pixel row
+    // needs no gathering.
     const uint8_t* bar = view.bar.data();
     const std::size_t stride = static_cast<std::size_t>(w);
-    for (int32_t i = 0; i < count; ++i) {
-        s[i] = bar[static_cast<std::size_t>(fy >> 16) * stride + static_cast<std::size_t>(fx >> 16)] == barValue;
-        fx += fdx;
-        fy += fdy;
+    const uint8_t* s = bar + static_cast<std::size_t>(fy >> 16) * stride + static_cast<std::size_t>(fx >> 16);
+    if (fdy != 0 || fdx != (int64_t{1} << 16)) {
+        uint8_t* gathered = samples->data();
+        if (fdx == 0 && fdy == (int64_t{1} << 16)) {
+            for (int32_t i = 0; i < count; ++i) gathered[i] = s[static_cast<std::size_t>(i) * stride];
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                gathered[i] = bar[static_cast<std::size_t>(fy >> 16) * stride + static_cast<std::size_t>(fx >> 16)];
+                fx += fdx;
+                fy += fdy;
+            }
+        }
+        s = gathered;
     }
     runs->count = count;
     runs->skipped = skipped;
-    runs->firstBar = s[0];
+    runs->firstBar = s[0] == barValue ? 1 : 0;
     std::vector<int32_t>& change = runs->change;
-    change.resize(static_cast<std::size_t>(count) + 1);
+    if (change.size() < static_cast<std::size_t>(count) + 1) change.resize(static_cast<std::size_t>(count) + 1);
     int32_t* c = change.data();
     int32_t n = 0;
     c[n++] = 0;
@@ -100,8 +111,8 @@ void WalkLine(const BinaryImage& view, uint8_t barValue, Point origin, Point dir
         c[n] = i;
         n += s[i] != s[i - 1];
     }
-    c[n++] = count;
-    change.resize(static_cast<std::size_t>(n));
+    c[n] = count;
+    runs->runCount = n;
 }
 
 }  // namespace engine

@@ -38,10 +38,13 @@ struct LineRuns {
     int32_t count = 0;      // samples
     int32_t skipped = 0;    // samples left out at the start: sample i lies at t0 + skipped + i + 0.5
     uint8_t firstBar = 0;   // whether sample 0 is a bar
-    // Run k covers samples change[k] ... change[k + 1] - 1; change holds
-    // runs + 1 entries, the last being count.
+    // Run k covers samples change[k] ... change[k + 1] - 1 for k below
+    // runs(); change[runs()] is count. The vector keeps the size of the
+    // longest line walked (entries past runs() mean nothing), so that a
+    // line does not clear it afresh.
     std::vector<int32_t> change;
-    int32_t runs() const { return static_cast<int32_t>(change.size()) - 1; }
+    int32_t runCount = 0;
+    int32_t runs() const { return runCount; }
     bool IsBar(int32_t run) const { return ((firstBar ^ static_cast<uint8_t>(run & 1)) & 1) != 0; }
 };
 

@@ -58,11 +58,12 @@ constexpr int32_t kFullScanHits = 2;
 // The fine MicroPDF417 scan around a coarse candidate: reading directions
 // 3 degrees apart, 9 either side of the coarse lines' (which are up to 7.5
 // degrees off the rows, 10 where the next direction saw the symbol), each
-// within 1.5 degrees of the rows of a symbol there; lines 2 pixels apart;
-// the frames tried per candidate.
+// within 1.5 degrees of the rows of a symbol there; lines 0.7 modules
+// apart (a third of a row), 2 to 4 pixels; the frames tried per candidate.
 constexpr int32_t kMicroFineSteps = 3;
 constexpr double kMicroFineStep = 3.0 * 3.14159265358979323846 / 180.0;
 constexpr double kMicroFineSpacing = 2.0;
+constexpr double kMicroFineMaxSpacing = 4.0;
 constexpr std::size_t kMicroFramesPerCandidate = 4;
 // Frames kept for the mirrored read: a picture with a mirrored symbol has
 // one or two (a few more from the later scans of the same edges).
@@ -339,7 +340,7 @@ void ReadSession::MicroScan() {
         MicroLocateOptions fine;
         for (int32_t k = -kMicroFineSteps; k <= kMicroFineSteps; ++k)
             fine.angles.push_back(candidate.angle + k * kMicroFineStep);
-        fine.lineSpacing = kMicroFineSpacing;
+        fine.lineSpacing = std::min(kMicroFineMaxSpacing, std::max(kMicroFineSpacing, 0.7 * candidate.module));
         fine.window = &candidate.window;
         fine.barValue = candidate.lightOnDark ? 0 : 1;
         fine.budget = &budget_;
