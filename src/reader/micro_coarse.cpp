@@ -202,7 +202,7 @@ int32_t Root(std::vector<int32_t>& parent, int32_t i) {
 struct Group {
     double leftLo = 1e18, leftHi = -1e18, rightLo = 1e18, rightHi = -1e18;
     double acrossLo = 1e18, acrossHi = -1e18;
-    double alongSum = 0.0, acrossSum = 0.0;
+    double alongSum = 0.0, acrossSum = 0.0, acrossSquares = 0.0, products = 0.0;
     std::vector<float> modules;
     int32_t way = 0;
     bool light = false;
@@ -236,8 +236,25 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
     c.window.axis[1] = down;
     c.window.lo[0] = lo;
     c.window.hi[0] = hi;
-    c.window.lo[1] = g.acrossLo - 12.0 * m;
-    c.window.hi[1] = g.acrossHi + 12.0 * m;
+    // The rows run up to 10 degrees off the lines, so the symbol's far
+    // edge lies across from the ends seen by up to a fifth of its width:
+    // by the lean of the edge the ends fit (along against across) where
+    // they spread over a few rows, with some slack, else by a fifth
+    // either way.
+    const double spread = g.acrossHi - g.acrossLo;
+    const double acrossVariance = g.acrossSquares - g.acrossSum * g.acrossSum / n;
+    double leanLo = -kLean, leanHi = kLean;
+    if (n >= 3 && spread >= 6.0 * m && acrossVariance > 0.0) {
+        const double lean = (g.products - g.acrossSum * g.alongSum / n) / acrossVariance;
+        leanLo = std::max(-kLean, lean - 0.05);
+        leanHi = std::min(kLean, lean + 0.05);
+    }
+    // Going from the ends seen towards the far edge, along falls (right
+    // ends) or rises (left ends) by up to the row's width.
+    const double toFar = right ? -(hi - lo) : (hi - lo);
+    const double shiftA = -toFar * leanLo, shiftB = -toFar * leanHi;
+    c.window.lo[1] = g.acrossLo + std::min(0.0, std::min(shiftA, shiftB)) - 12.0 * m;
+    c.window.hi[1] = g.acrossHi + std::max(0.0, std::max(shiftA, shiftB)) + 12.0 * m;
     return c;
 }
 
@@ -351,6 +368,8 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         }
         g.alongSum += e.along;
         g.acrossSum += e.across;
+        g.acrossSquares += static_cast<double>(e.across) * e.across;
+        g.products += static_cast<double>(e.across) * e.along;
         g.acrossLo = std::min<double>(g.acrossLo, e.across);
         g.acrossHi = std::max<double>(g.acrossHi, e.across);
         g.modules.push_back(e.module);
