@@ -13,16 +13,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// One row end matched on one line: its outer edge (the pattern's first
-// bar's outer side, or the stop bar's), where that lies along the reading
-// direction and across it, the reading direction (an index over 360
-// degrees, twice the options' directions), the module, the pattern.
+// One right row end matched on one line: where its outer edge (the stop
+// bar's outer side) lies along the reading direction and across it (down
+// the symbol), the module, the reading direction (an index over 360
+// degrees, twice the options' directions), the pattern, the polarity.
 struct CoarseEnd {
     float along, across;
     float module;
     uint16_t way;
     uint8_t rap;
-    bool right;
     bool light;
 };
 
@@ -116,10 +115,9 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
         const Point q = at(s);
         const Point r = forward ? d : back;
         ends->push_back(CoarseEnd{static_cast<float>(q.x * r.x + q.y * r.y),
-                                  static_cast<float>(-q.x * r.y + q.y * r.x), 0.0f,
+                                  static_cast<float>(-q.x * r.y + q.y * r.x), static_cast<float>(module),
                                   static_cast<uint16_t>(forward ? way : way + directions),
-                                  static_cast<uint8_t>(rap), true, light});
-        ends->back().module = static_cast<float>(module);
+                                  static_cast<uint8_t>(rap), light});
     };
     for (int32_t s = 0; s < n; ++s) {
         const int32_t stop = w[s];
@@ -142,52 +140,23 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
     }
 }
 
-// The signed difference a - b of two pattern numbers, -26 ... 25.
-int32_t RapDifference(int32_t a, int32_t b) {
-    int32_t r = ((a - b) % kRapCount + kRapCount) % kRapCount;
-    return r >= kRapCount / 2 ? r - kRapCount : r;
+// Whether ends that far apart down the lines (in modules, 0 or more) can
+// lie `rows` rows apart: rows of h modules put them between (rows - 1) h
+// and (rows + 1) h apart.
+bool RowsFit(double acrossModules, int32_t rows) {
+    return rows >= acrossModules / kMaxRowModules - 1.0 && rows <= acrossModules / kMinRowModules + 1.0;
 }
 
-// Whether rows that far apart across the lines (in modules, down
-// positive) can be `rows` rows apart, down positive.
-bool RowsFit(double acrossModules, int32_t rows, double slack) {
-    const double a = acrossModules;
-    const double lo = a >= 0 ? a / kMaxRowModules : a / kMinRowModules;
-    const double hi = a >= 0 ? a / kMinRowModules : a / kMaxRowModules;
-    return rows >= lo - 1.0 - slack && rows <= hi + 1.0 + slack;
-}
-
-// Whether two ends of one reading (a above b or level) agree as two ends
-// of one symbol.
+// Whether two right ends of one reading (a above b or level) agree as two
+// ends of one symbol: in line with one edge, the patterns as many rows
+// apart as the ends are (each row down takes the next pattern).
 bool Linked(const CoarseEnd& a, const CoarseEnd& b) {
     if (!Agree(a.module, b.module)) return false;
     const double m = 0.5 * (a.module + b.module);
     const double across = (b.across - a.across) / m;
-    if (a.right == b.right) {
-        // One edge: in line with it, the patterns as many rows apart as
-        // the ends are (each row down takes the next pattern).
-        if (std::fabs(b.along - a.along) / m > kLean * std::fabs(across) + 1.5) return false;
-        const int32_t rows = (static_cast<int32_t>(b.rap) - a.rap + kRapCount) % kRapCount;
-        return RowsFit(across, rows, 0.0);
-    }
-    // A left and a right end: a row's width apart, the right one's pattern
-    // as far from the left one's as some version of that width puts them
-    // (the line crosses rows on its way across, up to about 7.5 degrees).
-    const CoarseEnd& left = a.right ? b : a;
-    const CoarseEnd& right = a.right ? a : b;
-    const double width = (right.along - left.along) / m;
-    const double acrossRight = (right.across - left.across) / m;
-    for (int32_t c = 1; c <= kMicroMaxColumns; ++c) {
-        const double expected = MicroRowModules(c);
-        if (std::fabs(width - expected) > 0.12 * expected + 2.0 + kLean * std::fabs(across)) continue;
-        const double lean = kLean * 0.75 * expected / kMinRowModules;  // rows the leaning lines cross
-        for (const MicroVersion& v : kMicroVersions) {
-            if (v.columns != c) continue;
-            const int32_t rows = RapDifference(RapDifference(right.rap, left.rap), v.rightRap - v.leftRap);
-            if (RowsFit(acrossRight, rows, lean)) return true;
-        }
-    }
-    return false;
+    if (std::fabs(b.along - a.along) / m > kLean * std::fabs(across) + 1.5) return false;
+    const int32_t rows = (static_cast<int32_t>(b.rap) - a.rap + kRapCount) % kRapCount;
+    return RowsFit(across, rows);
 }
 
 int32_t Root(std::vector<int32_t>& parent, int32_t i) {
@@ -200,7 +169,7 @@ int32_t Root(std::vector<int32_t>& parent, int32_t i) {
 
 // The window and strength of one group of linked ends.
 struct Group {
-    double leftLo = 1e18, leftHi = -1e18, rightLo = 1e18, rightHi = -1e18;
+    double alongLo = 1e18, alongHi = -1e18;
     double acrossLo = 1e18, acrossHi = -1e18;
     double alongSum = 0.0, acrossSum = 0.0, acrossSquares = 0.0, products = 0.0;
     std::vector<float> modules;
@@ -221,16 +190,12 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
     const Point down{-d.y, d.x};
     const double n = static_cast<double>(g.modules.size());
     c.seed = Point{(g.alongSum * d.x + g.acrossSum * down.x) / n, (g.alongSum * d.y + g.acrossSum * down.y) / n};
-    // The widest row and a few modules beyond the ends seen; the rest of
-    // the symbol may lie beyond the ends seen across, a dozen modules.
+    // The symbol lies before its right ends, the widest row at most (its
+    // module measured up to 15 % short), and a few modules beyond them;
+    // across, a dozen modules beyond the ends seen, for the rows no line
+    // matched.
     const double reach = (MicroRowModules(kMicroMaxColumns) * 1.15 + 4.0) * m;
-    const bool left = g.leftHi >= g.leftLo, right = g.rightHi >= g.rightLo;
-    double lo = left ? g.leftLo - 6.0 * m : g.rightLo - reach;
-    double hi = right ? g.rightHi + 6.0 * m : g.leftHi + reach;
-    if (left && right && g.rightHi < g.leftLo) {  // not a symbol's order: look on both sides
-        lo = std::min(g.leftLo, g.rightLo) - reach;
-        hi = std::max(g.leftHi, g.rightHi) + reach;
-    }
+    const double lo = g.alongLo - reach, hi = g.alongHi + 6.0 * m;
     c.window.origin = Point{0.0, 0.0};
     c.window.axis[0] = d;
     c.window.axis[1] = down;
@@ -249,10 +214,9 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
         leanLo = std::max(-kLean, lean - 0.05);
         leanHi = std::min(kLean, lean + 0.05);
     }
-    // Going from the ends seen towards the far edge, along falls (right
-    // ends) or rises (left ends) by up to the row's width.
-    const double toFar = right ? -(hi - lo) : (hi - lo);
-    const double shiftA = -toFar * leanLo, shiftB = -toFar * leanHi;
+    // Going from the ends seen to the far edge, along falls by up to the
+    // row's width.
+    const double shiftA = (hi - lo) * leanLo, shiftB = (hi - lo) * leanHi;
     c.window.lo[1] = g.acrossLo + std::min(0.0, std::min(shiftA, shiftB)) - 12.0 * m;
     c.window.hi[1] = g.acrossHi + std::max(0.0, std::max(shiftA, shiftB)) + 12.0 * m;
     return c;
@@ -359,13 +323,8 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         }
         Group& g = groups[static_cast<std::size_t>(groupOf[root])];
         const CoarseEnd& e = ends[i];
-        if (e.right) {
-            g.rightLo = std::min<double>(g.rightLo, e.along);
-            g.rightHi = std::max<double>(g.rightHi, e.along);
-        } else {
-            g.leftLo = std::min<double>(g.leftLo, e.along);
-            g.leftHi = std::max<double>(g.leftHi, e.along);
-        }
+        g.alongLo = std::min<double>(g.alongLo, e.along);
+        g.alongHi = std::max<double>(g.alongHi, e.along);
         g.alongSum += e.along;
         g.acrossSum += e.across;
         g.acrossSquares += static_cast<double>(e.across) * e.across;

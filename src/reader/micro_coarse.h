@@ -1,13 +1,11 @@
 // The first, cheap look for MicroPDF417: scan lines in few directions and
-// far apart, over one binary view for both polarities, match a row's ends
-// by their row address pattern alone (a pattern after a quiet zone and
-// before a bar; a pattern, the one-module stop bar, a quiet zone), and keep
-// only places where ends agree with one another as a symbol's do: two on
-// one edge whose patterns are as many rows apart as the ends are, or a left
-// and a right end a row's width apart whose patterns fit some version. Each
-// such place gives a window and a direction for the fine look
-// (LocateMicroSymbols), so that a picture without a symbol costs the few
-// lines only.
+// far apart, over one binary view for both polarities, match the right end
+// of a row (a row address pattern, the one-module stop bar, a quiet zone or
+// the picture's edge) by that alone, and keep only places where such ends
+// agree as a symbol's do: in line with one edge, their patterns as many
+// rows apart as the ends are, the next row's among them. Each place gives
+// a window and a direction for the fine look (LocateMicroSymbols), so that
+// a picture without a symbol costs the few lines only.
 #ifndef BZDECODE_READER_MICRO_COARSE_H
 #define BZDECODE_READER_MICRO_COARSE_H
 
