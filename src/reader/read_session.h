@@ -14,9 +14,10 @@
 //      functions' stages, then the full scan of the effort's directions.
 //   5. TwiceSize: where edges were seen but nothing read (or on a small
 //      picture), the coarse look at the picture at twice its size.
-//   6. MicroScan: where MicroPDF417 is asked for, the look for its row
-//      address patterns (many directions, the likelier polarity, the other
-//      one too where its view is made or the first showed row ends).
+//   6. MicroScan: where MicroPDF417 is asked for, a coarse scan of the
+//      dark-bars view (both polarities) for right row ends that agree as a
+//      symbol's do, then the fine scan and the read only in a window
+//      around each such place.
 #ifndef BZDECODE_READER_READ_SESSION_H
 #define BZDECODE_READER_READ_SESSION_H
 

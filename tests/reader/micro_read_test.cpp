@@ -1,17 +1,19 @@
 // MicroPDF417 read by the engine from pictures libzint draws: every one of
 // the 34 versions at every quarter turn and with quiet zones of 0 to 3
 // modules, a Macro MicroPDF417 segment's fields, a tilted symbol, one
-// light on dark, damage within the check codewords and beyond them (no
-// read, never a wrong one), and the format filter; PDF417 still reads as
-// PDF417.
+// light on dark, symbols on a larger picture among other marks, damage
+// within the check codewords and beyond them (no read, never a wrong one),
+// and the format filter; PDF417 still reads as PDF417.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bzreader.h"
 #include "core/micro_facts.h"
 #include "support/micro_symbols.h"
+#include "support/scene_render.h"
 
 namespace {
 
@@ -121,6 +123,8 @@ struct LookCase {
 };
 
 const LookCase kLooks[] = {
+    {"tilted 7 degrees", 4, 15, 7.0, 0, 255, 4},
+    {"tilted -7 degrees, modules of 3", 4, 15, -7.0, 0, 255, 3},
     {"tilted 10 degrees", 2, 11, 10.0, 0, 255, 4},
     {"tilted -20 degrees", 2, 14, -20.0, 0, 255, 4},
     {"tilted 40 degrees", 1, 20, 40.0, 30, 220, 4},
@@ -140,6 +144,67 @@ TEST(MicroRead, TiltedAndLightOnDark) {
         EXPECT_EQ(r.status, bzreader::Status::Ok);
         EXPECT_EQ(Text(r), payload);
         EXPECT_EQ(r.format, bzreader::Format::MicroPdf417);
+    }
+}
+
+// A symbol on a larger picture, among other marks: the coarse scan finds
+// it and the fine scan's window holds all of it, light on dark on a light
+// page too (both polarities come from one view), and two symbols at once.
+struct PlacedCase {
+    const char* what;
+    int columns, rows;
+    double angleDegrees, moduleWidth;
+    bool lightOnDark;
+    int clutter;  // strokes and blocks drawn around the symbols
+    bool twoSymbols;
+};
+
+const PlacedCase kPlaced[] = {
+    {"on a page, turned 33 degrees", 2, 17, 33.0, 3.0, false, 0, false},
+    {"light on dark on a light page", 3, 8, -12.0, 3.0, true, 0, false},
+    {"among strokes and blocks, modules of 2.2 pixels", 1, 24, 71.0, 2.2, false, 60, false},
+    {"two symbols among strokes", 4, 10, 5.0, 2.5, false, 40, true},
+};
+
+TEST(MicroRead, OnALargerPicture) {
+    for (const PlacedCase& c : kPlaced) {
+        SCOPED_TRACE(c.what);
+        bztest::SceneRandom random(2027);
+        bztest::SceneCanvas canvas(900, 700, 225);
+        for (int i = 0; i < c.clutter; ++i) {
+            const double x = random.Uniform(0, 900), y = random.Uniform(0, 700);
+            if (i % 2 == 0)
+                canvas.Line(x, y, x + random.Uniform(-200, 200), y + random.Uniform(-200, 200), random.Uniform(1, 5), 30);
+            else
+                canvas.FillRectangle(x, y, random.Uniform(4, 60), random.Uniform(4, 60), random.Uniform(0, 180), 60);
+        }
+        std::vector<std::string> payloads;
+        const int count = c.twoSymbols ? 2 : 1;
+        for (int k = 0; k < count; ++k) {
+            std::string payload;
+            bztest::ZintSymbol symbol;
+            ASSERT_TRUE(bztest::MicroSymbolOfVersion(c.columns, c.rows - 2 * k, &payload, &symbol));
+            payloads.push_back(payload);
+            bztest::Placement placement;
+            placement.centerX = count == 1 ? 450.0 : 250.0 + 400.0 * k;
+            placement.centerY = count == 1 ? 350.0 : 200.0 + 300.0 * k;
+            placement.moduleWidth = c.moduleWidth;
+            placement.angleDegrees = c.angleDegrees + 20.0 * k;
+            placement.quietZone = 2;
+            const double noOffsets[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+            const bztest::ModuleGrid grid = bztest::GridOf(symbol, 2.0);
+            canvas.DrawAt(grid, bztest::PlacementQuad(grid, placement, noOffsets, 0), placement.quietZone,
+                          c.lightOnDark ? 235 : 15, c.lightOnDark ? 15 : 235);
+        }
+        const std::vector<bzreader::ReadResult> all = bzreader::ReadAll(ViewOf(canvas.picture()));
+        std::vector<std::string> read;
+        for (const bzreader::ReadResult& r : all) {
+            EXPECT_EQ(r.format, bzreader::Format::MicroPdf417);
+            read.push_back(Text(r));
+        }
+        std::sort(read.begin(), read.end());
+        std::sort(payloads.begin(), payloads.end());
+        EXPECT_EQ(read, payloads);
     }
 }
 
