@@ -120,17 +120,23 @@ struct LookCase {
     double tilt;
     uint8_t dark, light;
     int moduleWidth;
+    int quiet;
 };
 
 const LookCase kLooks[] = {
-    {"tilted 7 degrees", 4, 15, 7.0, 0, 255, 4},
-    {"tilted -7 degrees, modules of 3", 4, 15, -7.0, 0, 255, 3},
-    {"tilted 10 degrees", 2, 11, 10.0, 0, 255, 4},
-    {"tilted -20 degrees", 2, 14, -20.0, 0, 255, 4},
-    {"tilted 40 degrees", 1, 20, 40.0, 30, 220, 4},
-    {"light on dark", 3, 12, 0.0, 255, 0, 3},
-    {"light on dark, tilted", 4, 8, 12.0, 230, 20, 4},
-    {"low contrast", 3, 20, 0.0, 90, 170, 3},
+    // Tilts near the coarse scan's worst (7.5 degrees off its lines), where
+    // frames fitted along lines that cross the rows once outranked the
+    // true one.
+    {"tilted 7 degrees, no quiet zone", 4, 15, 7.0, 0, 255, 4, 0},
+    {"tilted 7 degrees, modules of 3", 4, 15, 7.0, 0, 255, 3, 2},
+    {"tilted 6 degrees", 4, 15, 6.0, 0, 255, 4, 2},
+    {"tilted -7 degrees, no quiet zone", 4, 15, -7.0, 0, 255, 4, 0},
+    {"tilted 10 degrees", 2, 11, 10.0, 0, 255, 4, 3},
+    {"tilted -20 degrees", 2, 14, -20.0, 0, 255, 4, 3},
+    {"tilted 40 degrees", 1, 20, 40.0, 30, 220, 4, 3},
+    {"light on dark", 3, 12, 0.0, 255, 0, 3, 3},
+    {"light on dark, tilted", 4, 8, 12.0, 230, 20, 4, 3},
+    {"low contrast", 3, 20, 0.0, 90, 170, 3, 3},
 };
 
 TEST(MicroRead, TiltedAndLightOnDark) {
@@ -139,7 +145,7 @@ TEST(MicroRead, TiltedAndLightOnDark) {
         std::string payload;
         bztest::ZintSymbol symbol;
         ASSERT_TRUE(bztest::MicroSymbolOfVersion(c.columns, c.rows, &payload, &symbol));
-        const bztest::GreyPicture picture = Draw(symbol, 3, c.moduleWidth, c.tilt, c.dark, c.light);
+        const bztest::GreyPicture picture = Draw(symbol, c.quiet, c.moduleWidth, c.tilt, c.dark, c.light);
         const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
         EXPECT_EQ(r.status, bzreader::Status::Ok);
         EXPECT_EQ(Text(r), payload);
