@@ -80,23 +80,26 @@ template <bool kForward>
 int32_t RapOfRuns(const int32_t* w, int32_t total) {
     const float inv = static_cast<float>(kRapModules) / static_cast<float>(total);
     const float slack = std::max(0.3f, 11.0f / static_cast<float>(total));
+    // Every element worked out and the tests joined, one branch at the end:
+    // on a busy picture half the windows get this far and fail anywhere.
     int32_t index = 0, sum = 0;
+    bool fits = true;
     for (int32_t i = 0; i < kRapElements; ++i) {
         const float x = static_cast<float>(w[kForward ? i : kRapElements - 1 - i]) * inv;
         const int32_t r = static_cast<int32_t>(x + 0.5f);
-        if (r < 1 || r > 4 || std::fabs(x - static_cast<float>(r)) > slack) return 0;
+        fits &= (r >= 1) & (r <= 4) & (std::fabs(x - static_cast<float>(r)) <= slack);
         sum += r;
-        index |= (r - 1) << (2 * i);
+        index |= ((r - 1) & 3) << (2 * i);
     }
-    return sum == kRapModules ? kSideRapTable.id[index] : 0;
+    return fits && sum == kRapModules ? kSideRapTable.id[index] : 0;
 }
 
 // Whether a run of `stop` samples can be the one-module stop bar after a
 // pattern of `total`, with `quiet` samples of quiet zone beyond it (-1:
 // the line ends there, as where a symbol touches the picture's edge).
 bool StopFits(int32_t stop, int32_t quiet, int32_t total) {
-    return total >= kMinTotal && 20 * stop >= total && 100 * stop <= 18 * total &&
-           (quiet < 0 || 100 * quiet >= 7 * total);
+    return (total >= kMinTotal) & (20 * stop >= total) & (100 * stop <= 18 * total) &
+           ((quiet < 0) | (100 * quiet >= 7 * total));
 }
 
 // Matches the right row ends on one line, read both ways: widths w[0 ...
@@ -119,24 +122,19 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
                                   static_cast<uint16_t>(forward ? way : way + directions),
                                   static_cast<uint8_t>(rap), light});
     };
-    for (int32_t s = 0; s < n; ++s) {
-        const int32_t stop = w[s];
-        // Run s is a bar of the polarity whose bars are its colour.
-        const bool light = ((s & 1) == 0) != firstDark;
-        if (s >= 6) {
-            const int32_t total = p[s] - p[s - 6];
-            if (StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) {
-                const int32_t rap = RapOfRuns<true>(w + s - 6, total);
-                if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, light);
-            }
-        }
-        if (s + 6 < n) {
-            const int32_t total = p[s + 7] - p[s + 1];
-            if (StopFits(stop, s > 0 ? w[s - 1] : -1, total)) {
-                const int32_t rap = RapOfRuns<false>(w + s + 1, total);
-                if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, light);
-            }
-        }
+    // Run s is a bar of the polarity whose bars are its colour.
+    auto lightAt = [firstDark](int32_t s) { return ((s & 1) == 0) != firstDark; };
+    for (int32_t s = 6; s < n; ++s) {
+        const int32_t stop = w[s], total = p[s] - p[s - 6];
+        if (!StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) continue;
+        const int32_t rap = RapOfRuns<true>(w + s - 6, total);
+        if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, lightAt(s));
+    }
+    for (int32_t s = 0; s + 6 < n; ++s) {
+        const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
+        if (!StopFits(stop, s > 0 ? w[s - 1] : -1, total)) continue;
+        const int32_t rap = RapOfRuns<false>(w + s + 1, total);
+        if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, lightAt(s));
     }
 }
 
