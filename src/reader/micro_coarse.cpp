@@ -23,6 +23,16 @@ struct CoarseEnd {
     uint16_t way;
     uint8_t rap;
     bool light;
+    uint8_t parity;  // of the stop bar's run on its line
+    int32_t line;    // the line's index (ScanLine)
+    int32_t edge;    // where on the line the outer edge is, in samples from its first
+};
+
+// A line that matched ends, kept so that the few whose ends form groups
+// can be walked again for their left ends.
+struct ScannedLine {
+    Point origin, d;
+    double t0, t1;
 };
 
 // The narrowest pattern looked for, in pixels: modules of 1.2 pixels. Finer
@@ -102,17 +112,63 @@ bool StopFits(int32_t stop, int32_t quiet, int32_t total) {
            ((quiet < 0) | (100 * quiet >= 7 * total));
 }
 
+// The row widths (in modules, a bit of 1 << (columns - 1) each) at which
+// a left row end lies on the same line before a right end read forwards
+// (outer edge at `edge`, module m) or after one read backwards: a quiet
+// zone or the line's start, a side pattern (runs k ... k + 5 forwards, the
+// same colour as the right end's bars), the first bar of a codeword. The
+// line may cross rows between the two ends (the pattern is then another
+// row's), but the two ends stay a row's width apart.
+uint8_t LeftEnds(const int32_t* w, const int32_t* p, int32_t n, int32_t parity, bool forward, double edge,
+                 double m) {
+    uint8_t widths = 0;
+    for (int32_t c = 1; c <= kMicroMaxColumns; ++c) {
+        const double span = MicroRowModules(c) * m, slack = 0.12 * span + 2.0 * m;
+        const double lo = forward ? edge - span - slack : edge + span - slack;
+        const double hi = forward ? edge - span + slack : edge + span + slack;
+        // The first run edge at lo or after (the runs' starts rise; p[n]
+        // is the line's end).
+        const int32_t first = static_cast<int32_t>(
+            std::lower_bound(p, p + n + 1, static_cast<int32_t>(std::ceil(lo))) - p);
+        for (int32_t e = first; e <= n && p[e] <= hi; ++e) {
+            if (forward) {
+                // Run k = e the pattern's first bar, its outer edge at p[k].
+                const int32_t k = e;
+                if ((k & 1) != parity || k + 6 >= n) continue;
+                const int32_t total = p[k + 6] - p[k];
+                if ((k > 0 && 100 * w[k - 1] < 7 * total) || 20 * w[k + 6] < total || 100 * w[k + 6] > 65 * total ||
+                    !Agree(total / 10.0, m))
+                    continue;
+                if (RapOfRuns<true>(w + k, total) > 0) widths |= static_cast<uint8_t>(1 << (c - 1));
+            } else {
+                // Run k = e - 1 the pattern's first bar read backwards, its
+                // outer edge at p[e]; runs k - 5 ... k the pattern, k - 6
+                // the codeword's bar, k + 1 the quiet zone.
+                const int32_t k = e - 1;
+                if (k < 6 || (k & 1) != parity) continue;
+                const int32_t total = p[k + 1] - p[k - 5];
+                if ((k + 1 < n && 100 * w[k + 1] < 7 * total) || 20 * w[k - 6] < total || 100 * w[k - 6] > 65 * total ||
+                    !Agree(total / 10.0, m))
+                    continue;
+                if (RapOfRuns<false>(w + k - 5, total) > 0) widths |= static_cast<uint8_t>(1 << (c - 1));
+            }
+        }
+    }
+    return widths;
+}
+
 // Matches the right row ends on one line, read both ways: widths w[0 ...
 // n - 1] of its runs, starts p[k], the first run dark where firstDark.
 // A right end is a pattern, the stop bar, a quiet zone; keyed on the stop
 // bar, run s: read forwards the pattern is runs s - 6 ... s - 1, read
 // backwards s + 6 ... s + 1. at(s) gives the picture point of position s;
-// way is the line's direction index, directions their count.
+// way is the line's direction index, directions their count, line its
+// index among the lines kept.
 template <typename At>
 void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, int32_t way, int32_t directions,
-               Point d, At at, std::vector<CoarseEnd>* ends, int32_t* matched) {
+               int32_t line, Point d, At at, std::vector<CoarseEnd>* ends, int32_t* matched) {
     const Point back{-d.x, -d.y};
-    auto add = [&](double s, double module, int32_t rap, bool forward, bool light) {
+    auto add = [&](int32_t s, double module, int32_t rap, bool forward, bool light, int32_t parity) {
         ++*matched;
         if (ends->size() >= kMaxEnds) return;
         const Point q = at(s);
@@ -120,7 +176,7 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
         ends->push_back(CoarseEnd{static_cast<float>(q.x * r.x + q.y * r.y),
                                   static_cast<float>(-q.x * r.y + q.y * r.x), static_cast<float>(module),
                                   static_cast<uint16_t>(forward ? way : way + directions),
-                                  static_cast<uint8_t>(rap), light});
+                                  static_cast<uint8_t>(rap), light, static_cast<uint8_t>(parity), line, s});
     };
     // Run s is a bar of the polarity whose bars are its colour.
     auto lightAt = [firstDark](int32_t s) { return ((s & 1) == 0) != firstDark; };
@@ -128,13 +184,13 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
         const int32_t stop = w[s], total = p[s] - p[s - 6];
         if (!StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) continue;
         const int32_t rap = RapOfRuns<true>(w + s - 6, total);
-        if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, lightAt(s));
+        if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, lightAt(s), s & 1);
     }
     for (int32_t s = 0; s + 6 < n; ++s) {
         const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
         if (!StopFits(stop, s > 0 ? w[s - 1] : -1, total)) continue;
         const int32_t rap = RapOfRuns<false>(w + s + 1, total);
-        if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, lightAt(s));
+        if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, lightAt(s), s & 1);
     }
 }
 
@@ -171,6 +227,7 @@ struct Group {
     double acrossLo = 1e18, acrossHi = -1e18;
     double alongSum = 0.0, acrossSum = 0.0, acrossSquares = 0.0, products = 0.0;
     std::vector<float> modules;
+    int32_t leftEnds = 0;
     int32_t way = 0;
     bool light = false;
 };
@@ -182,6 +239,7 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
     const double m = g.modules[g.modules.size() / 2];
     c.module = m;
     c.ends = static_cast<int32_t>(g.modules.size());
+    c.leftEnds = g.leftEnds;
     c.lightOnDark = g.light;
     c.angle = kPi * g.way / directions;
     const Point d{std::cos(c.angle), std::sin(c.angle)};
@@ -236,6 +294,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
     const double cx = 0.5 * w, cy = 0.5 * h;
     const double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
     std::vector<CoarseEnd> ends;
+    std::vector<ScannedLine> scanned;
     std::vector<uint8_t> samples;
     std::vector<int32_t> widths;
     LineRuns runs;
@@ -260,9 +319,12 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
                 widths[static_cast<std::size_t>(r)] =
                     runs.change[static_cast<std::size_t>(r) + 1] - runs.change[static_cast<std::size_t>(r)];
             const double first = t0 + runs.skipped;
-            MatchEnds(widths.data(), runs.change.data(), n, runs.firstBar != 0, k, directions, d,
+            const std::size_t before = ends.size();
+            MatchEnds(widths.data(), runs.change.data(), n, runs.firstBar != 0, k, directions,
+                      static_cast<int32_t>(scanned.size()), d,
                       [&](double s) { return Point{origin.x + (first + s) * d.x, origin.y + (first + s) * d.y}; },
                       &ends, &seen.ends);
+            if (ends.size() > before) scanned.push_back(ScannedLine{origin, d, t0, t1});
         }
     }
     // Ends of one reading and polarity side by side, down the lines.
@@ -308,6 +370,28 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         const int32_t ra = Root(parent, link.first), rb = Root(parent, link.second);
         if (ra != rb) parent[static_cast<std::size_t>(std::max(ra, rb))] = std::min(ra, rb);
     }
+    // The left ends of the grouped ends' lines, each line walked again once.
+    std::vector<uint8_t> leftWidths(ends.size(), 0);
+    std::vector<std::size_t> grouped;
+    for (std::size_t i = 0; i < ends.size(); ++i)
+        if (linked[i]) grouped.push_back(i);
+    std::sort(grouped.begin(), grouped.end(),
+              [&](std::size_t a, std::size_t b) { return ends[a].line < ends[b].line; });
+    int32_t walked = -1;
+    for (const std::size_t i : grouped) {
+        const CoarseEnd& e = ends[i];
+        const ScannedLine& l = scanned[static_cast<std::size_t>(e.line)];
+        if (e.line != walked) {
+            WalkLine(dark, 1, l.origin, l.d, l.t0, l.t1, &samples, &runs);
+            widths.resize(static_cast<std::size_t>(runs.runs()));
+            for (int32_t r = 0; r < runs.runs(); ++r)
+                widths[static_cast<std::size_t>(r)] =
+                    runs.change[static_cast<std::size_t>(r) + 1] - runs.change[static_cast<std::size_t>(r)];
+            walked = e.line;
+        }
+        leftWidths[i] = LeftEnds(widths.data(), runs.change.data(), runs.runs(), e.parity, e.way < directions,
+                                 e.edge, e.module);
+    }
     std::vector<Group> groups;
     std::vector<int32_t> groupOf(ends.size(), -1);
     for (std::size_t i = 0; i < ends.size(); ++i) {
@@ -321,6 +405,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         }
         Group& g = groups[static_cast<std::size_t>(groupOf[root])];
         const CoarseEnd& e = ends[i];
+        g.leftEnds += leftWidths[i] != 0 ? 1 : 0;
         g.alongLo = std::min<double>(g.alongLo, e.along);
         g.alongHi = std::max<double>(g.alongHi, e.along);
         g.alongSum += e.along;
@@ -332,9 +417,20 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         g.modules.push_back(e.module);
     }
     for (Group& g : groups) candidates.push_back(CandidateOf(g, directions));
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const MicroCandidate& a, const MicroCandidate& b) { return a.ends > b.ends; });
-    if (candidates.size() > options.maxCandidates) candidates.resize(options.maxCandidates);
+    // Those whose lines show a left end too come first; of the others, only
+    // the strongest few are kept: on a symbol some line nearly always sees
+    // both ends of a row, where chance ends in clutter seldom have one.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const MicroCandidate& a, const MicroCandidate& b) {
+        if ((a.leftEnds > 0) != (b.leftEnds > 0)) return a.leftEnds > 0;
+        return a.ends > b.ends;
+    });
+    std::size_t kept = 0, unconfirmed = 0;
+    for (const MicroCandidate& c : candidates) {
+        if (kept >= options.maxCandidates) break;
+        if (c.leftEnds == 0 && ++unconfirmed > options.maxUnconfirmed) break;
+        ++kept;
+    }
+    candidates.resize(kept);
     if (stats != nullptr) *stats = seen;
     return candidates;
 }

@@ -31,6 +31,7 @@ struct MicroCandidate {
     double module = 0.0;
     bool lightOnDark = false;
     int32_t ends = 0;
+    int32_t leftEnds = 0;  // of them, those with a left end a row's width away on their line
 };
 
 struct MicroCoarseOptions {
@@ -42,6 +43,9 @@ struct MicroCoarseOptions {
     double lineSpacing = 6.0;        // pixels between parallel lines
     const Budget* budget = nullptr;  // looked at every few lines; may be null
     std::size_t maxCandidates = 16;
+    // Candidates none of whose lines shows a left end a row's width from
+    // the right one: at most this many, the strongest.
+    std::size_t maxUnconfirmed = 4;
 };
 
 struct MicroCoarseStats {
