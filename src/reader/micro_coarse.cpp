@@ -59,6 +59,16 @@ constexpr double kNearModules = 14.0;
 // seen by the next direction too (tan 11 degrees).
 constexpr double kLean = 0.2;
 
+// How far the rows may run either side of the lines that saw their ends
+// (radians): 7.5 degrees to the nearest direction, more where the next
+// direction's lines saw them as well, crossing from row to row (the
+// patterns of neighbouring rows differ by a module or two).
+constexpr double kRowSlack = 10.0 * kPi / 180.0;
+// Candidates of one polarity whose lines are at most this far apart in
+// direction (radians) and whose ends' means lie within this many modules
+// are one symbol's edge seen twice: one fine look covers both.
+constexpr double kSameEdgeAngle = 16.0 * kPi / 180.0;
+constexpr double kSameEdgeModules = 20.0;
 // Whether two module widths agree as two ends of one symbol's do.
 bool Agree(double a, double b) { return std::fabs(a - b) <= 0.25 * std::max(a, b); }
 
@@ -242,6 +252,7 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
     c.leftEnds = g.leftEnds;
     c.lightOnDark = g.light;
     c.angle = kPi * g.way / directions;
+    c.before = c.after = kRowSlack;
     const Point d{std::cos(c.angle), std::sin(c.angle)};
     const Point down{-d.y, d.x};
     const double n = static_cast<double>(g.modules.size());
@@ -424,13 +435,43 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         if ((a.leftEnds > 0) != (b.leftEnds > 0)) return a.leftEnds > 0;
         return a.ends > b.ends;
     });
-    std::size_t kept = 0, unconfirmed = 0;
+    // One edge seen by two directions' lines: the stronger candidate takes
+    // the other's directions into its range (and its ends into its count).
+    std::vector<MicroCandidate> merged;
     for (const MicroCandidate& c : candidates) {
-        if (kept >= options.maxCandidates) break;
-        if (c.leftEnds == 0 && ++unconfirmed > options.maxUnconfirmed) break;
-        ++kept;
+        bool joined = false;
+        for (MicroCandidate& k : merged) {
+            const double turn = std::remainder(c.angle - k.angle, 2.0 * kPi);
+            if (k.lightOnDark != c.lightOnDark || std::fabs(turn) > kSameEdgeAngle ||
+                std::hypot(c.seed.x - k.seed.x, c.seed.y - k.seed.y) > kSameEdgeModules * k.module)
+                continue;
+            k.before = std::max(k.before, c.before - turn);
+            k.after = std::max(k.after, c.after + turn);
+            // The window grows to hold the other's corners too.
+            const LineWindow& o = c.window;
+            for (int corner = 0; corner < 4; ++corner) {
+                const double a = corner & 1 ? o.hi[0] : o.lo[0], b = corner & 2 ? o.hi[1] : o.lo[1];
+                const Point q{o.origin.x + a * o.axis[0].x + b * o.axis[1].x,
+                              o.origin.y + a * o.axis[0].y + b * o.axis[1].y};
+                for (int axis = 0; axis < 2; ++axis) {
+                    const double t = (q.x - k.window.origin.x) * k.window.axis[axis].x +
+                                     (q.y - k.window.origin.y) * k.window.axis[axis].y;
+                    k.window.lo[axis] = std::min(k.window.lo[axis], t);
+                    k.window.hi[axis] = std::max(k.window.hi[axis], t);
+                }
+            }
+            joined = true;
+            break;
+        }
+        if (!joined) merged.push_back(c);
     }
-    candidates.resize(kept);
+    candidates.clear();
+    std::size_t unconfirmed = 0;
+    for (const MicroCandidate& c : merged) {
+        if (candidates.size() >= options.maxCandidates) break;
+        if (c.leftEnds == 0 && ++unconfirmed > options.maxUnconfirmed) break;
+        candidates.push_back(c);
+    }
     if (stats != nullptr) *stats = seen;
     return candidates;
 }

@@ -20,14 +20,19 @@ namespace bz {
 namespace engine {
 
 // Where the fine look goes: the window (its first axis the reading
-// direction along the rows, its second down the symbol) that holds the
-// symbol whose ends were seen, the angle of the lines that saw them (the
-// reading direction, radians), their module width in pixels, the
-// polarity, and how many ends agree.
+// direction of the lines that saw the ends, its second down the symbol)
+// that holds the symbol whose ends were seen, the angle of those lines
+// (the reading direction, radians) and the range of the rows' direction
+// around it, the ends' module width in pixels, the polarity, and how many
+// ends agree.
 struct MicroCandidate {
     LineWindow window;
     Point seed{0.0, 0.0};  // the mean of the ends seen
     double angle = 0.0;
+    // The rows' reading direction lies between angle - before and angle +
+    // after (radians): 10 degrees either side of the lines that saw the
+    // ends, more where lines of the next direction saw the same edge.
+    double before = 0.0, after = 0.0;
     double module = 0.0;
     bool lightOnDark = false;
     int32_t ends = 0;

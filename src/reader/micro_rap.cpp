@@ -19,7 +19,9 @@ int32_t RapFromWidths(const double widths[kRapElements], RapSet set) {
     for (int i = 0; i < kRapElements; ++i) {
         modules[i] = widths[i] * kRapModules / total;
         if (modules[i] < 0.5 || modules[i] > widest + 0.75) return 0;
-        rounded[i] = std::min(widest, std::max(1, static_cast<int32_t>(std::lround(modules[i]))));
+        // modules[i] is 0.5 or more here: adding a half and cutting rounds
+        // it as lround does, without the library call.
+        rounded[i] = std::min(widest, std::max(1, static_cast<int32_t>(modules[i] + 0.5)));
         sum += rounded[i];
     }
     // Keep the total at 10: the element rounded the furthest gives or takes

@@ -56,15 +56,20 @@ constexpr std::size_t kTwiceSizeMaxPixels = std::size_t{1} << 22;
 // more.
 constexpr int32_t kFullScanHits = 2;
 // The fine MicroPDF417 scan around a coarse candidate: reading directions
-// 3 degrees apart, 9 either side of the coarse lines' (which are up to 7.5
-// degrees off the rows, 10 where the next direction saw the symbol), each
-// within 1.5 degrees of the rows of a symbol there; lines 0.7 modules
-// apart (a third of a row), 2 to 4 pixels; the frames tried per candidate.
-constexpr int32_t kMicroFineSteps = 3;
+// 3 degrees apart over the candidate's range of the rows' direction (10
+// degrees either side of its lines, rounded to the step: 9), each within
+// 1.5 degrees of the rows of a symbol there; lines 0.7 modules apart (a
+// third of a row), 2 to 4 pixels; the frames tried per candidate.
 constexpr double kMicroFineStep = 3.0 * 3.14159265358979323846 / 180.0;
 constexpr double kMicroFineSpacing = 2.0;
 constexpr double kMicroFineMaxSpacing = 4.0;
-constexpr std::size_t kMicroFramesPerCandidate = 4;
+constexpr std::size_t kMicroFramesPerCandidate = 8;
+// What the fine scans may sample in all: half a sample a pixel (each costs
+// about what four of the coarse scan's do, which takes two a pixel) and a
+// few windows' worth for a small picture, whose symbol fills much of it;
+// the first candidate is always looked at.
+constexpr double kMicroFineSamplesPerPixel = 3.0;
+constexpr double kMicroFineSamplesAlways = 1000000.0;
 // Frames kept for the mirrored read: a picture with a mirrored symbol has
 // one or two (a few more from the later scans of the same edges).
 constexpr std::size_t kMirrorFrames = 6;
@@ -334,24 +339,35 @@ void ReadSession::MicroScan() {
     MicroCoarseStats seen;
     const std::vector<MicroCandidate> candidates = FindMicroCandidates(dark, coarse, &seen);
     if (seen.stopped) timedOut_ = true;
+    // The fine scans' samples are bounded: a busy picture (stacked 1-D
+    // codes, dense print) can give many candidates that are no symbol.
+    const double pixels = static_cast<double>(given_.picture.size());
+    double fineSamples = 0.0;
+    const double fineBound = kMicroFineSamplesPerPixel * pixels + kMicroFineSamplesAlways;
     for (const MicroCandidate& candidate : candidates) {
         if (Done() || Spent()) return;
         if (NearRead(results_, candidate.seed)) continue;
         MicroLocateOptions fine;
-        for (int32_t k = -kMicroFineSteps; k <= kMicroFineSteps; ++k)
-            fine.angles.push_back(candidate.angle + k * kMicroFineStep);
+        const int32_t from = -static_cast<int32_t>(std::floor(candidate.before / kMicroFineStep + 0.5)),
+                      to = static_cast<int32_t>(std::floor(candidate.after / kMicroFineStep + 0.5));
+        for (int32_t k = from; k <= to; ++k) fine.angles.push_back(candidate.angle + k * kMicroFineStep);
         fine.lineSpacing = std::min(kMicroFineMaxSpacing, std::max(kMicroFineSpacing, 0.7 * candidate.module));
         fine.window = &candidate.window;
         fine.barValue = candidate.lightOnDark ? 0 : 1;
         fine.budget = &budget_;
         fine.maxFrames = kMicroFramesPerCandidate;
+        const LineWindow& w = candidate.window;
+        const double area = std::min(pixels, (w.hi[0] - w.lo[0]) * (w.hi[1] - w.lo[1]));
+        fineSamples += area * static_cast<double>(fine.angles.size()) / fine.lineSpacing;
+        if (fineSamples > fineBound && &candidate != &candidates.front()) return;
         MicroLocateStats found;
         const std::vector<MicroFrame> frames = LocateMicroSymbols(dark, fine, &found);
         if (found.stopped) timedOut_ = true;
         // The frame's read samples the grey picture, which a session always
         // has; the binary view is its fallback where there is none, so the
         // polarity's own view is not made for it.
-        const BinaryImage& binary = given_.views.Made(candidate.lightOnDark) ? given_.views.Of(candidate.lightOnDark) : dark;
+        const BinaryImage& binary =
+            given_.views.Made(candidate.lightOnDark) ? given_.views.Of(candidate.lightOnDark) : dark;
         for (const MicroFrame& frame : frames) {
             if (Done() || Spent()) return;
             const Quad& q = frame.corners;
@@ -359,7 +375,8 @@ void ReadSession::MicroScan() {
                                0.25 * (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y)};
             if (InsideRead(results_, centre)) continue;
             bzreader::ReadResult read;
-            if (ReadMicroFrame(given_.picture, binary, frame, candidate.lightOnDark, budget_, &read)) Keep(std::move(read));
+            if (ReadMicroFrame(given_.picture, binary, frame, candidate.lightOnDark, budget_, &read))
+                Keep(std::move(read));
         }
     }
 }
