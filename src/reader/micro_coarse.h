@@ -45,7 +45,10 @@ struct MicroCoarseOptions {
     // pattern's 10 modules still fit in one row two modules high on about
     // a third of the lines crossing it.
     int32_t directions = 12;
-    double lineSpacing = 6.0;        // pixels between parallel lines
+    // Pixels between parallel lines: the smallest symbols (4 rows, rows of
+    // 2 modules of 2 pixels) are crossed by two or three lines of each
+    // direction; lines 7 apart already miss some of them.
+    double lineSpacing = 6.0;
     const Budget* budget = nullptr;  // looked at every few lines; may be null
     std::size_t maxCandidates = 16;
     // Candidates none of whose lines shows a left end a row's width from

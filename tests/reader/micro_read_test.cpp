@@ -226,13 +226,18 @@ TEST(MicroRead, DamageWithinAndBeyondTheCheckCodewords) {
         int wipedRows;  // of the first data column, from row 2
         bool reads;
     };
-    for (const Case c : {Case{6, true}, Case{20, false}}) {
+    // 6 rows: 12 codewords, within 26 - 2; 18 rows (2 to 19, the last):
+    // 36, beyond.
+    for (const Case c : {Case{6, true}, Case{18, false}}) {
         SCOPED_TRACE(c.wipedRows);
         bztest::GreyPicture picture = Draw(symbol, quiet, module);
         // Data columns 1 and 2 (left of the centre pattern) of each wiped row.
         const int from = (quiet + bz::MicroColumnStart(4, 0)) * module;
         const int to = (quiet + bz::MicroColumnStart(4, 1) + 17) * module;
-        for (int y = (quiet + 2 * 2) * module; y < (quiet + 2 * (2 + c.wipedRows)) * module; ++y)
+        const int last = (quiet + 2 * (2 + c.wipedRows)) * module;
+        ASSERT_LE(last, picture.height);
+        ASSERT_LE(to, picture.width);
+        for (int y = (quiet + 2 * 2) * module; y < last; ++y)
             for (int x = from; x < to; ++x) picture.pixels[static_cast<size_t>(y) * picture.width + x] = 255;
         const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
         if (c.reads) {
