@@ -64,10 +64,10 @@ constexpr double kMicroFineStep = 3.0 * 3.14159265358979323846 / 180.0;
 constexpr double kMicroFineSpacing = 2.0;
 constexpr double kMicroFineMaxSpacing = 4.0;
 constexpr std::size_t kMicroFramesPerCandidate = 8;
-// What the fine scans may sample in all: half a sample a pixel (each costs
-// about what four of the coarse scan's do, which takes two a pixel) and a
-// few windows' worth for a small picture, whose symbol fills much of it;
-// the first candidate is always looked at.
+// What the fine scans that read nothing may sample before no further
+// candidate is looked at: three samples a pixel (each costs about what
+// four of the coarse scan's do, which takes two a pixel) and a few
+// windows' worth for a small picture, whose symbol fills much of it.
 constexpr double kMicroFineSamplesPerPixel = 3.0;
 constexpr double kMicroFineSamplesAlways = 1000000.0;
 // Frames kept for the mirrored read: a picture with a mirrored symbol has
@@ -339,8 +339,10 @@ void ReadSession::MicroScan() {
     MicroCoarseStats seen;
     const std::vector<MicroCandidate> candidates = FindMicroCandidates(dark, coarse, &seen);
     if (seen.stopped) timedOut_ = true;
-    // The fine scans' samples are bounded: a busy picture (stacked 1-D
-    // codes, dense print) can give many candidates that are no symbol.
+    // The fine scans' samples that read nothing are bounded: a busy
+    // picture (stacked 1-D codes, dense print) can give many candidates
+    // that are no symbol. A candidate that reads a symbol costs nothing
+    // against the bound, so that ReadAll finds every symbol of a sheet.
     const double pixels = static_cast<double>(given_.picture.size());
     double fineSamples = 0.0;
     const double fineBound = kMicroFineSamplesPerPixel * pixels + kMicroFineSamplesAlways;
@@ -358,8 +360,9 @@ void ReadSession::MicroScan() {
         fine.maxFrames = kMicroFramesPerCandidate;
         const LineWindow& w = candidate.window;
         const double area = std::min(pixels, (w.hi[0] - w.lo[0]) * (w.hi[1] - w.lo[1]));
-        fineSamples += area * static_cast<double>(fine.angles.size()) / fine.lineSpacing;
-        if (fineSamples > fineBound && &candidate != &candidates.front()) return;
+        const double samples = area * static_cast<double>(fine.angles.size()) / fine.lineSpacing;
+        if (fineSamples > fineBound) return;
+        const std::size_t before = results_.size();
         MicroLocateStats found;
         const std::vector<MicroFrame> frames = LocateMicroSymbols(dark, fine, &found);
         if (found.stopped) timedOut_ = true;
@@ -378,6 +381,7 @@ void ReadSession::MicroScan() {
             if (ReadMicroFrame(given_.picture, binary, frame, candidate.lightOnDark, budget_, &read))
                 Keep(std::move(read));
         }
+        if (results_.size() == before) fineSamples += samples;
     }
 }
 
