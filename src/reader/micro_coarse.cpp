@@ -190,15 +190,17 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
     };
     // Run s is a bar of the polarity whose bars are its colour.
     auto lightAt = [firstDark](int32_t s) { return ((s & 1) == 0) != firstDark; };
+    // Every side pattern's first bar is 2 modules or more: the stop bar is
+    // no wider than it.
     for (int32_t s = 6; s < n; ++s) {
         const int32_t stop = w[s], total = p[s] - p[s - 6];
-        if (!StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) continue;
+        if ((stop > w[s - 6]) | !StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) continue;
         const int32_t rap = RapOfRuns<true>(w + s - 6, total);
         if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, lightAt(s), s & 1);
     }
     for (int32_t s = 0; s + 6 < n; ++s) {
         const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
-        if (!StopFits(stop, s > 0 ? w[s - 1] : -1, total)) continue;
+        if ((stop > w[s + 6]) | !StopFits(stop, s > 0 ? w[s - 1] : -1, total)) continue;
         const int32_t rap = RapOfRuns<false>(w + s + 1, total);
         if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, lightAt(s), s & 1);
     }
