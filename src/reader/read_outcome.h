@@ -23,6 +23,7 @@ enum class Stage : uint8_t {
     FullScan,        // every direction of the effort
     TwiceSize,       // the picture at twice its size (the upsampling cannot stop)
     OneSided,        // reads from the edges no outline took
+    MicroScan,       // the look for MicroPDF417's row address patterns
 };
 
 // One step begun: when, on the budget's clock, and what it was expected

@@ -6,6 +6,9 @@
 
 #include "reader/fine_texture.h"
 #include "reader/one_sided_read.h"
+#include "reader/micro_coarse.h"
+#include "reader/micro_locate.h"
+#include "reader/micro_read.h"
 #include "reader/read_results.h"
 #include "reader/stack_split.h"
 #include "reader/symbol_read.h"
@@ -22,6 +25,7 @@ constexpr Step kReadSteps[] = {
     &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::EarlyLoneEdges, &ReadSession::DecoderAndFullScan,
     &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,      &ReadSession::LoneEdges,
+    &ReadSession::MicroScan,
 };
 
 // What each effort changes: Fast scans in fewer directions, on one
@@ -61,6 +65,21 @@ constexpr std::size_t kTwiceSizeMaxPixels = std::size_t{1} << 22;
 // pixels apart that cross even a small symbol's pattern match twice or
 // more.
 constexpr int32_t kFullScanHits = 2;
+// The fine MicroPDF417 scan around a coarse candidate: reading directions
+// 3 degrees apart over the candidate's range of the rows' direction (10
+// degrees either side of its lines, rounded to the step: 9), each within
+// 1.5 degrees of the rows of a symbol there; lines 0.7 modules apart (a
+// third of a row), 2 to 4 pixels; the frames tried per candidate.
+constexpr double kMicroFineStep = 3.0 * 3.14159265358979323846 / 180.0;
+constexpr double kMicroFineSpacing = 2.0;
+constexpr double kMicroFineMaxSpacing = 4.0;
+constexpr std::size_t kMicroFramesPerCandidate = 8;
+// What the fine scans that read nothing may sample before no further
+// candidate is looked at: three samples a pixel (each costs about what
+// four of the coarse scan's do, which takes two a pixel) and a few
+// windows' worth for a small picture, whose symbol fills much of it.
+constexpr double kMicroFineSamplesPerPixel = 3.0;
+constexpr double kMicroFineSamplesAlways = 1000000.0;
 // Frames kept for the mirrored read: a picture with a mirrored symbol has
 // one or two (a few more from the later scans of the same edges).
 constexpr std::size_t kMirrorFrames = 6;
@@ -442,6 +461,67 @@ void ReadSession::EarlyLoneEdges() {
 // that a symbol they read is read as before, and it is bounded, so that a
 // picture whose symbol cannot be read still fails fast.
 void ReadSession::LoneEdges() { ReadLoneEdges(kLoneEdgeTries, false); }
+
+// MicroPDF417 has no start or stop pattern for the scans above: its own
+// look, last, so that a picture of PDF417 read by then never pays for it.
+// A coarse scan of the dark-bars view (both polarities at once) finds the
+// places where row ends agree as a symbol's do; only there, the fine scan
+// in directions around the coarse lines' fits frames, which are read. A
+// picture without a symbol pays for the coarse lines alone.
+void ReadSession::MicroScan() {
+    if ((formats_ & bzreader::FormatFlag(bzreader::Format::MicroPdf417)) == 0) return;
+    if (Done() || Spent() || !ViewAfforded(given_, false) || !Begin(Stage::MicroScan, 0.0)) return;
+    const BinaryImage& dark = given_.views.Of(false);
+    MicroCoarseOptions coarse;
+    coarse.budget = &budget_;
+    MicroCoarseStats seen;
+    const std::vector<MicroCandidate> candidates = FindMicroCandidates(dark, coarse, &seen);
+    if (seen.stopped) timedOut_ = true;
+    // The fine scans' samples that read nothing are bounded: a busy
+    // picture (stacked 1-D codes, dense print) can give many candidates
+    // that are no symbol. A candidate that reads a symbol costs nothing
+    // against the bound, so that ReadAll finds every symbol of a sheet.
+    const double pixels = static_cast<double>(given_.picture.size());
+    double fineSamples = 0.0;
+    const double fineBound = kMicroFineSamplesPerPixel * pixels + kMicroFineSamplesAlways;
+    for (const MicroCandidate& candidate : candidates) {
+        if (Done() || Spent()) return;
+        if (NearRead(results_, candidate.seed)) continue;
+        MicroLocateOptions fine;
+        const int32_t from = -static_cast<int32_t>(std::floor(candidate.before / kMicroFineStep + 0.5)),
+                      to = static_cast<int32_t>(std::floor(candidate.after / kMicroFineStep + 0.5));
+        for (int32_t k = from; k <= to; ++k) fine.angles.push_back(candidate.angle + k * kMicroFineStep);
+        fine.lineSpacing = std::min(kMicroFineMaxSpacing, std::max(kMicroFineSpacing, 0.7 * candidate.module));
+        fine.window = &candidate.window;
+        fine.barValue = candidate.lightOnDark ? 0 : 1;
+        fine.budget = &budget_;
+        fine.maxFrames = kMicroFramesPerCandidate;
+        const LineWindow& w = candidate.window;
+        const double area = std::min(pixels, (w.hi[0] - w.lo[0]) * (w.hi[1] - w.lo[1]));
+        const double samples = area * static_cast<double>(fine.angles.size()) / fine.lineSpacing;
+        if (fineSamples > fineBound) return;
+        const std::size_t before = results_.size();
+        MicroLocateStats found;
+        const std::vector<MicroFrame> frames = LocateMicroSymbols(dark, fine, &found);
+        if (found.stopped) timedOut_ = true;
+        // The frame's read samples the grey picture, which a session always
+        // has; the binary view is its fallback where there is none, so the
+        // polarity's own view is not made for it.
+        const BinaryImage& binary =
+            given_.views.Made(candidate.lightOnDark) ? given_.views.Of(candidate.lightOnDark) : dark;
+        for (const MicroFrame& frame : frames) {
+            if (Done() || Spent()) return;
+            const Quad& q = frame.corners;
+            const Point centre{0.25 * (q.topLeft.x + q.topRight.x + q.bottomRight.x + q.bottomLeft.x),
+                               0.25 * (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y)};
+            if (InsideRead(results_, centre)) continue;
+            bzreader::ReadResult read;
+            if (ReadMicroFrame(given_.picture, binary, frame, candidate.lightOnDark, budget_, &read))
+                Keep(std::move(read));
+        }
+        if (results_.size() == before) fineSamples += samples;
+    }
+}
 
 }  // namespace engine
 }  // namespace bz

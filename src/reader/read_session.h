@@ -20,6 +20,10 @@
 //   6. LoneEdges: symbols still wanted, a few of the edges no outline took
 //      and no symbol read explains, each read from its own side (compact
 //      PDF417, or PDF417 with its other side lost).
+//   7. MicroScan: where MicroPDF417 is asked for, a coarse scan of the
+//      dark-bars view (both polarities) for right row ends that agree as a
+//      symbol's do, then the fine scan and the read only in a window
+//      around each such place.
 #ifndef BZDECODE_READER_READ_SESSION_H
 #define BZDECODE_READER_READ_SESSION_H
 
@@ -79,6 +83,7 @@ public:
     void EarlyLoneEdges();
     void TwiceSize();
     void LoneEdges();
+    void MicroScan();
 
 private:
     // A picture the scans look at: the one given, or one made from it at
