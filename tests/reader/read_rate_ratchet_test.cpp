@@ -73,19 +73,18 @@ const Floor kFloors[] = {
     {SceneCategory::NoSymbolAztec, 0, 0},
     {SceneCategory::NoSymbolClutter, 0, 0},
     // MicroPDF417 was a code not to read here; now its symbols are to be
-    // read (and never misread), like the rest of the family below. The
-    // engine reads none of them yet.
-    {SceneCategory::MicroPdf417AnyAngle, 0, 0},
+    // read (and never misread), like the rest of the family below.
+    {SceneCategory::MicroPdf417AnyAngle, 20, 0},
     // The rest of the family, upright, turned and photographed, as the
     // engine read it when the categories came (the stacked category has 63
     // symbols in its 20 pictures, the macro files 64 segments of 20 files);
-    // compact and one-sided as the reads from one side read them.
+    // raised as each member's reader came.
     {SceneCategory::Compact, 20, 0},
-    {SceneCategory::MicroQuietZones, 0, 0},
+    {SceneCategory::MicroQuietZones, 20, 0},
     {SceneCategory::OneSided, 20, 0},
     {SceneCategory::Thin, 17, 3},
-    {SceneCategory::Stacked, 46, 0},
-    {SceneCategory::MacroFile, 62, 12, kPicturesPerCategory, 19},
+    {SceneCategory::Stacked, 47, 0},
+    {SceneCategory::MacroFile, 64, 12, kPicturesPerCategory, 20},
 };
 
 struct Tally {
