@@ -18,6 +18,8 @@
 #include "reader/grid_read.h"
 #include "reader/locate.h"
 #include "reader/upsample.h"
+#include "reader/fine_texture.h"
+#include "reader/fine_guard.h"
 #include "reader/symbol_read.h"
 #include "ecc/erasure_correction.h"
 #include "support/scene_render.h"
@@ -181,6 +183,19 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "list") == 0)
         return List(category, argc > 3 ? std::atoi(argv[3]) : 100,
                     argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1u);
+    if (std::strcmp(argv[1], "share") == 0) {
+        const int count = argc > 3 ? std::atoi(argv[3]) : 100;
+        for (int i = 0; i < count; ++i) {
+            const bztest::Scene scene = bztest::MakeScene(category, bztest::SceneSeed(1u, category, i));
+            if (scene.picture.pixels.empty()) continue;
+            const bz::GreyView grey{scene.picture.pixels.data(), scene.picture.width, scene.picture.height,
+                                    scene.picture.width};
+            bz::engine::BinaryViews views(grey, bz::engine::kBlockBinarizer);
+            std::printf("%d %d x %d = %d share %.3f sign %d\n", i, grey.width, grey.height, grey.width * grey.height,
+                        bz::engine::ShortRunShare(views.Of(false)), bz::engine::ShowsFineStartPattern(views.Of(false)) ? 1 : 0);
+        }
+        return 0;
+    }
     if (std::strcmp(argv[1], "show") == 0 && argc > 4) {
         const bztest::Scene scene = bztest::MakeScene(
             category, bztest::SceneSeed(static_cast<uint32_t>(std::atoi(argv[4])), category, std::atoi(argv[3])));
