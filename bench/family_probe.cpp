@@ -191,8 +191,17 @@ int main(int argc, char** argv) {
             const bz::GreyView grey{scene.picture.pixels.data(), scene.picture.width, scene.picture.height,
                                     scene.picture.width};
             bz::engine::BinaryViews views(grey, bz::engine::kBlockBinarizer);
-            std::printf("%d %d x %d = %d share %.3f sign %d\n", i, grey.width, grey.height, grey.width * grey.height,
-                        bz::engine::ShortRunShare(views.Of(false)), bz::engine::ShowsFineStartPattern(views.Of(false)) ? 1 : 0);
+            bz::engine::LocateOptions options;
+            options.scanDirections = 4;
+            options.lineSpacing = 4;
+            std::vector<bz::engine::SymbolFrame> frames[2];
+            bz::engine::LocateStats stats[2];
+            bz::engine::LocateBothPolarities(views.Of(false), options, frames, stats);
+            std::printf("%d %d x %d = %d share %.3f sign %d %d crossings %zu %zu\n", i, grey.width, grey.height,
+                        grey.width * grey.height, bz::engine::ShortRunShare(views.Of(false)),
+                        bz::engine::FineStartsAgree(stats[0].fineCrossings) ? 1 : 0,
+                        bz::engine::FineStartsAgree(stats[1].fineCrossings) ? 1 : 0, stats[0].fineCrossings.size(),
+                        stats[1].fineCrossings.size());
         }
         return 0;
     }

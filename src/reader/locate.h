@@ -73,7 +73,16 @@ struct LocateStats {
     std::vector<GuardRole> hitRoles;
     // The edges left unpaired, most hits first (at most kMaxLoneEdges).
     std::vector<LoneEdge> loneEdges;
+    // Where the lines crossed what may be a start pattern of modules too
+    // fine to match (FineStartBeside): the middle of its wide bar, in the
+    // binary view's pixels; the first kMaxFineCrossings. PDF417's set, and
+    // LocateBothPolarities's (the coarse scan's) first polarity only.
+    std::vector<Point> fineCrossings;
 };
+
+// The most fine crossings a locate keeps: a symbol's pattern shows a few,
+// and FineStartsAgree compares every pair.
+constexpr std::size_t kMaxFineCrossings = 64;
 
 // Every plausible outline, best supported first. An outline needs both
 // the start pattern's and the stop pattern's edge (the two guard patterns

@@ -52,13 +52,6 @@ constexpr std::size_t kSmallPicturePixels = 64000;
 // three in four small pictures of other symbols are below it and skip the
 // look.
 constexpr double kFineRunShare = 0.3;
-// A larger picture up to this many pixels (1024 x 1024; thin symbols of
-// fine modules come in pictures far smaller) gets that look where at
-// least this share of its runs is short and its dark-bars view shows a
-// start pattern of fine modules (ShowsFineStartPattern): the share alone
-// passes three in four pictures of text, the pattern one in ten.
-constexpr std::size_t kFineLookMaxPixels = std::size_t{1} << 20;
-constexpr double kLargeFineRunShare = 0.25;
 // The look at twice the size holds the picture four times over three times
 // (the upsampled picture, its binary view, that view transposed for the
 // scan): on pictures up to this many pixels (4 megapixels, about 2300 x
@@ -363,21 +356,17 @@ void ReadSession::DecoderAndFullScan() {
 void ReadSession::TwiceSize() {
     if (Done() || Spent() || !plan_.twiceSize) return;
     bool seen[2];
-    bool fineStart = false;
+    bool fineStart[2] = {false, false};
     for (int p = 0; p < 2; ++p)
         seen[p] = (coarse_[p].edges > 0 || full_[p].edges > 0) &&
                   (results_.empty() || StrayHits(results_, coarse_[p]) || StrayHits(results_, full_[p]));
-    if (results_.empty() && given_.picture.size() <= kFineLookMaxPixels && given_.views.Made(false)) {
-        const BinaryImage& bars = given_.views.Of(false);
-        const double share = ShortRunShare(bars);
-        // The start pattern is dark bars' own: that polarity is looked at.
-        if (given_.picture.size() <= kSmallPicturePixels) {
-            if (share >= kFineRunShare) seen[Index(polarities_[0])] = true;
-        } else if (share >= kLargeFineRunShare && ShowsFineStartPattern(bars)) {
-            seen[Index(false)] = true;
-            fineStart = true;
-        }
-    }
+    if (results_.empty() && given_.picture.size() <= kSmallPicturePixels && given_.views.Made(false) &&
+        ShortRunShare(given_.views.Of(false)) >= kFineRunShare)
+        seen[Index(polarities_[0])] = true;
+    for (int p = 0; p < 2; ++p)
+        if (results_.empty() && given_.picture.size() > kSmallPicturePixels &&
+            FineStartsAgree(coarse_[p].fineCrossings))
+            seen[p] = fineStart[p] = true;
     // The picture at twice the size has four times the pixels.
     if (!(seen[0] || seen[1]) || given_.picture.size() > kTwiceSizeMaxPixels ||
         !Begin(Stage::TwiceSize, kTwiceSizeMsPerMegapixel * Megapixels(given_.picture)))
@@ -396,7 +385,7 @@ void ReadSession::TwiceSize() {
         // A fine start pattern's symbol is thin or tilted, its patterns
         // crossed by few of the coarse lines: the full scan of the picture
         // at twice the size finds its edges where they matched twice.
-        if (fineStart && !lightOnDark && results_.empty() && std::max(first.hits, more.hits) >= kFullScanHits &&
+        if (fineStart[Index(lightOnDark)] && results_.empty() && std::max(first.hits, more.hits) >= kFullScanHits &&
             !Spent())
             LocateAndRead(scaled, lightOnDark, plan_.fullScanDirections, kFullScanSpacing, Stage::FullScan);
     }
