@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
             bz::engine::LocateOptions options;
             options.scanDirections = 4;
             options.lineSpacing = 4;
+            options.noteFineCrossings = true;
             std::vector<bz::engine::SymbolFrame> frames[2];
             bz::engine::LocateStats stats[2];
             bz::engine::LocateBothPolarities(views.Of(false), options, frames, stats);

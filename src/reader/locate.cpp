@@ -334,26 +334,29 @@ public:
         // Every pattern begins or ends with the bar it is keyed on, so only
         // bars that wide are looked at.
         if (Full()) return;
-        if (pdf417_)
-            MatchRuns<true>(change, first, n);
+        if (pdf417_ && noteFine_)
+            MatchRuns<true, true>(change, first, n);
+        else if (pdf417_)
+            MatchRuns<true, false>(change, first, n);
         else
-            MatchRuns<false>(change, first, n);
+            MatchRuns<false, false>(change, first, n);
     }
 
 private:
     // Matches the windows around every run wide enough to be keyed on;
     // there are `runs` runs, and the first one's colour is `first`. Built
-    // twice: with PDF417's matchers as constants, and with the set's.
-    template <bool kPdf417>
+    // with PDF417's matchers as constants (noting fine start patterns or
+    // not: the scans that do not pay nothing for it), and with the set's.
+    template <bool kPdf417, bool kFine>
     void MatchRuns(const int32_t* change, uint8_t first, int32_t runs) {
         const SetMatchers& set = kPdf417 ? kPdf417Matchers : matchers_;
         for (int32_t k = 0; k < runs; ++k) {
             // The fine start pattern's wide bar may be shorter than any
             // keyed run (PDF417's: 11).
             static_assert(kFineBarShortest <= kPdf417Matchers.minKeyRun, "the fine bar is looked at first");
-            if (change[k + 1] - change[k] < (kPdf417 ? kFineBarShortest : set.minKeyRun)) continue;
-            if (kPdf417) {
-                if (noteFine_) NoteFine(change, first, runs, k);
+            if (change[k + 1] - change[k] < (kFine ? kFineBarShortest : set.minKeyRun)) continue;
+            if (kFine) {
+                NoteFine(change, first, runs, k);
                 if (change[k + 1] - change[k] < set.minKeyRun) continue;
             }
             const int polarity = ((first != 0) ^ (k & 1)) == 0;  // 1: a run of 0s
@@ -1261,7 +1264,7 @@ void LocateBothPolarities(const BinaryImage& binary, const LocateOptions& option
     std::vector<Point> fine[2];
     // Only dark bars': the fine symbols that need the look are printed.
     std::vector<Point>* const fineTargets[2] = {&fine[0], nullptr};
-    const bool scanned = ScanAllLines(binary, options, targets, fineTargets);
+    const bool scanned = ScanAllLines(binary, options, targets, options.noteFineCrossings ? fineTargets : nullptr);
     for (int p = 0; p < 2; ++p) stats[p].fineCrossings = std::move(fine[p]);
     const bool capped = hits[0].size() + hits[1].size() >= kMaxHits;
     for (int p = 0; p < 2; ++p) {

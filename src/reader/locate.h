@@ -28,6 +28,9 @@ struct LocateOptions {
     // set must outlive the call. A null or malformed set (see
     // IsValidGuardPatternSet) finds nothing.
     const GuardPatternSet* guards = &kPdf417Guards;
+    // Whether LocateBothPolarities notes the lines' fine crossings
+    // (LocateStats::fineCrossings); off, the scan pays nothing for them.
+    bool noteFineCrossings = false;
 };
 
 // What the work of one locate is bounded by, whatever the picture holds:
@@ -76,7 +79,7 @@ struct LocateStats {
     // Where the lines crossed what may be a start pattern of modules too
     // fine to match (FineStartBeside): the middle of its wide bar, in the
     // binary view's pixels; the first kMaxFineCrossings. PDF417's set, and
-    // LocateBothPolarities's (the coarse scan's) first polarity only.
+    // LocateBothPolarities's first polarity only, where the options ask.
     std::vector<Point> fineCrossings;
 };
 

@@ -266,8 +266,11 @@ LocateStats ReadSession::LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t
 void ReadSession::CoarseScan() {
     if (!ViewAfforded(given_, false) || !Begin(Stage::CoarseScan, 0.0)) return;
     std::vector<SymbolFrame> found[2];
-    LocateBothPolarities(given_.views.Of(false), ScanOptions(kFirstDirections, kQuickSpacing), found,
-                         coarse_);
+    LocateOptions options = ScanOptions(kFirstDirections, kQuickSpacing);
+    // Where TwiceSize may use them (see there).
+    options.noteFineCrossings =
+        given_.picture.size() > kSmallPicturePixels && given_.picture.size() <= kTwiceSizeMaxPixels;
+    LocateBothPolarities(given_.views.Of(false), options, found, coarse_);
     if (coarse_[0].stopped || coarse_[1].stopped) timedOut_ = true;
     for (int p = 0; p < 2; ++p) lone_[p] = coarse_[p].loneEdges;
     for (const bool lightOnDark : polarities_) {
