@@ -83,7 +83,7 @@ const Floor kFloors[] = {
     {SceneCategory::Compact, 20, 0},
     {SceneCategory::MicroQuietZones, 0, 0},
     {SceneCategory::OneSided, 20, 0},
-    {SceneCategory::Thin, 17, 3},
+    {SceneCategory::Thin, 20, 3},
     {SceneCategory::Stacked, 46, 0},
     {SceneCategory::MacroFile, 62, 12, kPicturesPerCategory, 19},
 };
