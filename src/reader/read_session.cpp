@@ -354,8 +354,13 @@ void ReadSession::DecoderAndFullScan() {
 // small picture (such symbols are small) gets that look on its likelier
 // polarity even when no scan matched anything, where its dark-bars view
 // shows the short runs of fine modules: there it costs about what the
-// full scan would. With symbols read already (ReadAll), only a
-// polarity whose matches do not all lie on them gets the look.
+// full scan would. A larger one with nothing read gets it on dark bars
+// where two of the coarse scan's lines crossed a start pattern of fine
+// modules together (FineStartsAgree): hardly any picture without a symbol
+// shows that, so the look, and the full scan there that a thin or tilted
+// symbol's few crossed lines need, cost it nothing. With symbols read
+// already (ReadAll), only a polarity whose matches do not all lie on them
+// gets the look.
 void ReadSession::TwiceSize() {
     if (Done() || Spent() || !plan_.twiceSize) return;
     bool seen[2];
