@@ -5,6 +5,11 @@
 //
 //   bzdecode_family_probe list CATEGORY [COUNT] [SEED]
 //   bzdecode_family_probe dump CATEGORY INDEX [SEED] [out.pgm]
+//   bzdecode_family_probe show CATEGORY INDEX SEED
+//   bzdecode_family_probe share CATEGORY [COUNT]   short-run share, fine crossings
+//   bzdecode_family_probe photo CATEGORY [SEED]     a 4 MP photo without a symbol, timed
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +23,8 @@
 #include "reader/grid_read.h"
 #include "reader/locate.h"
 #include "reader/upsample.h"
+#include "reader/fine_texture.h"
+#include "reader/fine_guard.h"
 #include "reader/symbol_read.h"
 #include "ecc/erasure_correction.h"
 #include "support/scene_render.h"
@@ -181,6 +188,65 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "list") == 0)
         return List(category, argc > 3 ? std::atoi(argv[3]) : 100,
                     argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1u);
+    if (std::strcmp(argv[1], "photo") == 0) {
+        // A 4 MP photo without a symbol: the coarse scan with and without
+        // the fine crossings noted, in turn, and the whole read.
+        const bztest::Scene scene = bztest::MakeLargePhotoScene(argc > 3 ? std::atoi(argv[3]) : 1, 2309, 1732, false);
+        const bz::GreyView grey{scene.picture.pixels.data(), scene.picture.width, scene.picture.height,
+                                scene.picture.width};
+        bz::engine::BinaryViews views(grey, bz::engine::kBlockBinarizer);
+        const bz::engine::BinaryImage& bars = views.Of(false);
+        std::vector<double> ms[2];
+        bool agree = false;
+        for (int rep = 0; rep < 21; ++rep)
+            for (int note = 0; note < 2; ++note) {
+                bz::engine::LocateOptions options;
+                options.scanDirections = 4;
+                options.lineSpacing = 4;
+                options.noteFineCrossings = note == 1;
+                std::vector<bz::engine::SymbolFrame> frames[2];
+                bz::engine::LocateStats stats[2];
+                const auto t0 = std::chrono::steady_clock::now();
+                bz::engine::LocateBothPolarities(bars, options, frames, stats);
+                ms[note].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                agree = agree || bz::engine::FineStartsAgree(stats[0].fineCrossings);
+            }
+        for (auto& v : ms) std::sort(v.begin(), v.end());
+        std::vector<double> read;
+        for (int rep = 0; rep < 7; ++rep) {
+            const auto t0 = std::chrono::steady_clock::now();
+            ReadScene(scene, true);
+            read.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(read.begin(), read.end());
+        std::printf("%d x %d: coarse scan %.3f ms, with fine crossings %.3f ms (medians of 21); crossings agree %d; "
+                    "read %.2f ms (median of 7)\n",
+                    grey.width, grey.height, ms[0][10], ms[1][10], agree ? 1 : 0, read[3]);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "share") == 0) {
+        const int count = argc > 3 ? std::atoi(argv[3]) : 100;
+        for (int i = 0; i < count; ++i) {
+            const bztest::Scene scene = bztest::MakeScene(category, bztest::SceneSeed(1u, category, i));
+            if (scene.picture.pixels.empty()) continue;
+            const bz::GreyView grey{scene.picture.pixels.data(), scene.picture.width, scene.picture.height,
+                                    scene.picture.width};
+            bz::engine::BinaryViews views(grey, bz::engine::kBlockBinarizer);
+            bz::engine::LocateOptions options;
+            options.scanDirections = 4;
+            options.lineSpacing = 4;
+            options.noteFineCrossings = true;
+            std::vector<bz::engine::SymbolFrame> frames[2];
+            bz::engine::LocateStats stats[2];
+            bz::engine::LocateBothPolarities(views.Of(false), options, frames, stats);
+            std::printf("%d %d x %d = %d share %.3f sign %d %d crossings %zu %zu\n", i, grey.width, grey.height,
+                        grey.width * grey.height, bz::engine::ShortRunShare(views.Of(false)),
+                        bz::engine::FineStartsAgree(stats[0].fineCrossings) ? 1 : 0,
+                        bz::engine::FineStartsAgree(stats[1].fineCrossings) ? 1 : 0, stats[0].fineCrossings.size(),
+                        stats[1].fineCrossings.size());
+        }
+        return 0;
+    }
     if (std::strcmp(argv[1], "show") == 0 && argc > 4) {
         const bztest::Scene scene = bztest::MakeScene(
             category, bztest::SceneSeed(static_cast<uint32_t>(std::atoi(argv[4])), category, std::atoi(argv[3])));

@@ -31,12 +31,15 @@
 //    alone.
 #include "reader/locate.h"
 
+#include "reader/fine_guard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -231,6 +234,14 @@ public:
     // Lines shorter than this, in samples, hold no whole pattern.
     int32_t ShortestLine() const { return shortestLine_; }
 
+    // Where the crossings of fine start patterns go, per polarity as the
+    // hits (either may be null: not looked for).
+    void NoteFineCrossings(std::vector<Point>* const fine[2]) {
+        fine_[0] = fine != nullptr ? fine[0] : nullptr;
+        fine_[1] = fine != nullptr ? fine[1] : nullptr;
+        noteFine_ = fine_[0] != nullptr || fine_[1] != nullptr;
+    }
+
     // Whether the hits of both polarities together reached kMaxHits: no
     // line adds any more.
     bool Full() const {
@@ -323,21 +334,31 @@ public:
         // Every pattern begins or ends with the bar it is keyed on, so only
         // bars that wide are looked at.
         if (Full()) return;
-        if (pdf417_)
-            MatchRuns<true>(change, first, n);
+        if (pdf417_ && noteFine_)
+            MatchRuns<true, true>(change, first, n);
+        else if (pdf417_)
+            MatchRuns<true, false>(change, first, n);
         else
-            MatchRuns<false>(change, first, n);
+            MatchRuns<false, false>(change, first, n);
     }
 
 private:
     // Matches the windows around every run wide enough to be keyed on;
     // there are `runs` runs, and the first one's colour is `first`. Built
-    // twice: with PDF417's matchers as constants, and with the set's.
-    template <bool kPdf417>
+    // with PDF417's matchers as constants (noting fine start patterns or
+    // not: the scans that do not pay nothing for it), and with the set's.
+    template <bool kPdf417, bool kFine>
     void MatchRuns(const int32_t* change, uint8_t first, int32_t runs) {
         const SetMatchers& set = kPdf417 ? kPdf417Matchers : matchers_;
         for (int32_t k = 0; k < runs; ++k) {
-            if (change[k + 1] - change[k] < set.minKeyRun) continue;
+            // The fine start pattern's wide bar may be shorter than any
+            // keyed run (PDF417's: 11).
+            static_assert(kFineBarShortest <= kPdf417Matchers.minKeyRun, "the fine bar is looked at first");
+            if (change[k + 1] - change[k] < (kFine ? kFineBarShortest : set.minKeyRun)) continue;
+            if (kFine) {
+                NoteFine(change, first, runs, k);
+                if (change[k + 1] - change[k] < set.minKeyRun) continue;
+            }
             const int polarity = ((first != 0) ^ (k & 1)) == 0;  // 1: a run of 0s
             if (hits_[polarity] == nullptr) continue;
             target_ = hits_[polarity];
@@ -374,6 +395,22 @@ private:
         Add(change[first + m.outerOffset] - 0.5, kForward ? 1 : -1, total / double(m.modules), m.role);
     }
 
+    // Notes run k where it is the wide bar of a fine start pattern.
+    void NoteFine(const int32_t* change, uint8_t first, int32_t runs, int32_t k) {
+        std::vector<Point>* fine = fine_[((first != 0) ^ (k & 1)) == 0];
+        if (fine == nullptr || fine->size() >= kMaxFineCrossings) return;
+        const int32_t wide = change[k + 1] - change[k];
+        if (wide < kFineBarShortest || wide > kFineBarLongest) return;
+        // Most runs this long (a larger symbol's, print) have no single
+        // module beside them: passed over before the call.
+        const bool shortAfter = k + 1 < runs && 4 * (change[k + 2] - change[k + 1]) <= wide;
+        const bool shortBefore = k > 0 && 4 * (change[k] - change[k - 1]) <= wide;
+        if (!shortAfter && !shortBefore) return;
+        if (!FineStartBeside(change, runs, k)) return;
+        const double t = (change[k] + change[k + 1] - 1) / 2.0;
+        fine->push_back(Point{ox_ + t * dx_, oy_ + t * dy_});
+    }
+
     // Widths of the n runs starting with run k.
     static void Collect(const int32_t* change, int32_t k, int n, int32_t* w) {
         for (int j = 0; j < n; ++j) w[j] = change[k + j + 1] - change[k + j];
@@ -391,6 +428,8 @@ private:
     int32_t shortestLine_;
     std::vector<Hit>* hits_[2];
     std::vector<Hit>* target_ = nullptr;  // where the run being matched puts its hits
+    std::vector<Point>* fine_[2] = {nullptr, nullptr};
+    bool noteFine_ = false;
     std::vector<uint8_t> sample_;
     std::vector<int32_t> change_;
     double ox_ = 0, oy_ = 0, dx_ = 0, dy_ = 0;
@@ -436,11 +475,15 @@ void ScanDirection(const BinaryImage& image, const PackedBits& packed, double dx
 
 // Scans every direction for options.guards (a valid set); true when it was
 // done, false when the budget ran out first.
-bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* const hits[2]) {
+// fine, where not null, takes each polarity's fine crossings as hits does
+// its hits (LocateStats::fineCrossings).
+bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::vector<Hit>* const hits[2],
+                  std::vector<Point>* const fine[2]) {
     const int32_t directions = std::max<int32_t>(1, options.scanDirections);
     const double spacing = std::max<int32_t>(1, options.lineSpacing);
     const double w = binary.width, h = binary.height;
     LineScanner scanner(*options.guards, hits, static_cast<std::size_t>(std::sqrt(w * w + h * h)) + 4);
+    scanner.NoteFineCrossings(fine);
     // Lines steeper than 45 degrees run over the transposed picture, where
     // they are shallow: consecutive samples then share cache lines. That
     // pays only when the steep lines sample at least as many points as
@@ -494,8 +537,9 @@ bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
                 }
             }
         }
-        std::size_t first[2];
+        std::size_t first[2], firstFine[2];
         for (int p = 0; p < 2; ++p) first[p] = hits[p] != nullptr ? hits[p]->size() : 0;
+        for (int p = 0; p < 2; ++p) firstFine[p] = fine != nullptr && fine[p] != nullptr ? fine[p]->size() : 0;
         if (!transposedPackedMade) {
             transposedPacked = Pack(transposed);
             transposedPackedMade = true;
@@ -509,6 +553,10 @@ bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
                 std::swap(hit.dx, hit.dy);
             }
         }
+        for (int p = 0; p < 2; ++p)
+            if (fine != nullptr && fine[p] != nullptr)
+                for (std::size_t i = firstFine[p]; i < fine[p]->size(); ++i)
+                    std::swap((*fine[p])[i].x, (*fine[p])[i].y);
     }
     return !Spent(options.budget);
 }
@@ -1187,7 +1235,7 @@ std::vector<SymbolFrame> LocateSymbols(const BinaryImage& binary, const LocateOp
     std::vector<Hit> hits;
     hits.reserve(4096);
     std::vector<Hit>* const targets[2] = {&hits, nullptr};
-    const bool scanned = ScanAllLines(binary, options, targets);
+    const bool scanned = ScanAllLines(binary, options, targets, nullptr);
     if (stats != nullptr) {
         stats->stopped = !scanned;
         stats->capped = hits.size() >= kMaxHits;
@@ -1213,7 +1261,11 @@ void LocateBothPolarities(const BinaryImage& binary, const LocateOptions& option
     std::vector<Hit> hits[2];
     hits[0].reserve(4096);
     std::vector<Hit>* const targets[2] = {&hits[0], &hits[1]};
-    const bool scanned = ScanAllLines(binary, options, targets);
+    std::vector<Point> fine[2];
+    // Only dark bars': the fine symbols that need the look are printed.
+    std::vector<Point>* const fineTargets[2] = {&fine[0], nullptr};
+    const bool scanned = ScanAllLines(binary, options, targets, options.noteFineCrossings ? fineTargets : nullptr);
+    for (int p = 0; p < 2; ++p) stats[p].fineCrossings = std::move(fine[p]);
     const bool capped = hits[0].size() + hits[1].size() >= kMaxHits;
     for (int p = 0; p < 2; ++p) {
         stats[p].stopped = !scanned;

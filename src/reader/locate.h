@@ -28,6 +28,9 @@ struct LocateOptions {
     // set must outlive the call. A null or malformed set (see
     // IsValidGuardPatternSet) finds nothing.
     const GuardPatternSet* guards = &kPdf417Guards;
+    // Whether LocateBothPolarities notes the lines' fine crossings
+    // (LocateStats::fineCrossings); off, the scan pays nothing for them.
+    bool noteFineCrossings = false;
 };
 
 // What the work of one locate is bounded by, whatever the picture holds:
@@ -73,7 +76,16 @@ struct LocateStats {
     std::vector<GuardRole> hitRoles;
     // The edges left unpaired, most hits first (at most kMaxLoneEdges).
     std::vector<LoneEdge> loneEdges;
+    // Where the lines crossed what may be a start pattern of modules too
+    // fine to match (FineStartBeside): the middle of its wide bar, in the
+    // binary view's pixels; the first kMaxFineCrossings. PDF417's set, and
+    // LocateBothPolarities's first polarity only, where the options ask.
+    std::vector<Point> fineCrossings;
 };
+
+// The most fine crossings a locate keeps: a symbol's pattern shows a few,
+// and FineStartsAgree compares every pair.
+constexpr std::size_t kMaxFineCrossings = 64;
 
 // Every plausible outline, best supported first. An outline needs both
 // the start pattern's and the stop pattern's edge (the two guard patterns

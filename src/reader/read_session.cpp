@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "reader/fine_guard.h"
 #include "reader/fine_texture.h"
 #include "reader/one_sided_read.h"
 #include "reader/micro_coarse.h"
@@ -284,8 +285,11 @@ LocateStats ReadSession::LocateAndRead(Scaled& scaled, bool lightOnDark, int32_t
 void ReadSession::CoarseScan() {
     if (!ViewAfforded(given_, false) || !Begin(Stage::CoarseScan, 0.0)) return;
     std::vector<SymbolFrame> found[2];
-    LocateBothPolarities(given_.views.Of(false), ScanOptions(kFirstDirections, kQuickSpacing), found,
-                         coarse_);
+    LocateOptions options = ScanOptions(kFirstDirections, kQuickSpacing);
+    // Where TwiceSize may use them (see there).
+    options.noteFineCrossings =
+        given_.picture.size() > kSmallPicturePixels && given_.picture.size() <= kTwiceSizeMaxPixels;
+    LocateBothPolarities(given_.views.Of(false), options, found, coarse_);
     if (coarse_[0].stopped || coarse_[1].stopped) timedOut_ = true;
     for (int p = 0; p < 2; ++p) lone_[p] = coarse_[p].loneEdges;
     for (const bool lightOnDark : polarities_) {
@@ -369,17 +373,27 @@ void ReadSession::DecoderAndFullScan() {
 // small picture (such symbols are small) gets that look on its likelier
 // polarity even when no scan matched anything, where its dark-bars view
 // shows the short runs of fine modules: there it costs about what the
-// full scan would. With symbols read already (ReadAll), only a
-// polarity whose matches do not all lie on them gets the look.
+// full scan would. A larger one with nothing read gets it on dark bars
+// where two of the coarse scan's lines crossed a start pattern of fine
+// modules together (FineStartsAgree): hardly any picture without a symbol
+// shows that, so the look, and the full scan there that a thin or tilted
+// symbol's few crossed lines need, cost it nothing. With symbols read
+// already (ReadAll), only a polarity whose matches do not all lie on them
+// gets the look.
 void ReadSession::TwiceSize() {
     if (Done() || Spent() || !plan_.twiceSize) return;
     bool seen[2];
+    bool fineStart[2] = {false, false};
     for (int p = 0; p < 2; ++p)
         seen[p] = (coarse_[p].edges > 0 || full_[p].edges > 0) &&
                   (results_.empty() || StrayHits(results_, coarse_[p]) || StrayHits(results_, full_[p]));
     if (results_.empty() && given_.picture.size() <= kSmallPicturePixels && given_.views.Made(false) &&
         ShortRunShare(given_.views.Of(false)) >= kFineRunShare)
         seen[Index(polarities_[0])] = true;
+    for (int p = 0; p < 2; ++p)
+        if (results_.empty() && given_.picture.size() > kSmallPicturePixels &&
+            FineStartsAgree(coarse_[p].fineCrossings))
+            seen[p] = fineStart[p] = true;
     // The picture at twice the size has four times the pixels.
     if (!(seen[0] || seen[1]) || given_.picture.size() > kTwiceSizeMaxPixels ||
         !Begin(Stage::TwiceSize, kTwiceSizeMsPerMegapixel * Megapixels(given_.picture)))
@@ -392,8 +406,15 @@ void ReadSession::TwiceSize() {
         if (!seen[Index(lightOnDark)]) continue;
         const LocateStats first =
             LocateAndRead(scaled, lightOnDark, kFirstDirections, kQuickSpacing, Stage::CoarseScan);
-        if (first.hits > 0 && !Done() && !Spent())
+        if (first.hits == 0 || Done() || Spent()) continue;
+        const LocateStats more =
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
+        // A fine start pattern's symbol is thin or tilted, its patterns
+        // crossed by few of the coarse lines: the full scan of the picture
+        // at twice the size finds its edges where they matched twice.
+        if (fineStart[Index(lightOnDark)] && results_.empty() && std::max(first.hits, more.hits) >= kFullScanHits &&
+            !Spent())
+            LocateAndRead(scaled, lightOnDark, plan_.fullScanDirections, kFullScanSpacing, Stage::FullScan);
     }
 }
 

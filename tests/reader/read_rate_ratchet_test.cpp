@@ -82,7 +82,7 @@ const Floor kFloors[] = {
     {SceneCategory::Compact, 20, 0},
     {SceneCategory::MicroQuietZones, 20, 0},
     {SceneCategory::OneSided, 20, 0},
-    {SceneCategory::Thin, 17, 3},
+    {SceneCategory::Thin, 20, 3},
     {SceneCategory::Stacked, 47, 0},
     {SceneCategory::MacroFile, 64, 12, kPicturesPerCategory, 20},
 };
