@@ -48,6 +48,75 @@ float BinaryAt(const BinaryImage& binary, double x, double y) {
     return binary.IsBar(static_cast<int32_t>(fx), static_cast<int32_t>(fy)) ? 0.0f : 255.0f;
 }
 
+// Where a line of constant v goes: along it the map's numerators and
+// denominator are linear in u, so they are stepped by a constant per
+// sample (in this order, one addition each, as the edges were recorded)
+// instead of mapping every sample afresh.
+struct LineWalk {
+    double px, py, pw;
+    double dx, dy, dw;
+};
+
+// Samples the line's n grey samples into g and each block's darkest and
+// lightest sample into lo and hi (block samples to a block), inverted
+// where the bars are light. Between the outermost pixel centres bilinear
+// interpolation needs no border checks; rows are reached through the
+// view's row step, hoisted out of the loop.
+template <bool kLightBars>
+void SampleGreyBlocks(GreyView picture, LineWalk walk, int32_t n, int32_t block, float* g, float* lo,
+                      float* hi) {
+    const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
+    const uint8_t* const data = picture.data;
+    const std::size_t rowStep = picture.RowStep();
+    double px = walk.px, py = walk.py, pw = walk.pw;
+    for (int32_t i = 0, b = 0; i < n; ++b) {
+        float l = 255.0f, h = 0.0f;
+        for (const int32_t end = std::min(n, i + block); i < end; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
+            const double inverse = 1.0 / pw;
+            const double x = px * inverse, y = py * inverse;
+            float grey;
+            // Not short-circuit: the four tests are one branch, which the
+            // line's middle always takes.
+            if ((x >= 0.5) & (y >= 0.5) & (x < xMax) & (y < yMax)) {
+                const double fx = x - 0.5, fy = y - 0.5;
+                const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+                const double ax = fx - ix, ay = fy - iy;
+                const uint8_t* const r0 = data + static_cast<std::size_t>(iy) * rowStep + ix;
+                const uint8_t* const r1 = r0 + rowStep;
+                const double top = r0[0] + ax * (r0[1] - r0[0]);
+                const double bottom = r1[0] + ax * (r1[1] - r1[0]);
+                grey = static_cast<float>(top + ay * (bottom - top));
+            } else {
+                grey = GreyAt(picture, x, y);
+            }
+            if (kLightBars) grey = 255.0f - grey;
+            g[i] = grey;
+            l = std::min(l, grey);
+            h = std::max(h, grey);
+        }
+        lo[b] = l;
+        hi[b] = h;
+    }
+}
+
+// The same from the binary view (0 bar, 255 space).
+void SampleBinaryBlocks(const BinaryImage& binary, LineWalk walk, int32_t n, int32_t block, float* g, float* lo,
+                        float* hi) {
+    double px = walk.px, py = walk.py, pw = walk.pw;
+    for (int32_t i = 0, b = 0; i < n; ++b) {
+        float l = 255.0f, h = 0.0f;
+        for (const int32_t end = std::min(n, i + block); i < end; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
+            const double inverse = 1.0 / pw;
+            const float grey = BinaryAt(binary, px * inverse, py * inverse);
+            g[i] = grey;
+            l = std::min(l, grey);
+            h = std::max(h, grey);
+        }
+        lo[b] = l;
+        hi[b] = h;
+    }
+}
+
 }  // namespace
 
 void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homography& map, double v,
@@ -68,36 +137,22 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     float* const hi = lo + blocks;
     float* const threshold = hi + blocks;
     const double du = (sampling.uTo - sampling.uFrom) / (n - 1);
-    // Along a line of constant v the map's numerators and denominator are
-    // linear in u: step them instead of mapping every sample afresh.
     const double* m = map.m;
     const double u0 = sampling.uFrom;
-    double px = m[0] * u0 + m[1] * v + m[2], py = m[3] * u0 + m[4] * v + m[5], pw = m[6] * u0 + m[7] * v + m[8];
-    const double dx = m[0] * du, dy = m[3] * du, dw = m[6] * du;
-    // Between the outermost pixel centres bilinear interpolation needs no
-    // border checks.
-    const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
+    const LineWalk walk{m[0] * u0 + m[1] * v + m[2], m[3] * u0 + m[4] * v + m[5], m[6] * u0 + m[7] * v + m[8],
+                        m[0] * du,                   m[3] * du,                   m[6] * du};
+    if (!useGrey)
+        SampleBinaryBlocks(binary, walk, n, block, g, lo, hi);
+    else if (sampling.darkBars)
+        SampleGreyBlocks<false>(picture, walk, n, block, g, lo, hi);
+    else
+        SampleGreyBlocks<true>(picture, walk, n, block, g, lo, hi);
+    // The line's range is its blocks' (no sample is NaN, so the order of
+    // the comparisons does not matter).
     float lineMin = 255.0f, lineMax = 0.0f;
-    for (int32_t i = 0; i < n; ++i, px += dx, py += dy, pw += dw) {
-        const double inverse = 1.0 / pw;
-        const double x = px * inverse, y = py * inverse;
-        float grey;
-        if (useGrey && x >= 0.5 && y >= 0.5 && x < xMax && y < yMax) {
-            const double fx = x - 0.5, fy = y - 0.5;
-            const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-            const double ax = fx - ix, ay = fy - iy;
-            const uint8_t* r0 = picture.row(iy) + ix;
-            const uint8_t* r1 = picture.row(iy + 1) + ix;
-            const double top = r0[0] + ax * (r0[1] - r0[0]);
-            const double bottom = r1[0] + ax * (r1[1] - r1[0]);
-            grey = static_cast<float>(top + ay * (bottom - top));
-        } else {
-            grey = useGrey ? GreyAt(picture, x, y) : BinaryAt(binary, x, y);
-        }
-        if (useGrey && !sampling.darkBars) grey = 255.0f - grey;
-        g[i] = grey;
-        lineMin = std::min(lineMin, grey);
-        lineMax = std::max(lineMax, grey);
+    for (int32_t b = 0; b < blocks; ++b) {
+        lineMin = std::min(lineMin, lo[b]);
+        lineMax = std::max(lineMax, hi[b]);
     }
     if (lineMax - lineMin < kMinContrast) return;
     const float lineMid = 0.5f * (lineMin + lineMax);
@@ -105,15 +160,6 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     // Threshold per block: the middle of the grey range over the block and
     // its two neighbours. A block holds about eight modules, so the window
     // of three always spans a bar and a space inside the symbol.
-    for (int32_t b = 0; b < blocks; ++b) {
-        float l = 255.0f, h = 0.0f;
-        for (int32_t i = b * block, end = std::min(n, i + block); i < end; ++i) {
-            l = std::min(l, g[i]);
-            h = std::max(h, g[i]);
-        }
-        lo[b] = l;
-        hi[b] = h;
-    }
     for (int32_t b = 0; b < blocks; ++b) {
         float l = lo[b], h = hi[b];
         if (b > 0) {
@@ -127,23 +173,38 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
         threshold[b] = h - l < kMinContrast ? lineMid : 0.5f * (l + h);
     }
 
+    // Edges where a sample falls on the other side of its block's
+    // threshold than the one before it.
     bool started = false;
     bool bar = g[0] < threshold[0];
-    for (int32_t i = 1, blockEnd = block, blockIndex = 0; i < n; ++i) {
-        if (i == blockEnd) {
-            ++blockIndex;
-            blockEnd += block;
-        }
-        const float t = threshold[blockIndex];
-        const float a = g[i - 1], b = g[i];
-        const bool nowBar = b < t;
-        if (nowBar == bar) continue;
-        bar = nowBar;
-        if (!nowBar && !started) continue;  // the end of a bar whose start is off the line
+    const auto crossing = [&](int32_t i, float t) {
+        if (!bar && !started) return;  // the end of a bar whose start is off the line
         started = true;
+        const float a = g[i - 1], b = g[i];
         double frac = (b != a) ? (t - a) / static_cast<double>(b - a) : 0.5;
         frac = std::min(std::max(frac, 0.0), 1.0);
         edges->push_back(sampling.uFrom + (i - 1 + frac) * du);
+    };
+    for (int32_t b = 0; b < blocks; ++b) {
+        const float t = threshold[b];
+        int32_t i = std::max(1, b * block);
+        const int32_t end = std::min(n, b * block + block);
+        // A block all on one side of its threshold (a margin, a wide
+        // space) can change sides only at its first sample.
+        const bool allBar = hi[b] < t;
+        if (allBar || !(lo[b] < t)) {
+            if (allBar != bar) {
+                bar = allBar;
+                crossing(i, t);
+            }
+            continue;
+        }
+        for (; i < end; ++i) {
+            const bool nowBar = g[i] < t;
+            if (nowBar == bar) continue;
+            bar = nowBar;
+            crossing(i, t);
+        }
     }
 }
 
