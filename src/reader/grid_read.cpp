@@ -273,6 +273,9 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         if (budget != nullptr && budget->Spent()) return false;
         const double v = -vMargin + (1.0 + 2.0 * vMargin) * l / std::max(1, lines - 1);
         lineV[static_cast<std::size_t>(l)] = v;
+        // Neighbouring lines cross about as many edges: room for as many
+        // as the line before, so that a line's edges grow without copies.
+        if (l > 0) lineEdges[static_cast<std::size_t>(l)].reserve(lineEdges[static_cast<std::size_t>(l - 1)].size());
         SampleScanLine(picture, binary, map, v, sampling, &lineEdges[static_cast<std::size_t>(l)], &scratch);
         edgesKept += lineEdges[static_cast<std::size_t>(l)].size();
         if (edgesKept > kMaxGridEdges) return false;

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_GRID_SCAN_SSE2 1
+#endif
+
 #include "core/symbol_facts.h"
 #include "sampling/codeword_table.h"
 
@@ -57,60 +62,107 @@ struct LineWalk {
     double dx, dy, dw;
 };
 
-// Samples the line's n grey samples into g and each block's darkest and
-// lightest sample into lo and hi (block samples to a block), inverted
-// where the bars are light. Between the outermost pixel centres bilinear
-// interpolation needs no border checks; rows are reached through the
-// view's row step, hoisted out of the loop.
+// Bilinear grey between the four pixel centres whose top-left is r0, at
+// fractions ax, ay of a pixel right and down.
+inline float BetweenCentres(const uint8_t* r0, std::size_t rowStep, double ax, double ay) {
+    const uint8_t* const r1 = r0 + rowStep;
+    const double top = r0[0] + ax * (r0[1] - r0[0]);
+    const double bottom = r1[0] + ax * (r1[1] - r1[0]);
+    return static_cast<float>(top + ay * (bottom - top));
+}
+
+// The line's n grey samples into g, inverted where the bars are light.
+// Between the outermost pixel centres bilinear interpolation needs no
+// border checks; rows are reached through the row step, hoisted.
 template <bool kLightBars>
-void SampleGreyBlocks(GreyView picture, LineWalk walk, int32_t n, int32_t block, float* g, float* lo,
-                      float* hi) {
-    const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
+void SampleGrey(GreyView picture, LineWalk walk, int32_t n, float* g) {
     const uint8_t* const data = picture.data;
     const std::size_t rowStep = picture.RowStep();
-    double px = walk.px, py = walk.py, pw = walk.pw;
-    for (int32_t i = 0, b = 0; i < n; ++b) {
-        float l = 255.0f, h = 0.0f;
-        for (const int32_t end = std::min(n, i + block); i < end; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
-            const double inverse = 1.0 / pw;
-            const double x = px * inverse, y = py * inverse;
-            float grey;
-            // Not short-circuit: the four tests are one branch, which the
-            // line's middle always takes.
-            if ((x >= 0.5) & (y >= 0.5) & (x < xMax) & (y < yMax)) {
-                const double fx = x - 0.5, fy = y - 0.5;
-                const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-                const double ax = fx - ix, ay = fy - iy;
-                const uint8_t* const r0 = data + static_cast<std::size_t>(iy) * rowStep + ix;
-                const uint8_t* const r1 = r0 + rowStep;
-                const double top = r0[0] + ax * (r0[1] - r0[0]);
-                const double bottom = r1[0] + ax * (r1[1] - r1[0]);
-                grey = static_cast<float>(top + ay * (bottom - top));
-            } else {
-                grey = GreyAt(picture, x, y);
-            }
-            if (kLightBars) grey = 255.0f - grey;
-            g[i] = grey;
-            l = std::min(l, grey);
-            h = std::max(h, grey);
+#if BZDECODE_GRID_SCAN_SSE2
+    // x and y side by side in one register: every operation on the pair is
+    // the scalar one on each (IEEE double, no contraction), so the samples
+    // are the same floats.
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d upper = _mm_set_pd(picture.height - 0.5, picture.width - 0.5);
+    const __m128d step = _mm_set_pd(walk.dy, walk.dx);
+    __m128d p = _mm_set_pd(walk.py, walk.px);
+    double pw = walk.pw;
+    for (int32_t i = 0; i < n; ++i, p = _mm_add_pd(p, step), pw += walk.dw) {
+        const double inverse = 1.0 / pw;
+        const __m128d xy = _mm_mul_pd(p, _mm_set1_pd(inverse));
+        float grey;
+        // Both in [0.5, size - 0.5): false for NaN, as the scalar tests.
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(xy, half), _mm_cmplt_pd(xy, upper))) == 3) {
+            const __m128d f = _mm_sub_pd(xy, half);
+            const __m128i whole = _mm_cvttpd_epi32(f);  // truncated, as a cast: f is positive
+            const __m128d a = _mm_sub_pd(f, _mm_cvtepi32_pd(whole));
+            const int32_t ix = _mm_cvtsi128_si32(whole);
+            const int32_t iy = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
+            grey = BetweenCentres(data + static_cast<std::size_t>(iy) * rowStep + static_cast<std::size_t>(ix),
+                                  rowStep, _mm_cvtsd_f64(a), _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)));
+        } else {
+            double x, y;
+            _mm_storel_pd(&x, xy);
+            _mm_storeh_pd(&y, xy);
+            grey = GreyAt(picture, x, y);
         }
-        lo[b] = l;
-        hi[b] = h;
+        g[i] = kLightBars ? 255.0f - grey : grey;
     }
+#else
+    const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
+    double px = walk.px, py = walk.py, pw = walk.pw;
+    for (int32_t i = 0; i < n; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
+        const double inverse = 1.0 / pw;
+        const double x = px * inverse, y = py * inverse;
+        float grey;
+        // Not short-circuit: one branch, which the line's middle takes.
+        if ((x >= 0.5) & (y >= 0.5) & (x < xMax) & (y < yMax)) {
+            const double fx = x - 0.5, fy = y - 0.5;
+            const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+            grey = BetweenCentres(data + static_cast<std::size_t>(iy) * rowStep + static_cast<std::size_t>(ix),
+                                  rowStep, fx - ix, fy - iy);
+        } else {
+            grey = GreyAt(picture, x, y);
+        }
+        g[i] = kLightBars ? 255.0f - grey : grey;
+    }
+#endif
 }
 
 // The same from the binary view (0 bar, 255 space).
-void SampleBinaryBlocks(const BinaryImage& binary, LineWalk walk, int32_t n, int32_t block, float* g, float* lo,
-                        float* hi) {
+void SampleBinary(const BinaryImage& binary, LineWalk walk, int32_t n, float* g) {
     double px = walk.px, py = walk.py, pw = walk.pw;
-    for (int32_t i = 0, b = 0; i < n; ++b) {
+    for (int32_t i = 0; i < n; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
+        const double inverse = 1.0 / pw;
+        g[i] = BinaryAt(binary, px * inverse, py * inverse);
+    }
+}
+
+// Each block's darkest and lightest sample (255 and 0 to start from). No
+// sample is NaN, so the order the comparisons take does not matter.
+void BlockRanges(const float* g, int32_t n, int32_t block, int32_t blocks, float* lo, float* hi) {
+    for (int32_t b = 0; b < blocks; ++b) {
+        int32_t i = b * block;
+        const int32_t end = std::min(n, i + block);
         float l = 255.0f, h = 0.0f;
-        for (const int32_t end = std::min(n, i + block); i < end; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
-            const double inverse = 1.0 / pw;
-            const float grey = BinaryAt(binary, px * inverse, py * inverse);
-            g[i] = grey;
-            l = std::min(l, grey);
-            h = std::max(h, grey);
+#if BZDECODE_GRID_SCAN_SSE2
+        __m128 l4 = _mm_set1_ps(255.0f), h4 = _mm_setzero_ps();
+        for (; i + 4 <= end; i += 4) {
+            const __m128 s = _mm_loadu_ps(g + i);
+            l4 = _mm_min_ps(l4, s);
+            h4 = _mm_max_ps(h4, s);
+        }
+        float lanesLo[4], lanesHi[4];
+        _mm_storeu_ps(lanesLo, l4);
+        _mm_storeu_ps(lanesHi, h4);
+        for (int k = 0; k < 4; ++k) {
+            l = std::min(l, lanesLo[k]);
+            h = std::max(h, lanesHi[k]);
+        }
+#endif
+        for (; i < end; ++i) {
+            l = std::min(l, g[i]);
+            h = std::max(h, g[i]);
         }
         lo[b] = l;
         hi[b] = h;
@@ -142,13 +194,13 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     const LineWalk walk{m[0] * u0 + m[1] * v + m[2], m[3] * u0 + m[4] * v + m[5], m[6] * u0 + m[7] * v + m[8],
                         m[0] * du,                   m[3] * du,                   m[6] * du};
     if (!useGrey)
-        SampleBinaryBlocks(binary, walk, n, block, g, lo, hi);
+        SampleBinary(binary, walk, n, g);
     else if (sampling.darkBars)
-        SampleGreyBlocks<false>(picture, walk, n, block, g, lo, hi);
+        SampleGrey<false>(picture, walk, n, g);
     else
-        SampleGreyBlocks<true>(picture, walk, n, block, g, lo, hi);
-    // The line's range is its blocks' (no sample is NaN, so the order of
-    // the comparisons does not matter).
+        SampleGrey<true>(picture, walk, n, g);
+    BlockRanges(g, n, block, blocks, lo, hi);
+    // The line's range is its blocks'.
     float lineMin = 255.0f, lineMax = 0.0f;
     for (int32_t b = 0; b < blocks; ++b) {
         lineMin = std::min(lineMin, lo[b]);
@@ -174,10 +226,12 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     }
 
     // Edges where a sample falls on the other side of its block's
-    // threshold than the one before it.
+    // threshold than the one before it; bar is the side of the sample
+    // before, which for a block's first sample was set by the block before.
     bool started = false;
     bool bar = g[0] < threshold[0];
     const auto crossing = [&](int32_t i, float t) {
+        bar = !bar;
         if (!bar && !started) return;  // the end of a bar whose start is off the line
         started = true;
         const float a = g[i - 1], b = g[i];
@@ -193,18 +247,23 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
         // space) can change sides only at its first sample.
         const bool allBar = hi[b] < t;
         if (allBar || !(lo[b] < t)) {
-            if (allBar != bar) {
-                bar = allBar;
-                crossing(i, t);
-            }
+            if (allBar != bar) crossing(i, t);
             continue;
         }
-        for (; i < end; ++i) {
-            const bool nowBar = g[i] < t;
-            if (nowBar == bar) continue;
-            bar = nowBar;
-            crossing(i, t);
+#if BZDECODE_GRID_SCAN_SSE2
+        // Four samples at a time: bit k of below is whether sample i + k
+        // is bar; where it differs from the sample before's, an edge.
+        const __m128 t4 = _mm_set1_ps(t);
+        for (; i + 4 <= end; i += 4) {
+            const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(g + i), t4));
+            const int changes = below ^ (((below << 1) | (bar ? 1 : 0)) & 15);
+            if (changes == 0) continue;
+            for (int k = 0; k < 4; ++k)
+                if ((changes >> k) & 1) crossing(i + k, t);
         }
+#endif
+        for (; i < end; ++i)
+            if ((g[i] < t) != bar) crossing(i, t);
     }
 }
 
