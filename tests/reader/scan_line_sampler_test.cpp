@@ -24,23 +24,31 @@ using bz::engine::Quad;
 using bz::engine::ScanLineSampling;
 
 // A picture of vertical bars 1-6 pixels wide (dark 10-90, light 160-245,
-// with noise) between flat margins, a grey ramp on some; rows padded to
-// stride where stride > width.
+// with noise) between flat margins, a grey ramp on some; or, one in three,
+// of flat runs 8-60 pixels wide in four exact levels, where whole blocks
+// sample one level and a threshold can equal a block's every sample. Rows
+// padded to stride where stride > width.
 std::vector<uint8_t> BarPicture(std::mt19937& random, int32_t width, int32_t height, int32_t stride) {
     std::vector<uint8_t> pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), 77);
     std::uniform_int_distribution<int> runWidth(1, 6), dark(10, 90), light(160, 245), noise(-20, 20);
+    std::uniform_int_distribution<int> flatWidth(8, 60);
+    const int levels[] = {40, 100, 160, 220};
+    const bool flat = random() % 3 == 0;
     const int32_t margin = std::uniform_int_distribution<int>(0, width / 4)(random);
-    const bool ramp = random() % 3 == 0;
+    const bool ramp = !flat && random() % 3 == 0;
     std::vector<int> column(static_cast<std::size_t>(width));
     bool bar = true;
     for (int32_t x = 0; x < width;) {
-        const int level = x < margin || x >= width - margin ? 230 : bar ? dark(random) : light(random);
-        for (int32_t end = std::min(width, x + runWidth(random)); x < end; ++x) column[static_cast<std::size_t>(x)] = level;
+        const int level = flat ? levels[random() % 4]
+                          : x < margin || x >= width - margin ? 230
+                          : bar ? dark(random) : light(random);
+        const int32_t run = flat ? flatWidth(random) : runWidth(random);
+        for (int32_t end = std::min(width, x + run); x < end; ++x) column[static_cast<std::size_t>(x)] = level;
         bar = !bar;
     }
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
-            int value = column[static_cast<std::size_t>(x)] + noise(random);
+            int value = column[static_cast<std::size_t>(x)] + (flat ? 0 : noise(random));
             if (ramp) value += (y * 60) / height - 30;
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x)] =
                 static_cast<uint8_t>(std::min(255, std::max(0, value)));
