@@ -48,9 +48,12 @@ float GreyAt(GreyView picture, double x, double y) {
 }
 
 float BinaryAt(const BinaryImage& binary, double x, double y) {
-    const double fx = std::floor(x), fy = std::floor(y);
-    if (!(fx >= 0 && fy >= 0) || fx < 0 || fy < 0 || fx >= binary.width || fy >= binary.height) return 255.0f;
-    return binary.IsBar(static_cast<int32_t>(fx), static_cast<int32_t>(fy)) ? 0.0f : 255.0f;
+    // The pixel floor(x), floor(y). For a whole width w, floor(x) < w
+    // exactly where x < w and floor(x) >= 0 where x >= 0 (NaN fails
+    // both), and on [0, w) the cast's truncation is the floor: no call to
+    // floor per sample.
+    if (!(x >= 0.0 && y >= 0.0 && x < binary.width && y < binary.height)) return 255.0f;
+    return binary.IsBar(static_cast<int32_t>(x), static_cast<int32_t>(y)) ? 0.0f : 255.0f;
 }
 
 // Where a line of constant v goes: along it the map's numerators and
