@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "reader/grid_scan.h"
 #include "reader/homography.h"
@@ -27,6 +28,22 @@ constexpr double kMaxSamples = 65536.0;   // ... or wider: bounded work, a likel
 // crossed by 8000 lines has about 2 million; an outline as large as the
 // picture around noise or a fine pattern would take gigabytes.
 constexpr std::size_t kMaxGridEdges = std::size_t{1} << 22;
+// Lines of more edges than this (8 MB) are not kept for another read.
+constexpr std::size_t kMaxKeptEdges = std::size_t{1} << 20;
+
+// Whether lines holds the lines a read of this map, sampling and margin
+// samples from this picture: the same values bit for bit.
+bool HoldsLines(const SampledLines& lines, GreyView picture, const BinaryImage& binary, const Homography& map,
+                const ScanLineSampling& sampling, double vMargin, int32_t lineCount) {
+    const ScanLineSampling& s = lines.sampling;
+    return lines.complete && lines.picture.data == picture.data && lines.picture.width == picture.width &&
+           lines.picture.height == picture.height && lines.picture.stride == picture.stride &&
+           lines.binary == &binary && std::memcmp(lines.map.m, map.m, sizeof map.m) == 0 &&
+           std::memcmp(&s.uFrom, &sampling.uFrom, sizeof(double)) == 0 &&
+           std::memcmp(&s.uTo, &sampling.uTo, sizeof(double)) == 0 && s.sampleCount == sampling.sampleCount &&
+           s.darkBars == sampling.darkBars && s.blockSamples == sampling.blockSamples &&
+           std::memcmp(&lines.vMargin, &vMargin, sizeof(double)) == 0 && lines.lines == lineCount;
+}
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -232,7 +249,8 @@ bool InPicture(GreyView picture, const BinaryImage& binary, Point p) {
 }  // namespace
 
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
-                      CodewordGrid* grid, double lineSpacing, const Budget* budget, const GridShape& shape) {
+                      CodewordGrid* grid, double lineSpacing, const Budget* budget, const GridShape& shape,
+                      SampledLines* kept) {
     if (grid == nullptr || !(frame.moduleWidth > 0.0) || !(lineSpacing >= 1.0)) return false;
     grid->forwardLines = grid->backwardLines = 0;
     Homography map{};
@@ -265,18 +283,47 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     const double vMargin = frame.moduleWidth / height;
     const int32_t lines = static_cast<int32_t>(
         std::min<double>(kMaxLines, std::ceil((1.0 + 2.0 * vMargin) * height / lineSpacing) + 1.0));
-    std::vector<double> lineV(static_cast<std::size_t>(lines));
-    std::vector<std::vector<double>> lineEdges(static_cast<std::size_t>(lines));
-    std::vector<float> scratch;
-    std::size_t edgesKept = 0;
-    for (int32_t l = 0; l < lines; ++l) {
-        if (budget != nullptr && budget->Spent()) return false;
-        const double v = -vMargin + (1.0 + 2.0 * vMargin) * l / std::max(1, lines - 1);
-        lineV[static_cast<std::size_t>(l)] = v;
-        SampleScanLine(picture, binary, map, v, sampling, &lineEdges[static_cast<std::size_t>(l)], &scratch);
-        edgesKept += lineEdges[static_cast<std::size_t>(l)].size();
-        if (edgesKept > kMaxGridEdges) return false;
+    SampledLines own;
+    SampledLines& sampled = kept != nullptr && HoldsLines(*kept, picture, binary, map, sampling, vMargin, lines) ? *kept : own;
+    if (&sampled == kept) {
+        // The same checks of the budget as sampling would make.
+        for (int32_t l = 0; l < lines; ++l)
+            if (budget != nullptr && budget->Spent()) return false;
+    } else {
+        if (kept != nullptr) kept->complete = false;
+        own.lineV.assign(static_cast<std::size_t>(lines), 0.0);
+        own.lineEdges.resize(static_cast<std::size_t>(lines));
+        std::vector<float> scratch;
+        std::size_t edgesKept = 0;
+        for (int32_t l = 0; l < lines; ++l) {
+            if (budget != nullptr && budget->Spent()) return false;
+            const double v = -vMargin + (1.0 + 2.0 * vMargin) * l / std::max(1, lines - 1);
+            own.lineV[static_cast<std::size_t>(l)] = v;
+            std::vector<double>& edges = own.lineEdges[static_cast<std::size_t>(l)];
+            // Neighbouring lines cross about as many edges: room for as
+            // many as the line before, so that a line's edges grow
+            // without copies.
+            if (l > 0) edges.reserve(own.lineEdges[static_cast<std::size_t>(l - 1)].size());
+            SampleScanLine(picture, binary, map, v, sampling, &edges, &scratch);
+            edgesKept += edges.size();
+            if (edgesKept > kMaxGridEdges) return false;
+        }
+        if (kept != nullptr && edgesKept <= kMaxKeptEdges) {
+            // Kept for the next read; this one reads them where they are.
+            kept->lineV.swap(own.lineV);
+            kept->lineEdges.swap(own.lineEdges);
+            kept->picture = picture;
+            kept->binary = &binary;
+            kept->map = map;
+            kept->sampling = sampling;
+            kept->vMargin = vMargin;
+            kept->lines = lines;
+            kept->complete = true;
+        }
     }
+    const SampledLines& taken = kept != nullptr && kept->complete ? *kept : own;
+    const std::vector<double>& lineV = taken.lineV;
+    const std::vector<std::vector<double>>& lineEdges = taken.lineEdges;
 
     // Data columns: the frame's width in modules gives an estimate. The
     // start pattern, 17 modules wide wherever it is seen (u is uniform in

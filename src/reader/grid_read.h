@@ -11,6 +11,7 @@
 #include "reader/binarize.h"
 #include "reader/budget.h"
 #include "reader/geometry_types.h"
+#include "reader/grid_scan.h"
 
 namespace bz {
 namespace engine {
@@ -79,9 +80,28 @@ struct GridShape {
 // tens of thousands of samples. With a shape other than Full, a codeword
 // whose ends do not both lie in the picture gives no vote (an erasure
 // where no line reads it whole).
+// The scan lines one grid read sampled, kept for a read of the same
+// outline with the same spacing and picture but other settings (the edges
+// put on the module grid as well), which then samples nothing: lines of
+// the same map, sampling and v give the same edges. Holds only a
+// complete set of lines, and none of over a million edges (8 MB).
+struct SampledLines {
+    bool complete = false;
+    GreyView picture{nullptr, 0, 0};
+    const BinaryImage* binary = nullptr;
+    Homography map{};
+    ScanLineSampling sampling;
+    double vMargin = 0.0;
+    int32_t lines = 0;
+    std::vector<double> lineV;
+    std::vector<std::vector<double>> lineEdges;
+};
+
+// lines (when given) is taken instead of sampling where it holds this
+// read's lines, and otherwise left holding them for the next read.
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                       CodewordGrid* grid, double lineSpacing = 1.0, const Budget* budget = nullptr,
-                      const GridShape& shape = GridShape());
+                      const GridShape& shape = GridShape(), SampledLines* lines = nullptr);
 
 }  // namespace engine
 }  // namespace bz

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_GRID_SCAN_SSE2 1
+#endif
+
 #include "core/symbol_facts.h"
 #include "sampling/codeword_table.h"
 
@@ -43,9 +48,128 @@ float GreyAt(GreyView picture, double x, double y) {
 }
 
 float BinaryAt(const BinaryImage& binary, double x, double y) {
-    const double fx = std::floor(x), fy = std::floor(y);
-    if (!(fx >= 0 && fy >= 0) || fx < 0 || fy < 0 || fx >= binary.width || fy >= binary.height) return 255.0f;
-    return binary.IsBar(static_cast<int32_t>(fx), static_cast<int32_t>(fy)) ? 0.0f : 255.0f;
+    // The pixel floor(x), floor(y). For a whole width w, floor(x) < w
+    // exactly where x < w and floor(x) >= 0 where x >= 0 (NaN fails
+    // both), and on [0, w) the cast's truncation is the floor: no call to
+    // floor per sample.
+    if (!(x >= 0.0 && y >= 0.0 && x < binary.width && y < binary.height)) return 255.0f;
+    return binary.IsBar(static_cast<int32_t>(x), static_cast<int32_t>(y)) ? 0.0f : 255.0f;
+}
+
+// Where a line of constant v goes: along it the map's numerators and
+// denominator are linear in u, so they are stepped by a constant per
+// sample (in this order, one addition each, as the edges were recorded)
+// instead of mapping every sample afresh.
+struct LineWalk {
+    double px, py, pw;
+    double dx, dy, dw;
+};
+
+// Bilinear grey between the four pixel centres whose top-left is r0, at
+// fractions ax, ay of a pixel right and down.
+inline float BetweenCentres(const uint8_t* r0, std::size_t rowStep, double ax, double ay) {
+    const uint8_t* const r1 = r0 + rowStep;
+    const double top = r0[0] + ax * (r0[1] - r0[0]);
+    const double bottom = r1[0] + ax * (r1[1] - r1[0]);
+    return static_cast<float>(top + ay * (bottom - top));
+}
+
+// The line's n grey samples into g, inverted where the bars are light.
+// Between the outermost pixel centres bilinear interpolation needs no
+// border checks; rows are reached through the row step, hoisted.
+template <bool kLightBars>
+void SampleGrey(GreyView picture, LineWalk walk, int32_t n, float* g) {
+    const uint8_t* const data = picture.data;
+    const std::size_t rowStep = picture.RowStep();
+#if BZDECODE_GRID_SCAN_SSE2
+    // x and y side by side in one register: every operation on the pair is
+    // the scalar one on each (IEEE double, no contraction), so the samples
+    // are the same floats.
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d upper = _mm_set_pd(picture.height - 0.5, picture.width - 0.5);
+    const __m128d step = _mm_set_pd(walk.dy, walk.dx);
+    __m128d p = _mm_set_pd(walk.py, walk.px);
+    double pw = walk.pw;
+    for (int32_t i = 0; i < n; ++i, p = _mm_add_pd(p, step), pw += walk.dw) {
+        const double inverse = 1.0 / pw;
+        const __m128d xy = _mm_mul_pd(p, _mm_set1_pd(inverse));
+        float grey;
+        // Both in [0.5, size - 0.5): false for NaN, as the scalar tests.
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(xy, half), _mm_cmplt_pd(xy, upper))) == 3) {
+            const __m128d f = _mm_sub_pd(xy, half);
+            const __m128i whole = _mm_cvttpd_epi32(f);  // truncated, as a cast: f is positive
+            const __m128d a = _mm_sub_pd(f, _mm_cvtepi32_pd(whole));
+            const int32_t ix = _mm_cvtsi128_si32(whole);
+            const int32_t iy = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
+            grey = BetweenCentres(data + static_cast<std::size_t>(iy) * rowStep + static_cast<std::size_t>(ix),
+                                  rowStep, _mm_cvtsd_f64(a), _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)));
+        } else {
+            double x, y;
+            _mm_storel_pd(&x, xy);
+            _mm_storeh_pd(&y, xy);
+            grey = GreyAt(picture, x, y);
+        }
+        g[i] = kLightBars ? 255.0f - grey : grey;
+    }
+#else
+    const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
+    double px = walk.px, py = walk.py, pw = walk.pw;
+    for (int32_t i = 0; i < n; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
+        const double inverse = 1.0 / pw;
+        const double x = px * inverse, y = py * inverse;
+        float grey;
+        // Not short-circuit: one branch, which the line's middle takes.
+        if ((x >= 0.5) & (y >= 0.5) & (x < xMax) & (y < yMax)) {
+            const double fx = x - 0.5, fy = y - 0.5;
+            const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+            grey = BetweenCentres(data + static_cast<std::size_t>(iy) * rowStep + static_cast<std::size_t>(ix),
+                                  rowStep, fx - ix, fy - iy);
+        } else {
+            grey = GreyAt(picture, x, y);
+        }
+        g[i] = kLightBars ? 255.0f - grey : grey;
+    }
+#endif
+}
+
+// The same from the binary view (0 bar, 255 space).
+void SampleBinary(const BinaryImage& binary, LineWalk walk, int32_t n, float* g) {
+    double px = walk.px, py = walk.py, pw = walk.pw;
+    for (int32_t i = 0; i < n; ++i, px += walk.dx, py += walk.dy, pw += walk.dw) {
+        const double inverse = 1.0 / pw;
+        g[i] = BinaryAt(binary, px * inverse, py * inverse);
+    }
+}
+
+// Each block's darkest and lightest sample (255 and 0 to start from). No
+// sample is NaN, so the order the comparisons take does not matter.
+void BlockRanges(const float* g, int32_t n, int32_t block, int32_t blocks, float* lo, float* hi) {
+    for (int32_t b = 0; b < blocks; ++b) {
+        int32_t i = b * block;
+        const int32_t end = std::min(n, i + block);
+        float l = 255.0f, h = 0.0f;
+#if BZDECODE_GRID_SCAN_SSE2
+        __m128 l4 = _mm_set1_ps(255.0f), h4 = _mm_setzero_ps();
+        for (; i + 4 <= end; i += 4) {
+            const __m128 s = _mm_loadu_ps(g + i);
+            l4 = _mm_min_ps(l4, s);
+            h4 = _mm_max_ps(h4, s);
+        }
+        float lanesLo[4], lanesHi[4];
+        _mm_storeu_ps(lanesLo, l4);
+        _mm_storeu_ps(lanesHi, h4);
+        for (int k = 0; k < 4; ++k) {
+            l = std::min(l, lanesLo[k]);
+            h = std::max(h, lanesHi[k]);
+        }
+#endif
+        for (; i < end; ++i) {
+            l = std::min(l, g[i]);
+            h = std::max(h, g[i]);
+        }
+        lo[b] = l;
+        hi[b] = h;
+    }
 }
 
 }  // namespace
@@ -68,36 +192,22 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     float* const hi = lo + blocks;
     float* const threshold = hi + blocks;
     const double du = (sampling.uTo - sampling.uFrom) / (n - 1);
-    // Along a line of constant v the map's numerators and denominator are
-    // linear in u: step them instead of mapping every sample afresh.
     const double* m = map.m;
     const double u0 = sampling.uFrom;
-    double px = m[0] * u0 + m[1] * v + m[2], py = m[3] * u0 + m[4] * v + m[5], pw = m[6] * u0 + m[7] * v + m[8];
-    const double dx = m[0] * du, dy = m[3] * du, dw = m[6] * du;
-    // Between the outermost pixel centres bilinear interpolation needs no
-    // border checks.
-    const double xMax = picture.width - 0.5, yMax = picture.height - 0.5;
+    const LineWalk walk{m[0] * u0 + m[1] * v + m[2], m[3] * u0 + m[4] * v + m[5], m[6] * u0 + m[7] * v + m[8],
+                        m[0] * du,                   m[3] * du,                   m[6] * du};
+    if (!useGrey)
+        SampleBinary(binary, walk, n, g);
+    else if (sampling.darkBars)
+        SampleGrey<false>(picture, walk, n, g);
+    else
+        SampleGrey<true>(picture, walk, n, g);
+    BlockRanges(g, n, block, blocks, lo, hi);
+    // The line's range is its blocks'.
     float lineMin = 255.0f, lineMax = 0.0f;
-    for (int32_t i = 0; i < n; ++i, px += dx, py += dy, pw += dw) {
-        const double inverse = 1.0 / pw;
-        const double x = px * inverse, y = py * inverse;
-        float grey;
-        if (useGrey && x >= 0.5 && y >= 0.5 && x < xMax && y < yMax) {
-            const double fx = x - 0.5, fy = y - 0.5;
-            const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-            const double ax = fx - ix, ay = fy - iy;
-            const uint8_t* r0 = picture.row(iy) + ix;
-            const uint8_t* r1 = picture.row(iy + 1) + ix;
-            const double top = r0[0] + ax * (r0[1] - r0[0]);
-            const double bottom = r1[0] + ax * (r1[1] - r1[0]);
-            grey = static_cast<float>(top + ay * (bottom - top));
-        } else {
-            grey = useGrey ? GreyAt(picture, x, y) : BinaryAt(binary, x, y);
-        }
-        if (useGrey && !sampling.darkBars) grey = 255.0f - grey;
-        g[i] = grey;
-        lineMin = std::min(lineMin, grey);
-        lineMax = std::max(lineMax, grey);
+    for (int32_t b = 0; b < blocks; ++b) {
+        lineMin = std::min(lineMin, lo[b]);
+        lineMax = std::max(lineMax, hi[b]);
     }
     if (lineMax - lineMin < kMinContrast) return;
     const float lineMid = 0.5f * (lineMin + lineMax);
@@ -105,15 +215,6 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
     // Threshold per block: the middle of the grey range over the block and
     // its two neighbours. A block holds about eight modules, so the window
     // of three always spans a bar and a space inside the symbol.
-    for (int32_t b = 0; b < blocks; ++b) {
-        float l = 255.0f, h = 0.0f;
-        for (int32_t i = b * block, end = std::min(n, i + block); i < end; ++i) {
-            l = std::min(l, g[i]);
-            h = std::max(h, g[i]);
-        }
-        lo[b] = l;
-        hi[b] = h;
-    }
     for (int32_t b = 0; b < blocks; ++b) {
         float l = lo[b], h = hi[b];
         if (b > 0) {
@@ -127,23 +228,45 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
         threshold[b] = h - l < kMinContrast ? lineMid : 0.5f * (l + h);
     }
 
+    // Edges where a sample falls on the other side of its block's
+    // threshold than the one before it; bar is the side of the sample
+    // before, which for a block's first sample was set by the block before.
     bool started = false;
     bool bar = g[0] < threshold[0];
-    for (int32_t i = 1, blockEnd = block, blockIndex = 0; i < n; ++i) {
-        if (i == blockEnd) {
-            ++blockIndex;
-            blockEnd += block;
-        }
-        const float t = threshold[blockIndex];
-        const float a = g[i - 1], b = g[i];
-        const bool nowBar = b < t;
-        if (nowBar == bar) continue;
-        bar = nowBar;
-        if (!nowBar && !started) continue;  // the end of a bar whose start is off the line
+    const auto crossing = [&](int32_t i, float t) {
+        bar = !bar;
+        if (!bar && !started) return;  // the end of a bar whose start is off the line
         started = true;
+        const float a = g[i - 1], b = g[i];
         double frac = (b != a) ? (t - a) / static_cast<double>(b - a) : 0.5;
         frac = std::min(std::max(frac, 0.0), 1.0);
         edges->push_back(sampling.uFrom + (i - 1 + frac) * du);
+    };
+    for (int32_t b = 0; b < blocks; ++b) {
+        const float t = threshold[b];
+        int32_t i = std::max(1, b * block);
+        const int32_t end = std::min(n, b * block + block);
+        // A block all on one side of its threshold (a margin, a wide
+        // space) can change sides only at its first sample.
+        const bool allBar = hi[b] < t;
+        if (allBar || !(lo[b] < t)) {
+            if (allBar != bar) crossing(i, t);
+            continue;
+        }
+#if BZDECODE_GRID_SCAN_SSE2
+        // Four samples at a time: bit k of below is whether sample i + k
+        // is bar; where it differs from the sample before's, an edge.
+        const __m128 t4 = _mm_set1_ps(t);
+        for (; i + 4 <= end; i += 4) {
+            const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(g + i), t4));
+            const int changes = below ^ (((below << 1) | (bar ? 1 : 0)) & 15);
+            if (changes == 0) continue;
+            for (int k = 0; k < 4; ++k)
+                if ((changes >> k) & 1) crossing(i + k, t);
+        }
+#endif
+        for (; i < end; ++i)
+            if ((g[i] < t) != bar) crossing(i, t);
     }
 }
 

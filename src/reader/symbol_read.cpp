@@ -116,9 +116,9 @@ bool ClippedOutline(const SymbolFrame& frame, Quad* clipped) {
 // ReadCodewordGrid.
 bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
                    double lineSpacing, const Budget& budget, const GridShape& shape,
-                   bzreader::ReadResult* result, bool* backward) {
+                   bzreader::ReadResult* result, bool* backward, SampledLines* lines = nullptr) {
     CodewordGrid grid;
-    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget, shape)) return false;
+    if (!ReadCodewordGrid(picture, binary, frame, &grid, lineSpacing, &budget, shape, lines)) return false;
     if (grid.backwardLines >= 2 && grid.backwardLines > 2 * grid.forwardLines) {
         *backward = true;
         return false;
@@ -212,12 +212,16 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
     mended.corners = frame.mended;
     const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
     *backward = false;
+    // Each outline's lines of the last spacing, for the read on the module
+    // grid below, which samples the same lines.
+    SampledLines mendedLines, frameLines;
     for (const double spacing : {sparse, 1.0}) {
         if (budget.Spent()) return false;
-        if (frame.hasMended && ReadFrameWith(picture, binary, mended, spacing, budget, shape, result, backward))
+        if (frame.hasMended &&
+            ReadFrameWith(picture, binary, mended, spacing, budget, shape, result, backward, &mendedLines))
             return true;
         if (*backward) return false;
-        if (ReadFrameWith(picture, binary, frame, spacing, budget, shape, result, backward)) return true;
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, shape, result, backward, &frameLines)) return true;
         if (*backward) return false;
     }
     // Last, every pixel row with the edges also put on the module grid:
@@ -226,10 +230,10 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
     if (budget.Spent()) return false;
     GridShape onGrid = shape;
     onGrid.onModuleGrid = true;
-    if (frame.hasMended && ReadFrameWith(picture, binary, mended, 1.0, budget, onGrid, result, backward))
+    if (frame.hasMended && ReadFrameWith(picture, binary, mended, 1.0, budget, onGrid, result, backward, &mendedLines))
         return true;
     if (*backward) return false;
-    if (ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward)) return true;
+    if (ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward, &frameLines)) return true;
     // Last, where one guard pattern ends well short of the other and
     // neither outline read, the outline the short one bounds: the long one
     // may run on through symbols stacked above or below without a gap.

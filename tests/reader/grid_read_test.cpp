@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -434,6 +435,71 @@ TEST(GridRead, NoSymbolInTheFrameGivesNoGrid) {
     frame.moduleWidth = 3.0;
     CodewordGrid grid;
     EXPECT_FALSE(bz::engine::ReadCodewordGrid(bz::GreyView{blank.pixels.data(), 400, 200}, binary, frame, &grid));
+}
+
+
+// Every field of two grids, the positions bit for bit.
+void ExpectSameGrid(const CodewordGrid& a, const CodewordGrid& b, const char* what) {
+    EXPECT_EQ(a.rows, b.rows) << what;
+    EXPECT_EQ(a.dataColumns, b.dataColumns) << what;
+    EXPECT_EQ(a.ecLevel, b.ecLevel) << what;
+    EXPECT_EQ(a.codewords, b.codewords) << what;
+    EXPECT_EQ(a.forwardLines, b.forwardLines) << what;
+    EXPECT_EQ(a.backwardLines, b.backwardLines) << what;
+    EXPECT_EQ(std::memcmp(&a.topV, &b.topV, sizeof(double)), 0) << what;
+    EXPECT_EQ(std::memcmp(&a.bottomV, &b.bottomV, sizeof(double)), 0) << what;
+}
+
+TEST(GridRead, KeptLinesGiveTheGridOfLinesSampledAfresh) {
+    // Reads as a frame's reads follow one another: sparse lines, every
+    // line, every line on the module grid; then another outline and the
+    // binary view through the same kept lines. Each read with the kept
+    // lines gives what the read without them gives, whether it sampled
+    // (the lines kept were another outline's, spacing's or view's) or
+    // took them.
+    const bztest::ZintSymbol symbol = MakeSymbol(10, 6, 2);
+    const Rendered upright = Render(symbol, 3, 9, 0.0);
+    const Rendered tilted = Render(symbol, 3, 9, 28.0);
+    const Rendered fine = Halve(upright);  // 1.5-pixel modules, read on the module grid
+    Rendered shifted = tilted;
+    shifted.frame.corners.topLeft.x += 3.0;
+    shifted.frame.corners.bottomLeft.x += 3.0;
+    bz::engine::GridShape onGrid;
+    onGrid.onModuleGrid = true;
+    struct Step {
+        const Rendered* r;
+        double spacing;
+        const bz::engine::GridShape* shape;
+        bool binaryOnly;
+        bool takes;  // the kept lines are this read's
+    };
+    const bz::engine::GridShape full;
+    const Step steps[] = {
+        {&upright, 2.25, &full, false, false}, {&upright, 1.0, &full, false, false},
+        {&upright, 1.0, &onGrid, false, true}, {&upright, 1.0, &onGrid, true, false},
+        {&tilted, 1.0, &full, false, false},   {&shifted, 1.0, &full, false, false},
+        {&shifted, 1.0, &onGrid, false, true}, {&fine, 1.0, &full, false, false},
+        {&fine, 1.0, &onGrid, false, true},
+    };
+    bz::engine::SampledLines kept;
+    int read = 0;
+    for (const Step& step : steps) {
+        const Rendered& r = *step.r;
+        const bz::GreyView view{step.binaryOnly ? nullptr : r.picture.pixels.data(), r.picture.width, r.picture.height};
+        const std::vector<std::vector<double>> before = kept.lineEdges;
+        CodewordGrid fresh, withKept;
+        const bool freshRead = bz::engine::ReadCodewordGrid(view, r.binary, r.frame, &fresh, step.spacing, nullptr, *step.shape);
+        const bool keptRead =
+            bz::engine::ReadCodewordGrid(view, r.binary, r.frame, &withKept, step.spacing, nullptr, *step.shape, &kept);
+        const std::string what = "step " + std::to_string(&step - steps);
+        ASSERT_EQ(freshRead, keptRead) << what;
+        ExpectSameGrid(fresh, withKept, what.c_str());
+        EXPECT_TRUE(kept.complete) << what;
+        // Taken, the lines stay as they were; sampled, they are new.
+        EXPECT_EQ(kept.lineEdges == before, step.takes) << what;
+        read += freshRead ? 1 : 0;
+    }
+    EXPECT_GE(read, 7);  // the comparisons were of grids, not of failures
 }
 
 }  // namespace
