@@ -15,8 +15,8 @@
 #include "reader/locate.h"
 #include "reader/one_sided_read.h"
 #include "reader/reader_views.h"
-#include "support/picture_flips.h"
 #include "support/micro_symbols.h"
+#include "support/picture_flips.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
