@@ -27,6 +27,7 @@
 #include "reader/fine_guard.h"
 #include "reader/symbol_read.h"
 #include "ecc/erasure_correction.h"
+#include "support/picture_reads.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
@@ -42,12 +43,7 @@ bool CategoryNamed(const char* name, bztest::SceneCategory* category) {
 }
 
 std::vector<bzreader::ReadResult> ReadScene(const bztest::Scene& scene, bool single) {
-    const bztest::GreyPicture& picture = scene.picture;
-    bzreader::GreyView view;
-    view.data = picture.pixels.data();
-    view.width = picture.width;
-    view.height = picture.height;
-    view.stride = picture.width;
+    const bzreader::GreyView view = bztest::ViewOf(scene.picture);
     bzreader::ReadOptions options;
     options.timeBudgetMs = bzreader::DefaultTimeBudgetMs(view.width, view.height);
     std::vector<bzreader::ReadResult> results;

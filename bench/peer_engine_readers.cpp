@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "support/picture_reads.h"
+
 #if defined(BZDECODE_HAVE_ZXING)
 // The newer text() type; this program compares bytes() only.
 #define ZX_USE_UTF8 1
@@ -34,15 +36,6 @@ bzreader::ReadOptions EngineOptions(int32_t width, int32_t height, bzreader::Eff
     options.formats = bzreader::FormatFlag(bzreader::Format::Pdf417) |
                       bzreader::FormatFlag(bzreader::Format::CompactPdf417);
     return options;
-}
-
-bzreader::GreyView ViewOf(const bztest::GreyPicture& picture) {
-    bzreader::GreyView view;
-    view.data = picture.pixels.data();
-    view.width = picture.width;
-    view.height = picture.height;
-    view.stride = picture.width;
-    return view;
 }
 
 template <bzreader::Effort kEffort>
@@ -93,7 +86,7 @@ SceneOutcome ZxingAt(const bztest::Scene& scene, bool several) {
 
 SceneOutcome ReadSceneWithEngine(const bztest::Scene& scene, bool several, bzreader::Effort effort,
                                  bool withBudget) {
-    const bzreader::GreyView view = ViewOf(scene.picture);
+    const bzreader::GreyView view = bztest::ViewOf(scene.picture);
     bzreader::ReadOptions options = EngineOptions(view.width, view.height, effort);
     if (!withBudget) options.timeBudgetMs = 0.0;
     std::vector<std::string> payloads;
@@ -131,7 +124,7 @@ const std::vector<SceneReader>& ZxingSceneReaders() {
 }
 
 ReadOutcome ReadWithEngine(const bztest::GreyPicture& picture, const std::string& payload) {
-    const bzreader::GreyView view = ViewOf(picture);
+    const bzreader::GreyView view = bztest::ViewOf(picture);
     const bzreader::ReadOptions options = EngineOptions(view.width, view.height, bzreader::Effort::Normal);
     const Clock::time_point start = Clock::now();
     const bzreader::ReadResult result = bzreader::Read(view, options);

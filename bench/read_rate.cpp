@@ -51,6 +51,7 @@
 
 #include "bzdecode.h"
 #include "bzreader.h"
+#include "support/picture_reads.h"
 #include "support/scene_render.h"
 
 #if defined(BZDECODE_HAVE_ZXING)
@@ -95,15 +96,6 @@ double Since(Clock::time_point start) {
 
 bool SingleSymbol(bztest::SceneCategory category) { return bztest::SceneCategoryHasOneSymbol(category); }
 
-uint32_t FlagOf(bzreader::Format format) {
-    switch (format) {
-    case bzreader::Format::Pdf417: return bztest::FamilyFlag(bztest::ZintFamily::Pdf417);
-    case bzreader::Format::CompactPdf417: return bztest::FamilyFlag(bztest::ZintFamily::Compact);
-    case bzreader::Format::MicroPdf417: return bztest::FamilyFlag(bztest::ZintFamily::Micro);
-    }
-    return 0;
-}
-
 // How many of the scene's files come out of a merge exactly (a file's
 // bytes) and how many as other bytes under a file's id or none.
 void CountJoins(const bztest::Scene& scene, const std::vector<std::string>& joined, Reading* reading) {
@@ -128,12 +120,7 @@ Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
     Reading reading;
     std::vector<bzreader::ReadResult> read;
     for (int p = 0; p < bztest::ScenePictureCount(scene); ++p) {
-        const bztest::GreyPicture& picture = bztest::ScenePicture(scene, p);
-        bzreader::GreyView view;
-        view.data = picture.pixels.data();
-        view.width = picture.width;
-        view.height = picture.height;
-        view.stride = picture.width;
+        const bzreader::GreyView view = bztest::ViewOf(bztest::ScenePicture(scene, p));
         bzreader::ReadOptions options;
         options.timeBudgetMs = g_timeBudgetMs >= 0.0
                                    ? g_timeBudgetMs
@@ -146,7 +133,7 @@ Reading ReadWithEngine(const bztest::Scene& scene, bool single) {
         for (bzreader::ReadResult& result : results) {
             if (result.status != bzreader::Status::Ok) continue;
             reading.payloads.emplace_back(result.payload.begin(), result.payload.end());
-            reading.formats.push_back(FlagOf(result.format));
+            reading.formats.push_back(bztest::FamilyFlagOf(result.format));
             reading.corners.push_back(CornersOf(result));
             read.push_back(std::move(result));
         }
@@ -171,20 +158,14 @@ Reading ReadWithDecoder(const bztest::Scene& scene) {
         // was, whatever the decoder does with its input.
         const bztest::GreyPicture& picture = bztest::ScenePicture(scene, p);
         std::vector<uint8_t> pixels = picture.pixels;
-        BzBarImage record;
-        BzPDF417Init(&record);
-        record.image = pixels.data();
-        record.width = picture.width;
-        record.height = picture.height;
         const Clock::time_point start = Clock::now();
-        const int rc = BzPDF417Decode(&record);
+        bztest::FiveFunctionsRead read =
+            bztest::DecodeWithFiveFunctions(pixels.data(), picture.width, picture.height);
         reading.milliseconds += Since(start);
-        if (rc == BzOk) {
-            reading.payloads.emplace_back(reinterpret_cast<const char*>(record.data),
-                                          static_cast<size_t>(record.dataLength));
+        if (read.code == BzOk) {
+            reading.payloads.push_back(std::move(read.payload));
             reading.formats.push_back(bztest::kAnyFamily);  // the decoder names no format
         }
-        BzPDF417Init(&record);
     }
     return reading;
 }

@@ -297,11 +297,11 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
                                                 MicroCoarseStats* stats) {
     MicroCoarseStats seen;
     std::vector<MicroCandidate> candidates;
-    const int32_t w = dark.width, h = dark.height;
-    if (w <= 0 || h <= 0 || dark.bar.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    if (!IsWholeView(dark)) {
         if (stats != nullptr) *stats = seen;
         return candidates;
     }
+    const int32_t w = dark.width, h = dark.height;
     const int32_t directions = std::max<int32_t>(1, options.directions);
     const double spacing = std::max(1.0, options.lineSpacing);
     const double cx = 0.5 * w, cy = 0.5 * h;

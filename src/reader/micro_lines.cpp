@@ -42,8 +42,8 @@ void WalkLine(const BinaryImage& view, uint8_t barValue, Point origin, Point dir
     runs->count = 0;
     runs->skipped = 0;
     runs->firstBar = 0;
+    if (!IsWholeView(view)) return;
     const int32_t w = view.width, h = view.height;
-    if (w <= 0 || h <= 0 || view.bar.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
     const double span = t1 - t0;
     if (!(span >= 1.0) || span > 1e7) return;
     int32_t count = static_cast<int32_t>(span);

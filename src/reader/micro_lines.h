@@ -5,6 +5,7 @@
 #ifndef BZDECODE_READER_MICRO_LINES_H
 #define BZDECODE_READER_MICRO_LINES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct LineWindow {
     double lo[2] = {0.0, 0.0};
     double hi[2] = {0.0, 0.0};
 };
+
+// Whether view's sizes are positive and its bytes are width x height: the
+// MicroPDF417 scans look at a view only then, whatever made it.
+inline bool IsWholeView(const BinaryImage& view) {
+    return view.width > 0 && view.height > 0 &&
+           view.bar.size() == static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
+}
 
 // The part of the line origin + t dir (dir a unit vector) that lies inside
 // the picture of width x height pixels and inside window (unless null):

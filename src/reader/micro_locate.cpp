@@ -342,8 +342,7 @@ std::vector<MicroFrame> LocateMicroSymbols(const BinaryImage& binary, const Micr
                                            MicroLocateStats* stats) {
     MicroLocateStats seen;
     std::vector<MicroFrame> frames;
-    if (binary.width <= 0 || binary.height <= 0 ||
-        binary.bar.size() != static_cast<std::size_t>(binary.width) * static_cast<std::size_t>(binary.height)) {
+    if (!IsWholeView(binary)) {
         if (stats != nullptr) *stats = seen;
         return frames;
     }

@@ -8,6 +8,7 @@
 
 #include "bzreader.h"
 #include "support/fine_render.h"
+#include "support/tight_render.h"
 #include "support/zint_render.h"  // libzint: the file stays out of the Windows build
 
 namespace {
@@ -30,11 +31,7 @@ TEST(EdgeTouching, EverySymbolReadsAtEachQuarterTurn) {
         bztest::ZintSymbol symbol;
         std::string error;
         ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-        bztest::RenderOptions options;
-        options.moduleWidth = c.moduleWidth;
-        options.rowHeight = 3 * c.moduleWidth;
-        options.quietZone = 0;
-        const bztest::GreyPicture upright = bztest::RenderSymbol(symbol, options);
+        const bztest::GreyPicture upright = bztest::RenderWithoutQuietZone(symbol, c.moduleWidth);
         for (int turn = 0; turn < 4; ++turn) {
             const bztest::GreyPicture picture = bztest::TurnQuarter(upright, turn);
             const bzreader::GreyView view{picture.pixels.data(), picture.width, picture.height, 0};

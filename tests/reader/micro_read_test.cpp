@@ -12,18 +12,13 @@
 
 #include "bzreader.h"
 #include "core/micro_facts.h"
+#include "reader/reader_views.h"
 #include "support/micro_symbols.h"
 #include "support/scene_render.h"
 
 namespace {
 
-bzreader::GreyView ViewOf(const bztest::GreyPicture& picture) {
-    bzreader::GreyView view;
-    view.data = picture.pixels.data();
-    view.width = picture.width;
-    view.height = picture.height;
-    return view;
-}
+using readertest::View;
 
 bztest::GreyPicture Draw(const bztest::ZintSymbol& symbol, int quiet, int moduleWidth = 3, double tilt = 0.0,
                          uint8_t dark = 0, uint8_t light = 255) {
@@ -53,7 +48,7 @@ TEST(MicroRead, EveryVersionAtEveryQuarterTurnAndQuietZone) {
             SCOPED_TRACE(std::to_string(v.columns) + "x" + std::to_string(v.rows) + " turn " +
                          std::to_string(turn) + " quiet " + std::to_string(quiet));
             const bztest::GreyPicture picture = bztest::QuarterTurned(Draw(symbol, quiet), turn);
-            const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
+            const bzreader::ReadResult r = bzreader::Read(View(picture));
             ++tried;
             EXPECT_EQ(r.status, bzreader::Status::Ok);
             if (r.status != bzreader::Status::Ok) continue;
@@ -84,7 +79,7 @@ TEST(MicroRead, CornersInReadingOrder) {
     const Case cases[] = {{0, q, q}, {1, q + h, q}, {2, q + w, q + h}, {3, q, q + w}};
     for (const Case& c : cases) {
         const bztest::GreyPicture picture = bztest::QuarterTurned(upright, c.turn);
-        const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
+        const bzreader::ReadResult r = bzreader::Read(View(picture));
         ASSERT_EQ(r.status, bzreader::Status::Ok) << c.turn;
         EXPECT_NEAR(r.corners[0].x, c.x, 2.5 * module) << c.turn;
         EXPECT_NEAR(r.corners[0].y, c.y, 2.5 * module) << c.turn;
@@ -103,7 +98,7 @@ TEST(MicroRead, MacroSegmentFields) {
     std::string error;
     ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
     const bztest::GreyPicture picture = Draw(symbol, 2);
-    const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
+    const bzreader::ReadResult r = bzreader::Read(View(picture));
     ASSERT_EQ(r.status, bzreader::Status::Ok);
     EXPECT_EQ(Text(r), request.payload);
     EXPECT_EQ(r.format, bzreader::Format::MicroPdf417);
@@ -146,7 +141,7 @@ TEST(MicroRead, TiltedAndLightOnDark) {
         bztest::ZintSymbol symbol;
         ASSERT_TRUE(bztest::MicroSymbolOfVersion(c.columns, c.rows, &payload, &symbol));
         const bztest::GreyPicture picture = Draw(symbol, c.quiet, c.moduleWidth, c.tilt, c.dark, c.light);
-        const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
+        const bzreader::ReadResult r = bzreader::Read(View(picture));
         EXPECT_EQ(r.status, bzreader::Status::Ok);
         EXPECT_EQ(Text(r), payload);
         EXPECT_EQ(r.format, bzreader::Format::MicroPdf417);
@@ -202,7 +197,7 @@ TEST(MicroRead, OnALargerPicture) {
             canvas.DrawAt(grid, bztest::PlacementQuad(grid, placement, noOffsets, 0), placement.quietZone,
                           c.lightOnDark ? 235 : 15, c.lightOnDark ? 15 : 235);
         }
-        const std::vector<bzreader::ReadResult> all = bzreader::ReadAll(ViewOf(canvas.picture()));
+        const std::vector<bzreader::ReadResult> all = bzreader::ReadAll(View(canvas.picture()));
         std::vector<std::string> read;
         for (const bzreader::ReadResult& r : all) {
             EXPECT_EQ(r.format, bzreader::Format::MicroPdf417);
@@ -239,7 +234,7 @@ TEST(MicroRead, DamageWithinAndBeyondTheCheckCodewords) {
         ASSERT_LE(to, picture.width);
         for (int y = (quiet + 2 * 2) * module; y < last; ++y)
             for (int x = from; x < to; ++x) picture.pixels[static_cast<size_t>(y) * picture.width + x] = 255;
-        const bzreader::ReadResult r = bzreader::Read(ViewOf(picture));
+        const bzreader::ReadResult r = bzreader::Read(View(picture));
         if (c.reads) {
             ASSERT_EQ(r.status, bzreader::Status::Ok);
             EXPECT_EQ(Text(r), payload);
@@ -259,19 +254,19 @@ TEST(MicroRead, FormatsAskedForAndPdf417Unchanged) {
     const bztest::GreyPicture micro = Draw(symbol, 2);
     bzreader::ReadOptions pdf417Only;
     pdf417Only.formats = bzreader::FormatFlag(bzreader::Format::Pdf417);
-    EXPECT_EQ(bzreader::Read(ViewOf(micro), pdf417Only).status, bzreader::Status::NotFound);
+    EXPECT_EQ(bzreader::Read(View(micro), pdf417Only).status, bzreader::Status::NotFound);
     bzreader::ReadOptions microOnly;
     microOnly.formats = bzreader::FormatFlag(bzreader::Format::MicroPdf417);
-    EXPECT_EQ(Text(bzreader::Read(ViewOf(micro), microOnly)), payload);
+    EXPECT_EQ(Text(bzreader::Read(View(micro), microOnly)), payload);
 
     bztest::GreyPicture pdf417;
     std::string error;
     ASSERT_TRUE(bztest::RenderTestSymbol("a PDF417 symbol", bztest::TestRender{3, 3}, &pdf417, &error)) << error;
-    const bzreader::ReadResult r = bzreader::Read(ViewOf(pdf417));
+    const bzreader::ReadResult r = bzreader::Read(View(pdf417));
     ASSERT_EQ(r.status, bzreader::Status::Ok);
     EXPECT_EQ(r.format, bzreader::Format::Pdf417);
     EXPECT_EQ(Text(r), "a PDF417 symbol");
-    EXPECT_EQ(bzreader::Read(ViewOf(pdf417), microOnly).status, bzreader::Status::NotFound);
+    EXPECT_EQ(bzreader::Read(View(pdf417), microOnly).status, bzreader::Status::NotFound);
 }
 
 }  // namespace

@@ -10,22 +10,15 @@
 
 #include "bzreader.h"
 #include "reader/reader_views.h"
+#include "support/picture_flips.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
 namespace {
 
+using bztest::FlippedLeftRight;
 using readertest::Bytes;
 using readertest::View;
-
-bztest::GreyPicture FlippedLeftRight(const bztest::GreyPicture& p) {
-    bztest::GreyPicture out = p;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            out.pixels[static_cast<size_t>(y) * p.width + x] =
-                p.pixels[static_cast<size_t>(y) * p.width + (p.width - 1 - x)];
-    return out;
-}
 
 bztest::GreyPicture Inverted(bztest::GreyPicture p) {
     for (uint8_t& v : p.pixels) v = static_cast<uint8_t>(255 - v);

@@ -15,22 +15,16 @@
 #include "reader/locate.h"
 #include "reader/one_sided_read.h"
 #include "reader/reader_views.h"
+#include "support/micro_symbols.h"
+#include "support/picture_flips.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
 namespace {
 
+using bztest::FlippedLeftRight;
 using readertest::Bytes;
 using readertest::View;
-
-bztest::GreyPicture FlippedLeftRight(const bztest::GreyPicture& p) {
-    bztest::GreyPicture out = p;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            out.pixels[static_cast<size_t>(y) * p.width + x] =
-                p.pixels[static_cast<size_t>(y) * p.width + (p.width - 1 - x)];
-    return out;
-}
 
 // The columns [x0, x1) of the picture: a symbol cut by the picture's edge.
 bztest::GreyPicture Columns(const bztest::GreyPicture& p, int x0, int x1) {
@@ -41,18 +35,6 @@ bztest::GreyPicture Columns(const bztest::GreyPicture& p, int x0, int x1) {
     for (int y = 0; y < p.height; ++y)
         for (int x = x0; x < x1; ++x)
             out.pixels[static_cast<size_t>(y) * out.width + (x - x0)] = p.pixels[static_cast<size_t>(y) * p.width + x];
-    return out;
-}
-
-// The picture turned a quarter clockwise.
-bztest::GreyPicture QuarterTurn(const bztest::GreyPicture& p) {
-    bztest::GreyPicture out;
-    out.width = p.height;
-    out.height = p.width;
-    out.pixels.resize(p.pixels.size());
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            out.pixels[static_cast<size_t>(x) * out.width + (p.height - 1 - y)] = p.pixels[static_cast<size_t>(y) * p.width + x];
     return out;
 }
 
@@ -226,7 +208,7 @@ TEST(OneSidedPdf417, CutPicturesAreReadFromTheSideKept) {
         const int x0 = c.keepFrom < 0 ? 0 : (options.quietZone + c.keepFrom) * options.moduleWidth;
         const int x1 = c.keepTo < 0 ? whole.width : (options.quietZone + c.keepTo) * options.moduleWidth;
         bztest::GreyPicture picture = Columns(whole, x0, x1);
-        if (c.quarterTurn) picture = QuarterTurn(picture);
+        if (c.quarterTurn) picture = bztest::QuarterTurned(picture, 1);
         const bzreader::ReadResult r = bzreader::Read(View(picture));
         if (!c.readable) {
             EXPECT_EQ(r.status, bzreader::Status::NotFound) << c.what;

@@ -10,7 +10,9 @@
 
 #include "bzreader.h"
 #include "reader/reader_views.h"
+#include "support/micro_symbols.h"
 #include "support/scene_render.h"
+#include "support/tight_render.h"
 #include "support/zint_render.h"
 
 namespace {
@@ -256,11 +258,7 @@ TEST(ReadApi, SymbolsCroppedToTheirBarsAreReadAtEveryQuarterTurn) {
             bztest::ZintSymbol symbol;
             std::string error;
             ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-            bztest::RenderOptions options;
-            options.quietZone = 0;
-            options.moduleWidth = moduleWidth;
-            options.rowHeight = 3 * moduleWidth;
-            bztest::GreyPicture picture = bztest::RenderSymbol(symbol, options);
+            bztest::GreyPicture picture = bztest::RenderWithoutQuietZone(symbol, moduleWidth);
             for (int turn = 0; turn < 4; ++turn) {
                 const bzreader::ReadResult r = bzreader::Read(View(picture));
                 EXPECT_EQ(r.status, bzreader::Status::Ok)
@@ -269,15 +267,7 @@ TEST(ReadApi, SymbolsCroppedToTheirBarsAreReadAtEveryQuarterTurn) {
                     EXPECT_EQ(Bytes(r), payload);
                 }
                 // A quarter turn clockwise: row y becomes column height - 1 - y.
-                bztest::GreyPicture turned;
-                turned.width = picture.height;
-                turned.height = picture.width;
-                turned.pixels.resize(picture.pixels.size());
-                for (int32_t y = 0; y < picture.height; ++y)
-                    for (int32_t x = 0; x < picture.width; ++x)
-                        turned.pixels[static_cast<size_t>(x) * turned.width + (picture.height - 1 - y)] =
-                            picture.pixels[static_cast<size_t>(y) * picture.width + x];
-                picture = turned;
+                picture = bztest::QuarterTurned(picture, 1);
             }
         }
     }

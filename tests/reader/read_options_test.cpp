@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "bzreader.h"
+#include "reader/reader_views.h"
 #include "support/zint_render.h"
 
 namespace {
+
+using readertest::View;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -32,14 +35,6 @@ bztest::GreyPicture Symbol(const std::string& payload) {
     options.rowHeight = 9;
     options.quietZone = 4;
     return bztest::RenderSymbol(symbol, options);
-}
-
-bzreader::GreyView ViewOf(const bztest::GreyPicture& picture) {
-    bzreader::GreyView view;
-    view.data = picture.pixels.data();
-    view.width = picture.width;
-    view.height = picture.height;
-    return view;
 }
 
 struct OptionCase {
@@ -87,17 +82,17 @@ TEST(ReadOptions, OutOfRangeValuesAreRefusedInEveryCppCall) {
         options.timeBudgetMs = c.budgetMs;
         options.maxSymbols = c.maxSymbols;
         options.formats = c.formats;
-        const bzreader::ReadResult one = bzreader::Read(ViewOf(picture), options);
+        const bzreader::ReadResult one = bzreader::Read(View(picture), options);
         EXPECT_EQ(one.status, c.status) << c.what;
         if (c.status == bzreader::Status::Ok) {
             EXPECT_EQ(std::string(one.payload.begin(), one.payload.end()), "options") << c.what;
             EXPECT_EQ(one.format, bzreader::Format::Pdf417) << c.what;
         }
         bzreader::Status status = bzreader::Status::Ok;
-        const std::vector<bzreader::ReadResult> all = bzreader::ReadAll(ViewOf(picture), options, &status);
+        const std::vector<bzreader::ReadResult> all = bzreader::ReadAll(View(picture), options, &status);
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(all.size(), c.status == bzreader::Status::Ok ? 1u : 0u) << c.what;
-        EXPECT_EQ(bzreader::ReadAll(ViewOf(picture), options).size(), all.size()) << c.what;
+        EXPECT_EQ(bzreader::ReadAll(View(picture), options).size(), all.size()) << c.what;
     }
 }
 

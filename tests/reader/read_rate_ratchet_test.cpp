@@ -22,6 +22,7 @@
 
 #include "bzdecode.h"
 #include "bzreader.h"
+#include "support/picture_reads.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"  // libzint: the file stays out of the Windows build
 
@@ -99,25 +100,11 @@ struct Tally {
     std::vector<std::string> wrongReports;  // what went wrong, for the failure message
 };
 
-uint32_t FlagOf(bzreader::Format format) {
-    switch (format) {
-    case bzreader::Format::Pdf417: return bztest::FamilyFlag(bztest::ZintFamily::Pdf417);
-    case bzreader::Format::CompactPdf417: return bztest::FamilyFlag(bztest::ZintFamily::Compact);
-    case bzreader::Format::MicroPdf417: return bztest::FamilyFlag(bztest::ZintFamily::Micro);
-    }
-    return 0;
-}
-
 // What the engine read of every picture of a scene.
 std::vector<bzreader::ReadResult> EngineResults(const bztest::Scene& scene, bool single) {
     std::vector<bzreader::ReadResult> read;
     for (int p = 0; p < bztest::ScenePictureCount(scene); ++p) {
-        const bztest::GreyPicture& picture = bztest::ScenePicture(scene, p);
-        bzreader::GreyView view;
-        view.data = picture.pixels.data();
-        view.width = picture.width;
-        view.height = picture.height;
-        view.stride = picture.width;
+        const bzreader::GreyView view = bztest::ViewOf(bztest::ScenePicture(scene, p));
         std::vector<bzreader::ReadResult> results;
         if (single) results.push_back(bzreader::Read(view));
         else results = bzreader::ReadAll(view);
@@ -132,15 +119,8 @@ std::vector<std::string> DecoderPayloads(const bztest::Scene& scene) {
     for (int p = 0; p < bztest::ScenePictureCount(scene); ++p) {
         const bztest::GreyPicture& picture = bztest::ScenePicture(scene, p);
         std::vector<uint8_t> pixels = picture.pixels;
-        BzBarImage record;
-        BzPDF417Init(&record);
-        record.image = pixels.data();
-        record.width = picture.width;
-        record.height = picture.height;
-        if (BzPDF417Decode(&record) == BzOk)
-            payloads.emplace_back(reinterpret_cast<const char*>(record.data),
-                                  static_cast<size_t>(record.dataLength));
-        BzPDF417Init(&record);
+        bztest::FiveFunctionsRead read = bztest::DecodeWithFiveFunctions(pixels.data(), picture.width, picture.height);
+        if (read.code == BzOk) payloads.push_back(std::move(read.payload));
     }
     return payloads;
 }
@@ -183,7 +163,7 @@ std::map<SceneCategory, Tally> MeasureAll() {
             std::vector<uint32_t> formats;
             for (const bzreader::ReadResult& result : read) {
                 payloads.emplace_back(result.payload.begin(), result.payload.end());
-                formats.push_back(FlagOf(result.format));
+                formats.push_back(bztest::FamilyFlagOf(result.format));
             }
             if (!scene.files.empty()) CountJoins(scene, read, &tally);
             const bztest::ReadScore engine = bztest::ScoreReads(scene, payloads, formats);

@@ -14,6 +14,7 @@
 #include "reader/binarize.h"
 #include "reader/stack_split.h"
 #include "support/fine_render.h"
+#include "support/tight_render.h"
 #include "support/zint_render.h"  // libzint: the file stays out of the Windows build
 
 namespace {
@@ -117,11 +118,7 @@ TEST(SeveralSymbols, ReadAllFindsATallSymbolStackedWithOthers) {
             bztest::ZintSymbol symbol;
             std::string error;
             ASSERT_TRUE(bztest::EncodePdf417(request, &symbol, &error)) << error;
-            bztest::RenderOptions options;
-            options.moduleWidth = c.moduleWidth;
-            options.rowHeight = 3 * c.moduleWidth;
-            options.quietZone = 0;
-            parts.push_back(bztest::RenderSymbol(symbol, options));
+            parts.push_back(bztest::RenderWithoutQuietZone(symbol, c.moduleWidth));
             want.push_back(request.payload);
         }
         const bztest::GreyPicture picture = bztest::JoinPictures(parts, true, 0);

@@ -28,7 +28,7 @@ set(BZDECODE_SCENE_SUPPORT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/scene_family.cpp ${CMAKE_CURRENT_LIST_DIR}/guard_patterns.cpp)
 if(BZDECODE_TESTS_WITH_ZINT)
   list(APPEND BZDECODE_SCENE_SUPPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/zint_render.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/micro_symbols.cpp)
+       ${CMAKE_CURRENT_LIST_DIR}/micro_symbols.cpp ${CMAKE_CURRENT_LIST_DIR}/tight_render.cpp)
 endif()
 add_library(bzdecode_scene_support STATIC ${BZDECODE_SCENE_SUPPORT_SOURCES})
 bzdecode_warnings(bzdecode_scene_support)

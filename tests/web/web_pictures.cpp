@@ -28,6 +28,7 @@
 #include "bzdecode.h"
 #include "bzreader.h"
 #include "support/grey_picture.h"
+#include "support/picture_reads.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
 
@@ -92,14 +93,9 @@ bool WritePgm(const bztest::GreyPicture& picture, const std::string& path) {
 std::string ReferenceLine(const std::string& name, const bztest::GreyPicture& picture,
                           const std::string& bmpPath) {
     std::vector<uint8_t> copy = picture.pixels;
+    const bztest::FiveFunctionsRead five = bztest::DecodeWithFiveFunctions(copy.data(), picture.width, picture.height);
+    std::string line = name + "\tfive:" + std::to_string(five.code) + ":" + Hex(five.payload);
     BzBarImage record;
-    BzPDF417Init(&record);
-    record.image = copy.data();
-    record.width = picture.width;
-    record.height = picture.height;
-    const int code = BzPDF417Decode(&record);
-    std::string line = name + "\tfive:" + std::to_string(code) + ":" +
-                       (code == BzOk ? Hex(record.data, static_cast<size_t>(record.dataLength)) : "");
     BzPDF417Init(&record);
     const int load = BzLoadBmpfile(bmpPath.c_str(), &record);
     const int bmpCode = load == BzOk ? BzPDF417Decode(&record) : 0;
