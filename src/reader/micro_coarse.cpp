@@ -69,6 +69,14 @@ constexpr double kRowSlack = 10.0 * kPi / 180.0;
 // are one symbol's edge seen twice: one fine look covers both.
 constexpr double kSameEdgeAngle = 16.0 * kPi / 180.0;
 constexpr double kSameEdgeModules = 20.0;
+// A group of ends showing fewer patterns than this is looked at again
+// (LikeOneDCode): a symbol's edge seen over three rows or more shows that
+// many patterns, a 1-D code's bars one or two chance ones.
+constexpr int32_t kFewPatterns = 3;
+// How far down the lines one pattern's ends may spread, in modules, in a
+// symbol seen over two rows only: one row, two modules as printed, a
+// little more aslant or with the module measured short.
+constexpr double kOneRowModules = 3.0;
 // Whether two module widths agree as two ends of one symbol's do.
 bool Agree(double a, double b) { return std::fabs(a - b) <= 0.25 * std::max(a, b); }
 
@@ -242,7 +250,24 @@ struct Group {
     int32_t leftEnds = 0;
     int32_t way = 0;
     bool light = false;
+    // Per pattern (1 ... kRapCount), the ends' extent down the lines.
+    float patternLo[kRapCount + 1], patternHi[kRapCount + 1];
+    Group() {
+        std::fill(patternLo, patternLo + kRapCount + 1, 1e30f);
+        std::fill(patternHi, patternHi + kRapCount + 1, -1e30f);
+    }
 };
+
+// Whether a candidate is more likely the bars of a 1-D code (Code 128,
+// EAN, stacked 1-D codes) than a symbol's edge: its ends show only two
+// patterns, and one of them runs further down the lines than a row is
+// high (a 1-D code's bars match the same chance pattern all along them)
+// or no line shows a left end a row's width away. A small symbol crossed
+// by lines over two of its rows keeps each pattern within its row, and
+// such a symbol's lines nearly always see a left end too.
+bool LikeOneDCode(const MicroCandidate& c) {
+    return c.patterns < kFewPatterns && (c.longestPattern > kOneRowModules || c.leftEnds == 0);
+}
 
 MicroCandidate CandidateOf(Group& g, int32_t directions) {
     MicroCandidate c;
@@ -255,6 +280,11 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
     c.lightOnDark = g.light;
     c.angle = kPi * g.way / directions;
     c.before = c.after = kRowSlack;
+    for (int32_t r = 1; r <= kRapCount; ++r) {
+        if (g.patternHi[r] < g.patternLo[r]) continue;
+        ++c.patterns;
+        c.longestPattern = std::max(c.longestPattern, (g.patternHi[r] - g.patternLo[r]) / m);
+    }
     const Point d{std::cos(c.angle), std::sin(c.angle)};
     const Point down{-d.y, d.x};
     const double n = static_cast<double>(g.modules.size());
@@ -428,6 +458,8 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         g.acrossLo = std::min<double>(g.acrossLo, e.across);
         g.acrossHi = std::max<double>(g.acrossHi, e.across);
         g.modules.push_back(e.module);
+        g.patternLo[e.rap] = std::min(g.patternLo[e.rap], e.across);
+        g.patternHi[e.rap] = std::max(g.patternHi[e.rap], e.across);
     }
     for (Group& g : groups) candidates.push_back(CandidateOf(g, directions));
     // Those whose lines show a left end too come first; of the others, only
@@ -471,6 +503,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
     std::size_t unconfirmed = 0;
     for (const MicroCandidate& c : merged) {
         if (candidates.size() >= options.maxCandidates) break;
+        if (LikeOneDCode(c)) continue;
         if (c.leftEnds == 0 && ++unconfirmed > options.maxUnconfirmed) break;
         candidates.push_back(c);
     }

@@ -37,6 +37,10 @@ struct MicroCandidate {
     bool lightOnDark = false;
     int32_t ends = 0;
     int32_t leftEnds = 0;  // of them, those with a left end a row's width away on their line
+    // Down the lines, the longest stretch (in modules) over which ends of
+    // one pattern were seen, and how many patterns the ends show.
+    double longestPattern = 0.0;
+    int32_t patterns = 0;
 };
 
 struct MicroCoarseOptions {

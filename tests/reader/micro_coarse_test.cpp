@@ -2,7 +2,8 @@
 // picture gives a candidate whose window holds the whole symbol, in the
 // symbol's reading direction and polarity; bars that repeat one row's
 // right end all along them (stripes, 1-D codes) match on every line but
-// give no candidate.
+// give no candidate, nor do tall bars that match two patterns one above
+// the other.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +111,29 @@ TEST(MicroCoarse, OnePatternAllAlongTheBarsGivesNoCandidate) {
     const std::vector<bz::engine::MicroCandidate> found =
         bz::engine::FindMicroCandidates(DarkView(canvas.picture()), bz::engine::MicroCoarseOptions(), &stats);
     EXPECT_GT(stats.ends, 10);  // the lines did match the row end
+    EXPECT_TRUE(found.empty()) << found.size();
+}
+
+// Two row ends, patterns 1 (221311) and 2 (311311) each with its stop
+// bar, stacked as bars 60 pixels (20 modules) tall, module 3: where they
+// meet, lines match one pattern above and the next below, as across two
+// rows of a symbol, but each pattern runs on far taller than a row.
+TEST(MicroCoarse, TwoPatternsAlongTallBarsGiveNoCandidate) {
+    bztest::SceneCanvas canvas(400, 300, 235);
+    const int widths[2][7] = {{2, 2, 1, 3, 1, 1, 1}, {3, 1, 1, 3, 1, 1, 1}};
+    const double module = 3.0, tall = 60.0;
+    for (int row = 0; row < 2; ++row) {
+        double along = 100.0;
+        for (int k = 0; k < 7; ++k) {
+            const double w = widths[row][k] * module;
+            if (k % 2 == 0) canvas.FillRectangle(along + w / 2, 90.0 + tall * (row + 0.5), w, tall, 0.0, 15);
+            along += w;
+        }
+    }
+    bz::engine::MicroCoarseStats stats;
+    const std::vector<bz::engine::MicroCandidate> found =
+        bz::engine::FindMicroCandidates(DarkView(canvas.picture()), bz::engine::MicroCoarseOptions(), &stats);
+    EXPECT_GT(stats.ends, 10);
     EXPECT_TRUE(found.empty()) << found.size();
 }
 
