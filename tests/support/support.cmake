@@ -26,9 +26,12 @@ endif()
 set(BZDECODE_SCENE_SUPPORT_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/grey_picture.cpp ${CMAKE_CURRENT_LIST_DIR}/scene_render.cpp
     ${CMAKE_CURRENT_LIST_DIR}/scene_family.cpp ${CMAKE_CURRENT_LIST_DIR}/guard_patterns.cpp)
+# What calls libzint itself: in the scene support where libzint is found,
+# in neither library elsewhere.
+set(BZDECODE_ZINT_ONLY_SOURCES ${CMAKE_CURRENT_LIST_DIR}/zint_render.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/micro_symbols.cpp ${CMAKE_CURRENT_LIST_DIR}/tight_render.cpp)
 if(BZDECODE_TESTS_WITH_ZINT)
-  list(APPEND BZDECODE_SCENE_SUPPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/zint_render.cpp
-       ${CMAKE_CURRENT_LIST_DIR}/micro_symbols.cpp ${CMAKE_CURRENT_LIST_DIR}/tight_render.cpp)
+  list(APPEND BZDECODE_SCENE_SUPPORT_SOURCES ${BZDECODE_ZINT_ONLY_SOURCES})
 endif()
 add_library(bzdecode_scene_support STATIC ${BZDECODE_SCENE_SUPPORT_SOURCES})
 bzdecode_warnings(bzdecode_scene_support)
@@ -41,7 +44,7 @@ if(BZDECODE_TESTS_WITH_ZINT)
 endif()
 
 file(GLOB BZDECODE_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
-list(REMOVE_ITEM BZDECODE_TEST_SUPPORT_SOURCES ${CMAKE_CURRENT_LIST_DIR}/zint_render.cpp
+list(REMOVE_ITEM BZDECODE_TEST_SUPPORT_SOURCES ${BZDECODE_ZINT_ONLY_SOURCES}
      ${BZDECODE_SCENE_SUPPORT_SOURCES})
 add_library(bzdecode_test_support STATIC ${BZDECODE_TEST_SUPPORT_SOURCES})
 bzdecode_warnings(bzdecode_test_support)
