@@ -5,7 +5,11 @@
 // flag must be the same. The outline's corners must agree to 1e-9 of their
 // size: the engine computes them through the C library's sin, cos, atan2
 // and hypot, whose last bit glibc (natively) and emscripten's musl round
-// differently now and then. Exit status 1 on any difference.
+// differently now and then. The same last bit can move a scan line of a
+// read from one side by a hair, so that a codeword is read on one build
+// and left to the correction on the other: the counts of corrected and
+// filled-in codewords may differ where every other field, the payload
+// above all, is the same. Exit status 1 on any other difference.
 //
 //   node test/compare-native.mjs FOLDER
 import { readFileSync, writeFileSync } from 'node:fs';
@@ -38,6 +42,7 @@ function symbolFields(r) {
 }
 
 const CORNER_FIELDS = [8, 24];  // a symbol's fields 8 ... 23 are the corners' bits
+const COUNT_FIELDS = [4, 5];     // codewords corrected, codewords filled in
 
 function bitsToDouble(text) {
   const view = new DataView(new ArrayBuffer(8));
@@ -45,9 +50,11 @@ function bitsToDouble(text) {
   return view.getFloat64(0, true);
 }
 
-// 'same', 'near' (only corners differ, within the bound) or 'different'.
+// 'same', 'near' (only corners differ, within the bound), 'counts' (the
+// correction's counts differ too) or 'different'.
 function compareLines(native, wasm) {
   if (native === wasm) return 'same';
+  let verdict = 'near';
   const a = native.split('\t');
   const b = wasm.split('\t');
   if (a.length !== b.length || a.slice(0, 4).join('\t') !== b.slice(0, 4).join('\t')) return 'different';
@@ -57,13 +64,17 @@ function compareLines(native, wasm) {
     if (x.length !== y.length) return 'different';
     for (let f = 0; f < x.length; ++f) {
       if (x[f] === y[f]) continue;
+      if (COUNT_FIELDS.includes(f)) {
+        verdict = 'counts';
+        continue;
+      }
       if (f < CORNER_FIELDS[0] || f >= CORNER_FIELDS[1]) return 'different';
       const p = bitsToDouble(x[f]);
       const q = bitsToDouble(y[f]);
       if (!(Math.abs(p - q) <= 1e-9 * Math.max(1, Math.abs(p)))) return 'different';
     }
   }
-  return 'near';
+  return verdict;
 }
 
 const folder = process.argv[2];
@@ -82,13 +93,14 @@ for (const name of names) {
   wasmLines.push(line.join('\t'));
 }
 writeFileSync(join(folder, 'wasm.txt'), wasmLines.map((line) => `${line}\n`).join(''));
-const counts = { same: 0, near: 0, different: 0 };
+const counts = { same: 0, near: 0, counts: 0, different: 0 };
 nativeLines.forEach((line, i) => {
   const verdict = compareLines(line, wasmLines[i]);
   counts[verdict] += 1;
-  if (verdict === 'different') console.log(`differs: ${names[i]}\n  native ${line}\n  wasm   ${wasmLines[i]}`);
+  if (verdict === 'different' || verdict === 'counts') console.log(`differs: ${names[i]}\n  native ${line}\n  wasm   ${wasmLines[i]}`);
 });
 const read = nativeLines.filter((line) => line.includes('\tengine:ok:')).length;
 console.log(`WebAssembly build: ${nativeLines.length} pictures (${read} read by the engine): ` +
-  `${counts.same} exactly as natively, ${counts.near} with corners within 1e-9, ${counts.different} different`);
+  `${counts.same} exactly as natively, ${counts.near} with corners within 1e-9, ` +
+  `${counts.counts} with the correction's counts apart, ${counts.different} different`);
 process.exit(counts.different === 0 && nativeLines.length > 0 ? 0 : 1);
