@@ -35,38 +35,38 @@ std::vector<SceneReader> AllReaders() {
 bool Several(bztest::SceneCategory category) { return category == bztest::SceneCategory::Several; }
 
 // A set's pictures: a read-rate category or one size of large photo.
-struct SetSpec {
+struct PictureSet {
     std::string name;
     bool isCategory;
     bztest::SceneCategory category;
     double megapixels;  // large photos
 };
 
-std::vector<SetSpec> SetSpecs(const BenchOptions& options) {
-    std::vector<SetSpec> specs;
+std::vector<PictureSet> PictureSets(const BenchOptions& options) {
+    std::vector<PictureSet> sets;
     for (const bztest::SceneCategory category : bztest::AllSceneCategories())
-        specs.push_back(SetSpec{bztest::SceneCategoryName(category), true, category, 0.0});
+        sets.push_back(PictureSet{bztest::SceneCategoryName(category), true, category, 0.0});
     for (const double mp : options.largeMegapixels) {
         char name[32];
         std::snprintf(name, sizeof name, "large-%gmp", mp);
-        specs.push_back(SetSpec{name, false, bztest::SceneCategory::Photo, mp});
+        sets.push_back(PictureSet{name, false, bztest::SceneCategory::Photo, mp});
     }
-    return specs;
+    return sets;
 }
 
-int CountOf(const SetSpec& spec, const BenchOptions& options) {
-    return spec.isCategory ? options.engineCount : options.largePerSize;
+int CountOf(const PictureSet& pictures, const BenchOptions& options) {
+    return pictures.isCategory ? options.engineCount : options.largePerSize;
 }
 
 // Picture `index` of a set: the category's scene of the read-rate
 // program's seeds, or a 4:3 photo of the set's size, every other one
 // (odd indices) without a symbol.
-bztest::Scene MakePicture(const SetSpec& spec, int index, uint32_t seed) {
-    if (spec.isCategory) return bztest::MakeScene(spec.category, bztest::SceneSeed(seed, spec.category, index));
-    const int width = static_cast<int>(std::lround(std::sqrt(spec.megapixels * 1e6 * 4.0 / 3.0)));
+bztest::Scene MakePicture(const PictureSet& pictures, int index, uint32_t seed) {
+    if (pictures.isCategory) return bztest::MakeScene(pictures.category, bztest::SceneSeed(seed, pictures.category, index));
+    const int width = static_cast<int>(std::lround(std::sqrt(pictures.megapixels * 1e6 * 4.0 / 3.0)));
     const int height = static_cast<int>(std::lround(width * 3.0 / 4.0));
     const uint32_t pictureSeed = bztest::SceneSeed(seed ^ 0x4C415247u, bztest::SceneCategory::Photo,
-                                                   static_cast<int>(spec.megapixels * 100) * 1000 + index);
+                                                   static_cast<int>(pictures.megapixels * 100) * 1000 + index);
     return bztest::MakeLargePhotoScene(pictureSeed, width, height, index % 2 == 0);
 }
 
@@ -99,16 +99,16 @@ struct SetTimes {
     int worst = -1;  // the picture the engine takes longest on for the bound, re-timed
 };
 
-SetTimes MeasureSet(const SetSpec& spec, const BenchOptions& options, const std::vector<SceneReader>& readers) {
-    SetTimes set{spec.name, {}, -1};
-    const bool several = spec.isCategory && Several(spec.category);
-    const int count = CountOf(spec, options);
+SetTimes MeasureSet(const PictureSet& pictures, const BenchOptions& options, const std::vector<SceneReader>& readers) {
+    SetTimes set{pictures.name, {}, -1};
+    const bool several = pictures.isCategory && Several(pictures.category);
+    const int count = CountOf(pictures, options);
     std::vector<bztest::Scene> scenes;
     for (int index = 0; index < count; ++index) {
-        bztest::Scene scene = MakePicture(spec, index, options.seed);
+        bztest::Scene scene = MakePicture(pictures, index, options.seed);
         if (scene.picture.pixels.empty()) continue;
         PictureTimes times;
-        times.label = spec.name + " #" + std::to_string(index);
+        times.label = pictures.name + " #" + std::to_string(index);
         times.megapixels = Megapixels(scene.picture);
         times.withSymbol = !scene.symbols.empty();
         // The readers take turns on each picture, so that a burst of other
@@ -228,9 +228,9 @@ void PrintEngine(const BenchOptions& options) {
     const std::vector<SceneReader> readers = AllReaders();
     const bool peers = readers.size() > kZxingFast;
     std::vector<SetTimes> sets;
-    for (const SetSpec& spec : SetSpecs(options)) {
-        sets.push_back(MeasureSet(spec, options, readers));
-        std::fprintf(stderr, "engine section: %s measured\n", spec.name.c_str());
+    for (const PictureSet& pictures : PictureSets(options)) {
+        sets.push_back(MeasureSet(pictures, options, readers));
+        std::fprintf(stderr, "engine section: %s measured\n", pictures.name.c_str());
     }
 
     std::printf("### The reader engine beside zxing-cpp, per read-rate category and large photos\n\n");
@@ -282,12 +282,12 @@ void PrintEngine(const BenchOptions& options) {
 }
 
 int ReadOnePicture(const BenchOptions& options, const std::string& set, int index, bool withBudget) {
-    for (const SetSpec& spec : SetSpecs(options)) {
-        if (spec.name != set) continue;
-        const bztest::Scene scene = MakePicture(spec, index, options.seed);
+    for (const PictureSet& pictures : PictureSets(options)) {
+        if (pictures.name != set) continue;
+        const bztest::Scene scene = MakePicture(pictures, index, options.seed);
         if (scene.picture.pixels.empty()) return 1;
         const SceneOutcome outcome =
-            ReadSceneWithEngine(scene, spec.isCategory && Several(spec.category), bzreader::Effort::Normal, withBudget);
+            ReadSceneWithEngine(scene, pictures.isCategory && Several(pictures.category), bzreader::Effort::Normal, withBudget);
         std::printf("%s #%d: %d x %d, %s, %.2f ms\n", set.c_str(), index, scene.picture.width,
                     scene.picture.height, outcome.read ? "read" : "not read", outcome.milliseconds);
         return 0;
