@@ -1,4 +1,5 @@
 #include "reader/fine_guard.h"
+#include "core/portable_math.h"
 
 #include <cmath>
 #include <cstddef>
@@ -17,7 +18,7 @@ constexpr double kNear = 6.0;
 bool FineStartsAgree(const std::vector<Point>& crossings) {
     for (std::size_t i = 0; i < crossings.size(); ++i)
         for (std::size_t j = i + 1; j < crossings.size(); ++j)
-            if (std::hypot(crossings[i].x - crossings[j].x, crossings[i].y - crossings[j].y) <= kNear) return true;
+            if (PortableHypot(crossings[i].x - crossings[j].x, crossings[i].y - crossings[j].y) <= kNear) return true;
     return false;
 }
 

@@ -16,6 +16,7 @@
 
 #include "reader/grid_scan.h"
 #include "reader/homography.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -45,7 +46,7 @@ bool HoldsLines(const SampledLines& lines, GreyView picture, const BinaryImage& 
            std::memcmp(&lines.vMargin, &vMargin, sizeof(double)) == 0 && lines.lines == lineCount;
 }
 
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Distance(Point a, Point b) { return PortableHypot(a.x - b.x, a.y - b.y); }
 
 // Bars are dark unless the binary view (which always marks the ink) says
 // the ink is the lighter grey: compares the mean grey of bar and space

@@ -32,6 +32,7 @@
 #include "reader/locate.h"
 
 #include "reader/fine_guard.h"
+#include "core/portable_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -493,7 +494,7 @@ bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
     int32_t steep = 0;
     for (int32_t k = 0; k < directions; ++k) {
         const double a = kPi * k / directions;
-        steep += std::fabs(std::sin(a)) > std::fabs(std::cos(a));
+        steep += std::fabs(PortableSin(a)) > std::fabs(PortableCos(a));
     }
     const bool transpose = steep >= spacing;
     BinaryImage transposed;
@@ -503,7 +504,7 @@ bool ScanAllLines(const BinaryImage& binary, const LocateOptions& options, std::
     for (int32_t k = 0; k < directions && !scanner.Full(); ++k) {
         if (Spent(options.budget)) return false;
         const double a = kPi * k / directions;
-        const double dx = std::cos(a), dy = std::sin(a);
+        const double dx = PortableCos(a), dy = PortableSin(a);
         if (!transpose || std::fabs(dy) <= std::fabs(dx)) {
             if (!packedMade) {
                 packed = Pack(binary);
@@ -656,11 +657,11 @@ void FitLine(const std::vector<Hit>& hits, const std::vector<int32_t>& members, 
         cxy += dx * dy;
         cyy += dy * dy;
     }
-    const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+    const double angle = 0.5 * PortableAtan2(2 * cxy, cxx - cyy);
     *px = mx;
     *py = my;
-    *ex = std::cos(angle);
-    *ey = std::sin(angle);
+    *ex = PortableCos(angle);
+    *ey = PortableSin(angle);
 }
 
 double Median(std::vector<double>* values) {
@@ -789,7 +790,7 @@ bool FitEdge(const BarView& binary, const std::vector<Hit>& hits, std::vector<in
 // zones keep the edges of two stacked symbols well apart.
 bool SameEdge(const Edge& a, const Edge& b) {
     if (a.kind != b.kind) return false;
-    if (a.nx * b.nx + a.ny * b.ny < std::cos(8.0 * kPi / 180.0)) return false;
+    if (a.nx * b.nx + a.ny * b.ny < PortableCos(8.0 * kPi / 180.0)) return false;
     const double module = std::max(a.module, b.module);
     const double offB = (b.px - a.px) * a.nx + (b.py - a.py) * a.ny;
     const double offA = (a.px - b.px) * b.nx + (a.py - b.py) * b.ny;
@@ -924,8 +925,8 @@ bool IsConvex(const Quad& q) {
 // of 2 or 3 modules across dozens of columns), within 100 degrees: the
 // small keystone of a photo turns such short edges far towards each
 // other.
-const double kFacingCosine = std::cos(70.0 * kPi / 180.0);
-const double kThinFacingCosine = std::cos(100.0 * kPi / 180.0);
+const double kFacingCosine = PortableCos(70.0 * kPi / 180.0);
+const double kThinFacingCosine = PortableCos(100.0 * kPi / 180.0);
 constexpr double kThinWidths = 6.0;
 
 struct Pairing {
@@ -956,7 +957,7 @@ bool MendCutCorner(const Edge& a, const Edge& b, Point aTop, Point aBottom, Poin
     // Towards row 0, square to the edges' own reading direction: the line
     // between the edges' middles leans when one edge is short.
     double rx = a.nx + b.nx, ry = a.ny + b.ny;
-    const double rl = std::hypot(rx, ry);
+    const double rl = PortableHypot(rx, ry);
     if (!(rl > 0)) return false;
     rx /= rl;
     ry /= rl;
@@ -1022,11 +1023,11 @@ void AddStackedPieces(std::vector<Edge>* edges, int32_t separation, const Budget
         const double aLength = a.tMax - a.tMin;
         for (std::size_t j = 0; j < count; ++j) {
             const Edge& b = (*edges)[j];
-            if (b.kind == a.kind || a.nx * b.nx + a.ny * b.ny < std::cos(70.0 * kPi / 180.0)) continue;
+            if (b.kind == a.kind || a.nx * b.nx + a.ny * b.ny < PortableCos(70.0 * kPi / 180.0)) continue;
             const double module = std::min(a.module, b.module);
             const double ratio = a.module / b.module;
             if (ratio < 0.4 || ratio > 2.5) continue;
-            const double bLength = std::hypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
+            const double bLength = PortableHypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
             if (!(aLength > 2 * bLength + 4 * module)) continue;
             // b ahead of a (a start) or behind it (a stop), by the separation.
             const double sense = a.kind == kStartGuard ? 1.0 : -1.0;
@@ -1116,7 +1117,7 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
         const std::size_t s = starts[n];
         const Edge& a = edges[s];
         const Point aMid = Mid(a.endMin, a.endMax);
-        const double aLength = std::hypot(a.endMax.x - a.endMin.x, a.endMax.y - a.endMin.y);
+        const double aLength = PortableHypot(a.endMax.x - a.endMin.x, a.endMax.y - a.endMin.y);
         candidates.clear();
         for (const std::size_t t : stops) {
             const Edge& b = edges[t];
@@ -1131,11 +1132,11 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
             const double ahead = vx * a.nx + vy * a.ny;
             const double module = std::min(a.module, b.module);
             if (ahead < separation * module || vx * b.nx + vy * b.ny < separation * module) continue;
-            const double bLength = std::hypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
-            if (facing < kFacingCosine && std::hypot(vx, vy) < kThinWidths * std::max(aLength, bLength)) continue;
+            const double bLength = PortableHypot(b.endMax.x - b.endMin.x, b.endMax.y - b.endMin.y);
+            if (facing < kFacingCosine && PortableHypot(vx, vy) < kThinWidths * std::max(aLength, bLength)) continue;
             if (bLength > 2 * aLength + 4 * module || aLength > 2 * bLength + 4 * module) continue;
             // Sideways overlap, across the line between the edges' middles.
-            const double dl = std::hypot(vx, vy);
+            const double dl = PortableHypot(vx, vy);
             const double sx = -vy / dl, sy = vx / dl;
             const double a0 = (a.endMin.x - aMid.x) * sx + (a.endMin.y - aMid.y) * sy;
             const double a1 = (a.endMax.x - aMid.x) * sx + (a.endMax.y - aMid.y) * sy;
@@ -1144,7 +1145,7 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
             const double overlap = std::min(std::max(a0, a1), std::max(b0, b1)) -
                                    std::max(std::min(a0, a1), std::min(b0, b1));
             if (overlap < 0.5 * std::min(std::fabs(a1 - a0), std::fabs(b1 - b0))) continue;
-            candidates.push_back(Pairing{s, t, std::hypot(vx, vy)});
+            candidates.push_back(Pairing{s, t, PortableHypot(vx, vy)});
         }
         // Nearest first, the first found first among equals (as the sort
         // of all pairs below keeps them).
@@ -1178,7 +1179,7 @@ std::vector<SymbolFrame> FramesFromHits(const BarView& view, const std::vector<H
         if (a.used || b.used) continue;
         const Point aMid = Mid(a.endMin, a.endMax), bMid = Mid(b.endMin, b.endMax);
         double rx = bMid.x - aMid.x, ry = bMid.y - aMid.y;
-        const double rl = std::hypot(rx, ry);
+        const double rl = PortableHypot(rx, ry);
         rx /= rl;
         ry /= rl;
         // Row 0 lies on the reading direction's left: turned a quarter

@@ -6,6 +6,7 @@
 
 #include "core/micro_facts.h"
 #include "reader/micro_rap.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -285,7 +286,7 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
         ++c.patterns;
         c.longestPattern = std::max(c.longestPattern, (g.patternHi[r] - g.patternLo[r]) / m);
     }
-    const Point d{std::cos(c.angle), std::sin(c.angle)};
+    const Point d{PortableCos(c.angle), PortableSin(c.angle)};
     const Point down{-d.y, d.x};
     const double n = static_cast<double>(g.modules.size());
     c.seed = Point{(g.alongSum * d.x + g.acrossSum * down.x) / n, (g.alongSum * d.y + g.acrossSum * down.y) / n};
@@ -335,7 +336,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
     const int32_t directions = std::max<int32_t>(1, options.directions);
     const double spacing = std::max(1.0, options.lineSpacing);
     const double cx = 0.5 * w, cy = 0.5 * h;
-    const double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
+    const double reach = 0.5 * PortableHypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
     std::vector<CoarseEnd> ends;
     std::vector<ScannedLine> scanned;
     std::vector<uint8_t> samples;
@@ -344,7 +345,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
     int32_t lines = 0;
     for (int32_t k = 0; k < directions; ++k) {
         const double angle = kPi * k / directions;
-        const Point d{std::cos(angle), std::sin(angle)};
+        const Point d{PortableCos(angle), PortableSin(angle)};
         for (double o = -reach + 0.5 * spacing; o < reach; o += spacing) {
             if (++lines % kLinesPerLook == 0 && options.budget != nullptr && options.budget->Spent()) {
                 seen.stopped = true;
@@ -477,7 +478,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         for (MicroCandidate& k : merged) {
             const double turn = std::remainder(c.angle - k.angle, 2.0 * kPi);
             if (k.lightOnDark != c.lightOnDark || std::fabs(turn) > kSameEdgeAngle ||
-                std::hypot(c.seed.x - k.seed.x, c.seed.y - k.seed.y) > kSameEdgeModules * k.module)
+                PortableHypot(c.seed.x - k.seed.x, c.seed.y - k.seed.y) > kSameEdgeModules * k.module)
                 continue;
             k.before = std::max(k.before, c.before - turn);
             k.after = std::max(k.after, c.after + turn);

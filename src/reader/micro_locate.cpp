@@ -7,6 +7,7 @@
 #include "reader/grid_scan.h"
 #include "reader/micro_rap.h"
 #include "sampling/codeword_table.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -116,20 +117,20 @@ bool ScanLines(const BinaryImage& binary, const MicroLocateOptions& options, con
     const double spacing = std::max(1.0, options.lineSpacing);
     // The lines cover the window (or the picture) from its centre out.
     Point centre{0.5 * w, 0.5 * h};
-    double reach = 0.5 * std::hypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
+    double reach = 0.5 * PortableHypot(static_cast<double>(w), static_cast<double>(h)) + 1.0;
     if (options.window != nullptr) {
         const LineWindow& win = *options.window;
         const double a = 0.5 * (win.lo[0] + win.hi[0]), b = 0.5 * (win.lo[1] + win.hi[1]);
         centre = Point{win.origin.x + a * win.axis[0].x + b * win.axis[1].x,
                        win.origin.y + a * win.axis[0].y + b * win.axis[1].y};
-        reach = std::min(reach, 0.5 * std::hypot(win.hi[0] - win.lo[0], win.hi[1] - win.lo[1]) + 1.0);
+        reach = std::min(reach, 0.5 * PortableHypot(win.hi[0] - win.lo[0], win.hi[1] - win.lo[1]) + 1.0);
     }
     std::vector<uint8_t> samples;
     std::vector<double> edges;
     LineRuns runs;
     int32_t lines = 0;
     for (std::size_t k = 0; k < angles.size(); ++k) {
-        const Point d{std::cos(angles[k]), std::sin(angles[k])};
+        const Point d{PortableCos(angles[k]), PortableSin(angles[k])};
         for (double o = -reach; o <= reach; o += spacing) {
             if (++lines % kLinesPerLook == 0 && options.budget != nullptr && options.budget->Spent())
                 return false;
@@ -237,7 +238,7 @@ bool FrameAround(std::vector<RowEnd>& ends, std::size_t from, std::size_t to, st
                  const std::vector<double>& angles, MicroFrame* frame) {
     const RowEnd& s = ends[seed];
     const double angle = angles[static_cast<std::size_t>(s.direction)];
-    const Point d{std::cos(angle), std::sin(angle)};
+    const Point d{PortableCos(angle), PortableSin(angle)};
     const Point down{-d.y, d.x};
     struct Choice {
         int32_t version = -1;

@@ -13,6 +13,7 @@
 #include "reader/grid_scan.h"
 #include "reader/homography.h"
 #include "reader/micro_rap.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -195,10 +196,10 @@ bool ReadMicroFrame(GreyView picture, const BinaryImage& binary, const MicroFram
     const int32_t columns = frame.columns;
     const double width = MicroRowModules(columns);
     const Quad& q = frame.corners;
-    const double widthPx = std::max(std::hypot(q.topRight.x - q.topLeft.x, q.topRight.y - q.topLeft.y),
-                                    std::hypot(q.bottomRight.x - q.bottomLeft.x, q.bottomRight.y - q.bottomLeft.y));
-    const double heightPx = std::max(std::hypot(q.bottomLeft.x - q.topLeft.x, q.bottomLeft.y - q.topLeft.y),
-                                     std::hypot(q.bottomRight.x - q.topRight.x, q.bottomRight.y - q.topRight.y));
+    const double widthPx = std::max(PortableHypot(q.topRight.x - q.topLeft.x, q.topRight.y - q.topLeft.y),
+                                    PortableHypot(q.bottomRight.x - q.bottomLeft.x, q.bottomRight.y - q.bottomLeft.y));
+    const double heightPx = std::max(PortableHypot(q.bottomLeft.x - q.topLeft.x, q.bottomLeft.y - q.topLeft.y),
+                                     PortableHypot(q.bottomRight.x - q.topRight.x, q.bottomRight.y - q.topRight.y));
     // No outline of a real symbol is this large; a frame of noise may be.
     if (!(widthPx > 0.0) || !(heightPx > 0.0) || widthPx > 1e5 || heightPx > 1e5) return false;
     const int32_t rows = kMicroVersions[frame.version].rows;

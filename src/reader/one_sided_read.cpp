@@ -20,6 +20,7 @@
 #include "reader/grid_scan.h"
 #include "reader/homography.h"
 #include "reader/symbol_read.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -90,7 +91,7 @@ bool MakeStrip(const LoneEdge& edge, double from, double to, bool darkBars, Stri
 // How many lines cross the edge's height between v0 and v1, about one a
 // pixel.
 int32_t LinesOver(const LoneEdge& edge, double v0, double v1) {
-    const double height = std::hypot(edge.top.x - edge.bottom.x, edge.top.y - edge.bottom.y) * (v1 - v0);
+    const double height = PortableHypot(edge.top.x - edge.bottom.x, edge.top.y - edge.bottom.y) * (v1 - v0);
     return std::max<int32_t>(8, std::min<int32_t>(kMaxStripLines, static_cast<int32_t>(height)));
 }
 
@@ -169,7 +170,7 @@ int32_t SideScore(const BinaryImage& binary, Point from, double dx, double dy, d
 bool FindSide(const BinaryImage& binary, const LoneEdge& edge, bool top, double lengthModules, Side* side) {
     const double m = edge.module;
     const double ex = edge.bottom.x - edge.top.x, ey = edge.bottom.y - edge.top.y;
-    const double height = std::hypot(ex, ey);
+    const double height = PortableHypot(ex, ey);
     if (!(m > 0.0) || height < 4.0 * m) return false;
     const double ux = ex / height, uy = ey / height;
     const double inward = top ? 1.0 : -1.0;  // along the edge, into the symbol
@@ -184,7 +185,7 @@ bool FindSide(const BinaryImage& binary, const LoneEdge& edge, bool top, double 
         const int32_t samples = static_cast<int32_t>(modules * m / step);
         for (double o = o0; o <= o1 + 1e-9; o += oStep)
             for (double a = a0; a <= a1 + 1e-9; a += aStep) {
-                const double c = std::cos(a), sn = std::sin(a);
+                const double c = PortableCos(a), sn = PortableSin(a);
                 const double dx = c * rx - sn * ry, dy = sn * rx + c * ry;
                 const Point from{end.x + o * ux * m, end.y + o * uy * m};
                 const int32_t score = SideScore(binary, from, dx, dy, ix, iy, step, samples);
@@ -203,7 +204,7 @@ bool FindSide(const BinaryImage& binary, const LoneEdge& edge, bool top, double 
     // Most of a row's length is bar or space in about equal parts: a side
     // with bar on under a fifth of its inner line is no side.
     if (best < static_cast<int32_t>(0.2 * lengthModules * m / step)) return false;
-    const double c = std::cos(bestAngle), sn = std::sin(bestAngle);
+    const double c = PortableCos(bestAngle), sn = PortableSin(bestAngle);
     side->from = Point{end.x + bestOffset * ux * m, end.y + bestOffset * uy * m};
     side->dx = c * rx - sn * ry;
     side->dy = sn * rx + c * ry;
@@ -293,7 +294,7 @@ double WalkBar(const BinaryImage& binary, const LoneEdge& edge, double px, doubl
     const double inset = 0.5 * edge.module;
     const double bx = px - inset * edge.nx, by = py - inset * edge.ny;
     const double gap = std::max(2.0, 0.6 * edge.module);
-    const double limit = 4.0 * std::hypot(edge.bottom.x - edge.top.x, edge.bottom.y - edge.top.y);
+    const double limit = 4.0 * PortableHypot(edge.bottom.x - edge.top.x, edge.bottom.y - edge.top.y);
     double last = t0;
     for (double t = t0; std::fabs(t - t0) < limit; t += sense * 0.5) {
         const double x = bx + t * ex, y = by + t * ey;
@@ -399,9 +400,9 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
             cxy += (p.x - px) * (p.y - py);
             cyy += (p.y - py) * (p.y - py);
         }
-        const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
-        ex = std::cos(angle);
-        ey = std::sin(angle);
+        const double angle = 0.5 * PortableAtan2(2 * cxy, cxx - cyy);
+        ex = PortableCos(angle);
+        ey = PortableSin(angle);
         if (pass == 1) break;
         std::vector<Point> kept;
         const double tolerance = std::max(1.0, edge.module);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/symbol_facts.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -20,9 +21,9 @@ bzreader::Point Centre(const bzreader::ReadResult& r) {
 bool SameSymbol(const bzreader::ReadResult& a, const bzreader::ReadResult& b) {
     if (a.payload != b.payload) return false;
     const bzreader::Point ca = Centre(a), cb = Centre(b);
-    const double diagonal = std::hypot(a.corners[2].x - a.corners[0].x,
+    const double diagonal = PortableHypot(a.corners[2].x - a.corners[0].x,
                                        a.corners[2].y - a.corners[0].y);
-    return std::hypot(ca.x - cb.x, ca.y - cb.y) < 0.5 * diagonal + 1.0;
+    return PortableHypot(ca.x - cb.x, ca.y - cb.y) < 0.5 * diagonal + 1.0;
 }
 
 void AddUnlessKnown(std::vector<bzreader::ReadResult>* results, bzreader::ReadResult read) {
@@ -49,14 +50,14 @@ bool InsideRead(const std::vector<bzreader::ReadResult>& results, Point p) {
 bool NearRead(const std::vector<bzreader::ReadResult>& results, Point p) {
     for (const bzreader::ReadResult& r : results) {
         const bzreader::Point* q = r.corners;
-        const double width = std::hypot(q[1].x - q[0].x, q[1].y - q[0].y);
+        const double width = PortableHypot(q[1].x - q[0].x, q[1].y - q[0].y);
         const double module = width / SymbolWidthModules(r.dataColumns);
         const double margin = 2.0 * module + 1.0;
         bool inside = true;
         for (int i = 0; i < 4 && inside; ++i) {
             const bzreader::Point& a = q[i];
             const bzreader::Point& b = q[(i + 1) % 4];
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            const double length = PortableHypot(b.x - a.x, b.y - a.y);
             if (!(length > 0)) return false;
             // Clockwise on screen (y down) the inside is on the right of
             // each side: the cross product is positive there.

@@ -14,6 +14,7 @@
 #include "reader/stack_split.h"
 #include "reader/symbol_read.h"
 #include "reader/upsample.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -122,7 +123,7 @@ bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
         const double length2 = dx * dx + dy * dy;
         const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
         const double t = std::min(1.0, std::max(0.0, along));
-        if (std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
+        if (PortableHypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
     }
     return positive == 4 || negative == 4;
 }
@@ -221,7 +222,7 @@ void ReadSession::KeepUnread(bool lightOnDark, const SymbolFrame& frame) {
     const double near = 4.0 * frame.moduleWidth;
     for (const UnreadFrame& k : unread_) {
         const Point d = CentreOf(k.frame);
-        if (k.lightOnDark == lightOnDark && std::hypot(c.x - d.x, c.y - d.y) < near) return;
+        if (k.lightOnDark == lightOnDark && PortableHypot(c.x - d.x, c.y - d.y) < near) return;
     }
     unread_.push_back(UnreadFrame{lightOnDark, frame});
 }
@@ -450,7 +451,7 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
                 const double along = length2 > 0 ? ((mid.x - a.x) * dx + (mid.y - a.y) * dy) / length2 : 0.0;
                 const double u = std::min(1.0, std::max(0.0, along));
                 again = again || (t.lightOnDark == lightOnDark && t.edge.kind == e->kind &&
-                                  std::hypot(mid.x - a.x - u * dx, mid.y - a.y - u * dy) < 4.0 * e->module);
+                                  PortableHypot(mid.x - a.x - u * dx, mid.y - a.y - u * dy) < 4.0 * e->module);
             }
             if (!again) tries.push_back(Try{lightOnDark, *e});
         }

@@ -7,6 +7,7 @@
 #include "reader/grid_scan.h"
 #include "reader/homography.h"
 #include "reader/symbol_read.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -21,7 +22,7 @@ constexpr int32_t kAgreeingLines = 2;
 // not looked at.
 constexpr double kMaxLines = 8000.0;
 
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Distance(Point a, Point b) { return PortableHypot(a.x - b.x, a.y - b.y); }
 
 // The row the left row indicator on line v names, or -1: its cluster gives
 // the row modulo 3, its value divided by 30 the row divided by 3.

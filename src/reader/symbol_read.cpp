@@ -12,6 +12,7 @@
 #include "pipeline/decode_pipeline.h"
 #include "reader/grid_read.h"
 #include "reader/homography.h"
+#include "core/portable_math.h"
 
 namespace bz {
 namespace engine {
@@ -63,7 +64,7 @@ Quad RowsOutline(const SymbolFrame& frame, const CodewordGrid& grid) {
     return q;
 }
 
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Distance(Point a, Point b) { return PortableHypot(a.x - b.x, a.y - b.y); }
 
 // Where the lines through a, b and through c, d meet; a where they are
 // parallel.
