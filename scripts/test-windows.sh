@@ -2,7 +2,10 @@
 # Cross-builds BzDecode.dll, the reader and the test suite for 64-bit and
 # 32-bit Windows with MinGW-w64, runs the tests under Wine, then decodes a
 # seeded set of libzint renders through this machine's library and through
-# both DLLs and requires every result code and byte to be the same.
+# both DLLs and requires every result code and byte to be the same; and
+# reads a seeded set of scenes of every read-rate category with the reader
+# engine natively and in both Windows builds and requires every field of
+# every result to be the same, the corners to the last bit.
 #
 #   scripts/test-windows.sh [NATIVE_BUILD_DIR]
 #
@@ -15,7 +18,8 @@ root=$(pwd)
 scripts/install-deps.sh windows
 jobs=$(nproc)
 native=${1:-build/ci}
-if [ ! -x "$native/tests/bzdecode_render_set" ]; then
+if [ ! -x "$native/tests/bzdecode_render_set" ] || [ ! -x "$native/tests/bzdecode_web_pictures" ] ||
+   [ ! -x "$native/tests/bzdecode_engine_host" ]; then
     scripts/install-deps.sh test
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBZDECODE_WERROR=ON \
         -DBZDECODE_BUILD_TESTS=ON
@@ -58,4 +62,24 @@ for arch in x86_64 i686; do
     fi
 done
 [ "$(wc -l < "$work/native.txt")" -eq 200 ] || { echo "the native host did not report every picture"; status=1; }
+
+# The engine on the same scenes as the WebAssembly build's comparison
+# (scripts/test-web.sh): every field, corners as their doubles' bits.
+mkdir -p "$work/scenes"
+"$root/$native/tests/bzdecode_web_pictures" set "$work/scenes" 4 20270104 > /dev/null
+cd "$work/scenes"
+"$root/$native/tests/bzdecode_engine_host" ./*.pgm > "$work/engine-native.txt" || status=1
+for arch in x86_64 i686; do
+    dir=$root/build/ci-windows-$arch
+    "$root/cmake/toolchains/wine-run.sh" "$dir/tests/bzdecode_engine_host.exe" ./*.pgm \
+        > "$work/engine-$arch.txt" || status=1
+    if cmp -s "$work/engine-native.txt" "$work/engine-$arch.txt"; then
+        echo "$arch engine: $(wc -l < "$work/engine-$arch.txt") scenes read exactly as natively" \
+             "($(grep -c 'engine:ok:' "$work/engine-native.txt") read)"
+    else
+        echo "$arch engine reads differently from the native engine:"
+        diff "$work/engine-native.txt" "$work/engine-$arch.txt" | head -n 20
+        status=1
+    fi
+done
 exit $status

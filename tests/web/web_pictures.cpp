@@ -18,13 +18,13 @@
 //       one's payload (hex), outline and whether this build reads it, and
 //       OUTDIR/camera.y4m, the upright picture as a video for the
 //       browser's fake camera.
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "api/hosts/engine_fields.h"
 #include "bzdecode.h"
 #include "bzreader.h"
 #include "support/grey_picture.h"
@@ -34,50 +34,7 @@
 
 namespace {
 
-const char* const kStatusNames[] = {"ok", "not-found", "invalid-argument", "out-of-memory",
-                                    "timed-out", "invalid-option"};
-
-std::string Hex(const void* data, size_t size) {
-    static const char kDigits[] = "0123456789abcdef";
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    std::string out;
-    for (size_t i = 0; i < size; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
-
-std::string Hex(const std::string& text) { return Hex(text.data(), text.size()); }
-
-// A double's bits, so that two builds' corners compare exactly.
-std::string Bits(double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIx64, bits);
-    return text;
-}
-
-std::string SymbolFields(const bzreader::ReadResult& r) {
-    std::string out = std::to_string(static_cast<int>(r.format)) + "," + std::to_string(r.rows) + "," +
-                      std::to_string(r.dataColumns) + "," + std::to_string(r.ecLevel) + "," +
-                      std::to_string(r.codewordsCorrected) + "," + std::to_string(r.erasures) + "," +
-                      (r.path == bzreader::ReadPath::Decoder ? "0" : "1") + "," + (r.mirrored ? "1" : "0");
-    for (const bzreader::Point& p : r.corners) out += "," + Bits(p.x) + "," + Bits(p.y);
-    out += "," + Hex(r.payload.data(), r.payload.size()) + ",eci";
-    for (const bzreader::Eci& e : r.eci)
-        out += ":" + std::to_string(e.designator) + "/" + std::to_string(e.value) + "/" +
-               std::to_string(e.payloadOffset);
-    const bzreader::Macro& m = r.macro;
-    out += ",macro";
-    if (m.present)
-        out += ":" + std::to_string(m.segmentIndex) + ":" + Hex(m.fileId) + ":" +
-               (m.lastSegment ? "1" : "0") + ":" + std::to_string(m.segmentCount) + ":" +
-               Hex(m.fileName) + ":" + std::to_string(m.timeStamp) + ":" + Hex(m.sender) + ":" +
-               Hex(m.addressee) + ":" + std::to_string(m.fileSize) + ":" + std::to_string(m.checksum);
-    return out;
-}
+using bztest::Hex;
 
 bool WritePgm(const bztest::GreyPicture& picture, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -109,10 +66,7 @@ std::string ReferenceLine(const std::string& name, const bztest::GreyPicture& pi
     view.height = picture.height;
     bzreader::Status status = bzreader::Status::NotFound;
     const std::vector<bzreader::ReadResult> results = bzreader::ReadAll(view, bzreader::ReadOptions(), &status);
-    line += std::string("\tengine:") + kStatusNames[static_cast<int>(status)] + ":" +
-            std::to_string(results.size());
-    for (const bzreader::ReadResult& r : results) line += "\t" + SymbolFields(r);
-    return line;
+    return line + "\t" + bztest::EngineFields(status, results);
 }
 
 int WriteSet(const std::string& directory, int perCategory, uint32_t seed) {
