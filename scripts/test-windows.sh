@@ -11,12 +11,13 @@
 #
 # NATIVE_BUILD_DIR (default build/ci) is a native build with tests, which
 # provides the renders and the native host; it is configured and built here
-# when it has no render tool yet.
+# when it has no render tool yet. JOBS sets the parallel jobs (default:
+# every core).
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/install-deps.sh windows
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 native=${1:-build/ci}
 if [ ! -x "$native/tests/bzdecode_render_set" ] || [ ! -x "$native/tests/bzdecode_web_pictures" ] ||
    [ ! -x "$native/tests/bzdecode_engine_host" ]; then
