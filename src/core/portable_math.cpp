@@ -132,7 +132,8 @@ int ReduceByHalfPi(double x, Pair* r) {
     return static_cast<int>(n - 4.0 * std::floor(0.25 * n));
 }
 
-// The reduced angle's sine (cosine when cosine is set) in quadrant q.
+// sin x, or cos x when cosine is set (cos x = sin(x + pi/2): the same
+// kernels one quadrant on).
 double SinOrCos(double x, bool cosine) {
     if (!std::isfinite(x)) return x - x;  // NaN for NaN and infinities
     // Below 2^-27, x^3/6 is under a quarter ulp of x and x^2/2 of 1; this
