@@ -336,19 +336,38 @@ bool InAnyTable(int32_t pattern, int32_t wantTable) {
 namespace {
 
 // Bar starts (even indices) within tolerance of predicted, nearest first
-// (of two as near, the earlier); each bar and space is at least a module
-// wide, so there are only a few. Each is put in its place as it is found,
-// its distance taken once.
+// (of two as near, the earlier): of the even indices from 8 before the
+// first edge not below predicted to 8 after it, the first eight within
+// tolerance. Edges ascend, so distances fall up to that edge and rise from
+// it: those within tolerance are one run of indices, holding one of the
+// two even indices either side of it. The run is found from there
+// outwards instead of trying the whole window, and each start is put in
+// its place as it is taken, its distance worked out once.
 int32_t BarStartsNear(const std::vector<double>& edges, double predicted, double tolerance,
                       int32_t (&candidates)[8]) {
     const int32_t count = static_cast<int32_t>(edges.size());
     const int32_t near =
         static_cast<int32_t>(std::lower_bound(edges.begin(), edges.end(), predicted) - edges.begin());
+    const int32_t first = std::max(0, (near - 8) & ~1);
+    const int32_t last = std::min(near + 8, count - 1);
+    const auto within = [&](int32_t j) {
+        return std::fabs(edges[static_cast<std::size_t>(j)] - predicted) <= tolerance;
+    };
+    const int32_t above = (near + 1) & ~1;  // the even index at or after near
+    const int32_t below = above - 2;         // the one before it
+    int32_t from = -1;
+    if (below >= first && below <= last && within(below)) {
+        from = below;
+        while (from - 2 >= first && within(from - 2)) from -= 2;
+    } else if (above <= last && within(above)) {
+        from = above;
+    }
+    if (from < 0) return 0;
     double distance[8];
     int32_t candidateCount = 0;
-    for (int32_t j = std::max(0, (near - 8) & ~1); j <= near + 8 && j < count && candidateCount < 8; j += 2) {
+    for (int32_t j = from; j <= last && candidateCount < 8; j += 2) {
         const double d = std::fabs(edges[static_cast<std::size_t>(j)] - predicted);
-        if (!(d <= tolerance)) continue;
+        if (!(d <= tolerance)) break;
         int32_t at = candidateCount++;
         for (; at > 0 && d < distance[at - 1]; --at) {
             distance[at] = distance[at - 1];

@@ -2,9 +2,9 @@
 // reference_codeword_read.cpp) on random rows of edges: real codewords and
 // start and stop patterns at scales from 0.7 to 1.4 with jitter, widths of
 // exact half modules (ties in the rounding), edges that coincide (ties in
-// the nearest-first order), stray edges, and predictions on, between and
-// away from bar starts, with every table wanted and the module grid on and
-// off.
+// the nearest-first order), stray edges, bursts of edges denser than the
+// bar starts tried, and predictions on, between and away from bar starts,
+// with every table wanted and the module grid on and off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +58,10 @@ std::vector<double> RandomRow(std::mt19937& random, double scale, double jitter,
     }
     AppendPattern(random, 711311121, 9, scale, jitter, halves, &at, &edges);
     edges.push_back(at);
+    if (random() % 8 == 0) {  // a burst of noise: more bar starts within tolerance than are tried
+        const double from = edges[random() % edges.size()];
+        for (int i = 0; i < 24; ++i) edges.push_back(from + 0.07 * i);
+    }
     if (random() % 4 == 0) {  // an edge doubled: two bar starts as near as each other
         const std::size_t i = 2 * (random() % (edges.size() / 2));
         edges.insert(edges.begin() + static_cast<std::ptrdiff_t>(i), 2, edges[i]);
