@@ -32,10 +32,11 @@ constexpr std::size_t kMaxGridEdges = std::size_t{1} << 22;
 // Lines of more edges than this (8 MB) are not kept for another read.
 constexpr std::size_t kMaxKeptEdges = std::size_t{1} << 20;
 
-// Whether lines holds the lines a read of this map, sampling and margin
-// samples from this picture: the same values bit for bit.
-bool HoldsLines(const SampledLines& lines, GreyView picture, const BinaryImage& binary, const Homography& map,
-                const ScanLineSampling& sampling, double vMargin, int32_t lineCount) {
+// Whether lines holds lines of a read of this map, sampling and margin
+// from this picture, of any count: the same values bit for bit, so that
+// a line of theirs at the same v is the line this read samples there.
+bool SameOutline(const SampledLines& lines, GreyView picture, const BinaryImage& binary, const Homography& map,
+                 const ScanLineSampling& sampling, double vMargin) {
     const ScanLineSampling& s = lines.sampling;
     return lines.complete && lines.picture.data == picture.data && lines.picture.width == picture.width &&
            lines.picture.height == picture.height && lines.picture.stride == picture.stride &&
@@ -43,7 +44,14 @@ bool HoldsLines(const SampledLines& lines, GreyView picture, const BinaryImage& 
            std::memcmp(&s.uFrom, &sampling.uFrom, sizeof(double)) == 0 &&
            std::memcmp(&s.uTo, &sampling.uTo, sizeof(double)) == 0 && s.sampleCount == sampling.sampleCount &&
            s.darkBars == sampling.darkBars && s.blockSamples == sampling.blockSamples &&
-           std::memcmp(&lines.vMargin, &vMargin, sizeof(double)) == 0 && lines.lines == lineCount;
+           std::memcmp(&lines.vMargin, &vMargin, sizeof(double)) == 0;
+}
+
+// Whether lines holds the lines a read of this map, sampling and margin
+// samples from this picture: the same values bit for bit.
+bool HoldsLines(const SampledLines& lines, GreyView picture, const BinaryImage& binary, const Homography& map,
+                const ScanLineSampling& sampling, double vMargin, int32_t lineCount) {
+    return SameOutline(lines, picture, binary, map, sampling, vMargin) && lines.lines == lineCount;
 }
 
 double Distance(Point a, Point b) { return PortableHypot(a.x - b.x, a.y - b.y); }
@@ -291,6 +299,13 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
         for (int32_t l = 0; l < lines; ++l)
             if (budget != nullptr && budget->Spent()) return false;
     } else {
+        // Lines kept from a read of the same outline at another spacing
+        // (lines 2 pixels apart, then 1) where they lie at the same v bit
+        // for bit: moved over, not sampled again. Both runs of v rise with
+        // the line, so one pass along the kept ones finds them.
+        SampledLines* const earlier =
+            kept != nullptr && SameOutline(*kept, picture, binary, map, sampling, vMargin) ? kept : nullptr;
+        std::size_t earlierLine = 0;
         if (kept != nullptr) kept->complete = false;
         own.lineV.assign(static_cast<std::size_t>(lines), 0.0);
         own.lineEdges.resize(static_cast<std::size_t>(lines));
@@ -301,6 +316,16 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
             const double v = -vMargin + (1.0 + 2.0 * vMargin) * l / std::max(1, lines - 1);
             own.lineV[static_cast<std::size_t>(l)] = v;
             std::vector<double>& edges = own.lineEdges[static_cast<std::size_t>(l)];
+            if (earlier != nullptr) {
+                const std::vector<double>& earlierV = earlier->lineV;
+                while (earlierLine < earlierV.size() && earlierV[earlierLine] < v) ++earlierLine;
+                if (earlierLine < earlierV.size() && std::memcmp(&earlierV[earlierLine], &v, sizeof v) == 0) {
+                    edges.swap(earlier->lineEdges[earlierLine++]);
+                    edgesKept += edges.size();
+                    if (edgesKept > kMaxGridEdges) return false;
+                    continue;
+                }
+            }
             // Neighbouring lines cross about as many edges: room for as
             // many as the line before, so that a line's edges grow
             // without copies.

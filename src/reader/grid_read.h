@@ -83,8 +83,11 @@ struct GridShape {
 // The scan lines one grid read sampled, kept for a read of the same
 // outline with the same spacing and picture but other settings (the edges
 // put on the module grid as well), which then samples nothing: lines of
-// the same map, sampling and v give the same edges. Holds only a
-// complete set of lines, and none of over a million edges (8 MB).
+// the same map, sampling and v give the same edges. A read of the same
+// outline at another spacing takes over the lines that lie at the same v
+// bit for bit (every other line of a read 1 pixel apart, after one 2
+// pixels apart, where the counts allow) and samples the rest. Holds only
+// a complete set of lines, and none of over a million edges (8 MB).
 struct SampledLines {
     bool complete = false;
     GreyView picture{nullptr, 0, 0};

@@ -272,9 +272,18 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
 
 namespace {
 
-// PatternFromWidths for elements up to widest modules (6 in a codeword,
+// x rounded to the nearest whole number, halves away from zero, as lround
+// gives it, for x from 0.5 up (below 2^52): x + 0.5 then rounds, if at all,
+// only where it crosses a power of two, and never across a whole number.
+// NaN takes lround's own answer. No call into the maths library per width.
+inline int32_t RoundFromHalf(double x) {
+    return x == x ? static_cast<int32_t>(x + 0.5) : static_cast<int32_t>(std::lround(x));
+}
+
+// PatternFromWidths for elements up to kWidest modules (6 in a codeword,
 // 8 in the start pattern).
-int32_t PatternOfElements(const double widths[8], int32_t widest) {
+template <int32_t kWidest>
+int32_t PatternOfElements(const double widths[8]) {
     double total = 0.0;
     for (int i = 0; i < 8; ++i) total += widths[i];
     if (!(total > 0.0)) return 0;
@@ -283,8 +292,8 @@ int32_t PatternOfElements(const double widths[8], int32_t widest) {
     int32_t sum = 0;
     for (int i = 0; i < 8; ++i) {
         modules[i] = widths[i] * 17.0 / total;
-        if (modules[i] < 0.5 || modules[i] > widest + 1.0) return 0;
-        rounded[i] = std::min(widest, std::max(1, static_cast<int32_t>(std::lround(modules[i]))));
+        if (modules[i] < 0.5 || modules[i] > kWidest + 1.0) return 0;
+        rounded[i] = std::min(kWidest, std::max(1, RoundFromHalf(modules[i])));
         sum += rounded[i];
     }
     // Keep the total at 17: take a module from the element rounded up the
@@ -294,7 +303,7 @@ int32_t PatternOfElements(const double widths[8], int32_t widest) {
         double bestError = -1e9;
         for (int i = 0; i < 8; ++i) {
             const double error = sum > 17 ? rounded[i] - modules[i] : modules[i] - rounded[i];
-            const bool movable = sum > 17 ? rounded[i] > 1 : rounded[i] < widest;
+            const bool movable = sum > 17 ? rounded[i] > 1 : rounded[i] < kWidest;
             if (movable && error > bestError) {
                 bestError = error;
                 best = i;
@@ -311,7 +320,7 @@ int32_t PatternOfElements(const double widths[8], int32_t widest) {
 
 }  // namespace
 
-int32_t PatternFromWidths(const double widths[8]) { return PatternOfElements(widths, 6); }
+int32_t PatternFromWidths(const double widths[8]) { return PatternOfElements<6>(widths); }
 
 namespace {
 
@@ -326,20 +335,47 @@ bool InAnyTable(int32_t pattern, int32_t wantTable) {
 
 namespace {
 
-// Bar starts (even indices) within tolerance of predicted, nearest first;
-// each bar and space is at least a module wide, so there are only a few.
+// Bar starts (even indices) within tolerance of predicted, nearest first
+// (of two as near, the earlier): of the even indices from 8 before the
+// first edge not below predicted to 8 after it, the first eight within
+// tolerance. Edges ascend, so distances fall up to that edge and rise from
+// it: those within tolerance are one run of indices, holding one of the
+// two even indices either side of it. The run is found from there
+// outwards instead of trying the whole window, and each start is put in
+// its place as it is taken, its distance worked out once.
 int32_t BarStartsNear(const std::vector<double>& edges, double predicted, double tolerance,
                       int32_t (&candidates)[8]) {
     const int32_t count = static_cast<int32_t>(edges.size());
     const int32_t near =
         static_cast<int32_t>(std::lower_bound(edges.begin(), edges.end(), predicted) - edges.begin());
+    const int32_t first = std::max(0, (near - 8) & ~1);
+    const int32_t last = std::min(near + 8, count - 1);
+    const auto within = [&](int32_t j) {
+        return std::fabs(edges[static_cast<std::size_t>(j)] - predicted) <= tolerance;
+    };
+    const int32_t above = (near + 1) & ~1;  // the even index at or after near
+    const int32_t below = above - 2;         // the one before it
+    int32_t from = -1;
+    if (below >= first && below <= last && within(below)) {
+        from = below;
+        while (from - 2 >= first && within(from - 2)) from -= 2;
+    } else if (above <= last && within(above)) {
+        from = above;
+    }
+    if (from < 0) return 0;
+    double distance[8];
     int32_t candidateCount = 0;
-    for (int32_t j = std::max(0, (near - 8) & ~1); j <= near + 8 && j < count && candidateCount < 8; j += 2)
-        if (std::fabs(edges[static_cast<std::size_t>(j)] - predicted) <= tolerance) candidates[candidateCount++] = j;
-    std::sort(candidates, candidates + candidateCount, [&](int32_t a, int32_t b) {
-        return std::fabs(edges[static_cast<std::size_t>(a)] - predicted) <
-               std::fabs(edges[static_cast<std::size_t>(b)] - predicted);
-    });
+    for (int32_t j = from; j <= last && candidateCount < 8; j += 2) {
+        const double d = std::fabs(edges[static_cast<std::size_t>(j)] - predicted);
+        if (!(d <= tolerance)) break;
+        int32_t at = candidateCount++;
+        for (; at > 0 && d < distance[at - 1]; --at) {
+            distance[at] = distance[at - 1];
+            candidates[at] = candidates[at - 1];
+        }
+        distance[at] = d;
+        candidates[at] = j;
+    }
     return candidateCount;
 }
 
@@ -358,7 +394,7 @@ bool FindStartPattern(const std::vector<double>& edges, double predicted, double
         for (int m = 0; m < 8; ++m) widths[m] = e[m + 1] - e[m];
         const double span = e[8] - e[0];
         if (span < 17.0 * 0.75 || span > 17.0 * 1.33) continue;
-        if (PatternOfElements(widths, kStartElements) != kStartPattern) continue;
+        if (PatternOfElements<kStartElements>(widths) != kStartPattern) continue;
         *indicatorStart = e[8];
         *scale = span / 17.0;
         return true;
@@ -395,7 +431,10 @@ int32_t PatternOnModuleGrid(const double (&e)[9]) {
     int32_t module[9];
     for (int i = 0; i < 9; ++i) {
         const double at = e[i] - e[0] - offset;
-        module[i] = static_cast<int32_t>(std::lround(at));
+        // Only a whole number within kMaxGridOffset (under half) of at
+        // counts, and that one is the nearest whichever way halves go: at
+        // may be negative, so it is rounded down from at + 0.5.
+        module[i] = static_cast<int32_t>(std::floor(at + 0.5));
         if (std::fabs(at - module[i]) > kMaxGridOffset) return 0;
     }
     if (module[8] - module[0] != 17) return 0;

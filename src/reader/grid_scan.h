@@ -53,9 +53,10 @@ struct CodewordRead {
 };
 
 // Reads the codeword whose first bar starts within tolerance modules of
-// predicted. edges are in modules (u times the symbol's width in modules)
-// and alternate as SampleScanLine gives them; scale is the local size of a
-// module in those units (a codeword spans 17 x scale). wantTable -1
+// predicted. edges are in modules (u times the symbol's width in modules),
+// ascending, and alternate as SampleScanLine gives them with uFrom below
+// uTo (the pattern finders below take them alike); scale is the local
+// size of a module in those units (a codeword spans 17 x scale). wantTable -1
 // accepts any cluster; otherwise only that one. Bar starts are tried
 // nearest first. onModuleGrid: where the rounded widths are no codeword,
 // the edges are also tried on the whole modules of the frame (edges

@@ -213,8 +213,9 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
     mended.corners = frame.mended;
     const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
     *backward = false;
-    // Each outline's lines of the last spacing, for the read on the module
-    // grid below, which samples the same lines.
+    // Each outline's lines of the last spacing: the read of every line
+    // takes over those of the sparse read that lie where its own do, and
+    // the read on the module grid below samples the same lines.
     SampledLines mendedLines, frameLines;
     for (const double spacing : {sparse, 1.0}) {
         if (budget.Spent()) return false;
@@ -240,9 +241,11 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
     // may run on through symbols stacked above or below without a gap.
     SymbolFrame clipped = frame;
     if (*backward || !frame.hasMended || !ClippedOutline(frame, &clipped.corners)) return false;
+    SampledLines clippedLines;  // the sparse lines, some taken over by the read of every line
     for (const double spacing : {sparse, 1.0}) {
         if (budget.Spent() || *backward) return false;
-        if (ReadFrameWith(picture, binary, clipped, spacing, budget, shape, result, backward)) return true;
+        if (ReadFrameWith(picture, binary, clipped, spacing, budget, shape, result, backward, &clippedLines))
+            return true;
     }
     return false;
 }

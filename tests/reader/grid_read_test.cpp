@@ -502,4 +502,43 @@ TEST(GridRead, KeptLinesGiveTheGridOfLinesSampledAfresh) {
     EXPECT_GE(read, 7);  // the comparisons were of grids, not of failures
 }
 
+TEST(GridRead, LinesOfAnotherSpacingTakenWhereTheyLieAtTheSameV) {
+    // A frame's read 2 pixels apart, then 1 pixel apart through the same
+    // kept lines, on outlines of heights a fraction of a pixel apart: where
+    // the line counts allow, every other line of the second read lies at a
+    // v of the first bit for bit and is taken over. The lines the second
+    // read leaves and its grid are those of a read that samples them all.
+    const bztest::ZintSymbol symbol = MakeSymbol(10, 6, 2);
+    const Rendered upright = Render(symbol, 3, 9, 0.0);
+    const Rendered tilted = Render(symbol, 3, 9, 17.0);
+    int shared = 0, read = 0;
+    for (const Rendered* base : {&upright, &tilted}) {
+        for (int step = 0; step < 6; ++step) {
+            Rendered r = *base;
+            r.frame.corners.bottomLeft.y += 0.3 * step;
+            r.frame.corners.bottomRight.y += 0.3 * step;
+            const bz::GreyView view{r.picture.pixels.data(), r.picture.width, r.picture.height};
+            bz::engine::SampledLines kept, fresh;
+            CodewordGrid sparse, taking, sampling;
+            bz::engine::ReadCodewordGrid(view, r.binary, r.frame, &sparse, 2.0, nullptr, {}, &kept);
+            ASSERT_TRUE(kept.complete);
+            const std::vector<double> sparseV = kept.lineV;
+            const bool takingRead = bz::engine::ReadCodewordGrid(view, r.binary, r.frame, &taking, 1.0, nullptr, {}, &kept);
+            const bool samplingRead =
+                bz::engine::ReadCodewordGrid(view, r.binary, r.frame, &sampling, 1.0, nullptr, {}, &fresh);
+            const std::string what = "step " + std::to_string(step);
+            ASSERT_EQ(takingRead, samplingRead) << what;
+            ExpectSameGrid(sampling, taking, what.c_str());
+            ASSERT_TRUE(kept.complete && fresh.complete) << what;
+            EXPECT_EQ(kept.lineV, fresh.lineV) << what;
+            EXPECT_TRUE(kept.lineEdges == fresh.lineEdges) << what;
+            for (const double v : kept.lineV)
+                shared += std::find(sparseV.begin(), sparseV.end(), v) != sparseV.end() ? 1 : 0;
+            read += samplingRead ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shared, 100);  // lines were taken over, not only sampled
+    EXPECT_GE(read, 10);
+}
+
 }  // namespace
