@@ -2,10 +2,11 @@
 # The JavaScript package: builds the WebAssembly module with emscripten
 # (emcmake), checks its SIMD truncation, reads a seeded set of libzint
 # scenes through it and requires the native build's results (every code,
-# byte and field; corners to 1e-9, see web/test/compare-native.mjs), checks the TypeScript declarations,
-# runs the package's Node tests, packs it and reads a picture with the
-# packed file installed into a fresh folder, then tests the scanning page
-# in Debian's chromium (headless, through playwright-core).
+# byte and field; corners to 1e-9, see web/test/compare-native.mjs),
+# checks the TypeScript declarations, runs the package's Node tests, packs
+# it and reads a picture with the packed file installed into a fresh
+# folder, then tests the scanning page in Debian's chromium (headless,
+# through playwright-core).
 #
 #   scripts/test-web.sh [NATIVE_BUILD_DIR]
 #
