@@ -1,11 +1,12 @@
 #!/bin/sh
 # The JavaScript package: builds the WebAssembly module with emscripten
-# (emcmake), reads a seeded set of libzint scenes through it and requires
-# the native build's results (every code, byte, field and corner bit,
-# see web/test/compare-native.mjs), checks the TypeScript declarations,
-# runs the package's Node tests, packs it and reads a picture with the
-# packed file installed into a fresh folder, then tests the scanning page
-# in Debian's chromium (headless, through playwright-core).
+# (emcmake), checks its SIMD truncation, reads a seeded set of libzint
+# scenes through it and requires the native build's results (every code,
+# byte, field and corner bit, see web/test/compare-native.mjs), checks the
+# TypeScript declarations, runs the package's Node tests, packs it and
+# reads a picture with the packed file installed into a fresh folder, then
+# tests the scanning page in Debian's chromium (headless, through
+# playwright-core).
 #
 #   scripts/test-web.sh [NATIVE_BUILD_DIR]
 #
@@ -27,6 +28,11 @@ fi
 case "$native" in /*) ;; *) native=$root/$native ;; esac
 
 BZDECODE_WASM_BUILD=$root/build/ci-wasm web/build.sh
+# The one WebAssembly-specific piece of the SSE2 kernels (TruncatePair)
+# on the edge values that the native test holds to x86's instruction.
+NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs" \
+    cmake --build "$root/build/ci-wasm" -j"$(nproc)" --target bzdecode_wasm_checks
+node "$root/build/ci-wasm/web/bzdecode-wasm-checks.cjs"
 
 work=$root/build/ci-web
 rm -rf "$work"

@@ -2,7 +2,8 @@
 // browser (page or Web Worker) and in Node, through the reader engine
 // compiled to WebAssembly. See index.d.ts for the contract of each export.
 import { loadCore, dropCore } from './lib/core.js';
-import { BzDecodeError, MAX_PIXELS, greyPicture } from './lib/input.js';
+import { copyIn } from './lib/heap.js';
+import { BzDecodeError, MAX_PIXELS, picturePixels } from './lib/input.js';
 import { FORMAT_NAMES, parseReadBuffer } from './lib/results.js';
 import { payloadText } from './lib/text.js';
 
@@ -61,24 +62,17 @@ function guarded(core, work) {
   }
 }
 
-// Copies the grey picture into the module's memory; the caller frees it.
-function copyIn(core, grey) {
-  const at = core._malloc(grey.length);
-  if (at === 0) throw new BzDecodeError('out-of-memory', 'no memory for the picture');
-  core.HEAPU8.set(grey, at);
-  return at;
-}
-
 /**
  * Reads the symbols of a picture and says how the read ended.
  * @returns {Promise<{status: 'ok' | 'not-found' | 'timed-out', results: object[]}>}
  */
 export async function scan(input, options = {}) {
-  const { grey, width, height } = await greyPicture(input);
+  const picture = await picturePixels(input);
+  const { width, height } = picture;
   const settings = engineOptions(options, width, height);
   const core = await loadCore();
   const ended = guarded(core, () => {
-    const pixels = copyIn(core, grey);
+    const pixels = copyIn(core, picture);
     const sizeAt = core._malloc(4);
     try {
       const buffer = core._bzw_read(pixels, width, height, settings.effort, settings.budget,
@@ -127,12 +121,13 @@ function decodeRecord(core, layout, record) {
  * read, else the library's error code.
  */
 export async function decodeWithFiveFunctions(input) {
-  const { grey, width, height } = await greyPicture(input);
+  const picture = await picturePixels(input);
+  const { width, height } = picture;
   const core = await loadCore();
   return guarded(core, () => {
     const layout = recordLayout(core);
     const record = core._malloc(layout.size);
-    const pixels = copyIn(core, grey);
+    const pixels = copyIn(core, picture);
     try {
       core._BzPDF417Init(record);
       core.HEAP32[(record + layout.image) >>> 2] = pixels;

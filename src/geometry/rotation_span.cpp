@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/processor.h"
+#include "core/truncate_pairs.h"
 #include "geometry/rotation_span_avx2.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -51,10 +52,10 @@ int32_t InterpolateBySse2(const TurnFrame& frame, double rowSin, double rowCos, 
         const __m128d sxB = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(offsetB, cosine), rowSins), centreX);
         const __m128d syA = _mm_add_pd(_mm_add_pd(_mm_mul_pd(offsetA, sine), rowCoss), centreY);
         const __m128d syB = _mm_add_pd(_mm_add_pd(_mm_mul_pd(offsetB, sine), rowCoss), centreY);
-        const __m128i ixA = _mm_cvttpd_epi32(sxA);
-        const __m128i ixB = _mm_cvttpd_epi32(sxB);
-        const __m128i iyA = _mm_cvttpd_epi32(syA);
-        const __m128i iyB = _mm_cvttpd_epi32(syB);
+        const __m128i ixA = TruncatePair(sxA);
+        const __m128i ixB = TruncatePair(sxB);
+        const __m128i iyA = TruncatePair(syA);
+        const __m128i iyB = TruncatePair(syB);
         const __m128d fxA = _mm_sub_pd(sxA, _mm_cvtepi32_pd(ixA));
         const __m128d fxB = _mm_sub_pd(sxB, _mm_cvtepi32_pd(ixB));
         const __m128d fyA = _mm_sub_pd(syA, _mm_cvtepi32_pd(iyA));
@@ -96,7 +97,7 @@ int32_t InterpolateBySse2(const TurnFrame& frame, double rowSin, double rowCos, 
                        _mm_mul_pd(fyB, _mm_cvtepi32_pd(high(down)))),
             _mm_mul_pd(_mm_mul_pd(fxB, fyB), _mm_cvtepi32_pd(high(twist))));
         // Truncated to 0 ... 255, so the saturating packs change nothing.
-        const __m128i values = _mm_unpacklo_epi64(_mm_cvttpd_epi32(vA), _mm_cvttpd_epi32(vB));
+        const __m128i values = _mm_unpacklo_epi64(TruncatePair(vA), TruncatePair(vB));
         const __m128i words = _mm_packs_epi32(values, values);
         const __m128i bytes = _mm_packus_epi16(words, words);
         const int32_t four = _mm_cvtsi128_si32(bytes);

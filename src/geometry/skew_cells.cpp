@@ -3,6 +3,7 @@
 #include "geometry/skew_cells.h"
 
 #include "core/processor.h"
+#include "core/truncate_pairs.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -77,7 +78,7 @@ int32_t CellsBySse2(const int32_t* xs, const int32_t* ys, int32_t i, int32_t n,
         const __m128d sumB = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(high(y)), sine),
                                                    _mm_mul_pd(_mm_cvtepi32_pd(high(x)), cosine)),
                                         half);
-        StoreCells(_mm_unpacklo_epi64(_mm_cvttpd_epi32(sumA), _mm_cvttpd_epi32(sumB)), lanes,
+        StoreCells(_mm_unpacklo_epi64(TruncatePair(sumA), TruncatePair(sumB)), lanes,
                    cells + i);
     }
     return i;

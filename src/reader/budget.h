@@ -10,6 +10,10 @@
 #include <chrono>
 #include <cstdint>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#endif
+
 namespace bz {
 namespace engine {
 
@@ -51,7 +55,27 @@ public:
 
     // Whether the budget has run out: false forever when there is no limit,
     // and then the clock is never read.
-    bool Spent() const { return limited_ && Now() >= end_; }
+    bool Spent() const {
+        if (!limited_) return false;
+#if defined(__EMSCRIPTEN__)
+        // A read of the host's clock from WebAssembly costs about as much
+        // as a scan line: on the steady clock one look in kLooksPerRead
+        // reads it (a look goes on at most that many short steps past the
+        // end), and once spent the budget stays spent. Affords and Look
+        // read it every time.
+        if (clock_.now == nullptr) {
+            if (spent_) return true;
+            if (looksToRead_ > 0) {
+                --looksToRead_;
+                return false;
+            }
+            looksToRead_ = kLooksPerRead - 1;
+            spent_ = Now() >= end_;
+            return spent_;
+        }
+#endif
+        return Now() >= end_;
+    }
 
     // Whether a stage that cannot stop half-way, expected to take about
     // `milliseconds` (NaN or less than 0 counts as 0), still ends within
@@ -81,11 +105,25 @@ private:
 
     int64_t Now() const {
         if (clock_.now != nullptr) return clock_.now(clock_.state);
+#if defined(__EMSCRIPTEN__)
+        // In WebAssembly the steady clock is the host's monotonic clock
+        // (milliseconds as a double) reached through libc's clock_gettime,
+        // whose glue costs about as much as the clock itself; long stages
+        // look at the budget thousands of times a read, so it is read
+        // straight.
+        return static_cast<int64_t>(emscripten_get_now() * 1e6);
+#else
         return std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
             .count();
+#endif
     }
 
+#if defined(__EMSCRIPTEN__)
+    static constexpr int32_t kLooksPerRead = 8;
+    mutable int32_t looksToRead_ = 0;
+    mutable bool spent_ = false;
+#endif
     Clock clock_;
     bool limited_;
     int64_t start_;

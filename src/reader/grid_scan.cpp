@@ -13,6 +13,7 @@
 #endif
 
 #include "core/symbol_facts.h"
+#include "core/truncate_pairs.h"
 #include "sampling/codeword_table.h"
 
 namespace bz {
@@ -97,7 +98,7 @@ void SampleGrey(GreyView picture, LineWalk walk, int32_t n, float* g) {
         // Both in [0.5, size - 0.5): false for NaN, as the scalar tests.
         if (_mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(xy, half), _mm_cmplt_pd(xy, upper))) == 3) {
             const __m128d f = _mm_sub_pd(xy, half);
-            const __m128i whole = _mm_cvttpd_epi32(f);  // truncated, as a cast: f is positive
+            const __m128i whole = TruncatePair(f);  // truncated, as a cast: f is positive
             const __m128d a = _mm_sub_pd(f, _mm_cvtepi32_pd(whole));
             const int32_t ix = _mm_cvtsi128_si32(whole);
             const int32_t iy = _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/bits.h"
+#include "core/truncate_pairs.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -138,7 +139,7 @@ struct PlainLevels {
         __m128i quotients[8];
         for (int32_t k = 0; k < 8; ++k) {
             const __m128d u = _mm_sub_pd(top, _mm_loadu_pd(samples + 2 * k));
-            quotients[k] = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(u, scale), bias));
+            quotients[k] = TruncatePair(_mm_add_pd(_mm_mul_pd(u, scale), bias));
         }
         const __m128i words0 = _mm_packs_epi32(_mm_unpacklo_epi64(quotients[0], quotients[1]),
                                                _mm_unpacklo_epi64(quotients[2], quotients[3]));

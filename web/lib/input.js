@@ -1,6 +1,7 @@
-// Turns what a caller hands readBarcodes into one packed grey picture, by
-// the rule of the command-line tool: the mean of red, green and blue,
-// truncated, with transparent pixels laid over white.
+// Turns what a caller hands readBarcodes into one packed picture, grey or
+// RGBA; RGBA becomes grey by the rule of the command-line tool: the mean
+// of red, green and blue, truncated, with transparent pixels laid over
+// white.
 
 /** No picture of more pixels is read: the command-line tool's cap. */
 export const MAX_PIXELS = 134217728;
@@ -25,7 +26,12 @@ function checkSize(width, height) {
   }
 }
 
-function greyOfRgba(rgba, width, height) {
+/**
+ * The rule itself, in JavaScript: the module's bzw_grey_of_rgba does the
+ * same inside WebAssembly (the reads use that one; the tests hold them to
+ * each other).
+ */
+export function greyOfRgba(rgba, width, height) {
   const grey = new Uint8Array(width * height);
   for (let i = 0, p = 0; i < grey.length; ++i, p += 4) {
     const mean = ((rgba[p] + rgba[p + 1] + rgba[p + 2]) / 3) | 0;
@@ -60,9 +66,12 @@ async function pixelsOfBlob(blob) {
 }
 
 /**
- * @returns {Promise<{grey: Uint8Array, width: number, height: number}>}
+ * The picture's pixels as given: grey (one byte each) or RGBA (four),
+ * checked, Blobs decoded; RGBA is made grey when it is copied into the
+ * module.
+ * @returns {Promise<{data: Uint8Array, width: number, height: number, rgba: boolean}>}
  */
-export async function greyPicture(input) {
+export async function picturePixels(input) {
   if (input === null || typeof input !== 'object') {
     throw new BzDecodeError('invalid-argument',
       'pass an ImageData-like {data, width, height}, a grey Uint8Array with width and height, or a Blob');
@@ -74,10 +83,9 @@ export async function greyPicture(input) {
     throw new BzDecodeError('invalid-argument', 'data must be a Uint8Array or Uint8ClampedArray');
   }
   const pixels = width * height;
-  if (data.length === pixels) {
-    return { grey: new Uint8Array(data.buffer, data.byteOffset, pixels), width, height };
-  }
-  if (data.length === 4 * pixels) return { grey: greyOfRgba(data, width, height), width, height };
+  const bytes = new Uint8Array(data.buffer, data.byteOffset, data.length);
+  if (data.length === pixels) return { data: bytes, width, height, rgba: false };
+  if (data.length === 4 * pixels) return { data: bytes, width, height, rgba: true };
   throw new BzDecodeError('invalid-argument',
     `data holds ${data.length} bytes: a ${width} x ${height} picture takes ${pixels} (grey) or ` +
     `${4 * pixels} (RGBA)`);

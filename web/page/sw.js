@@ -2,10 +2,11 @@
 // needs (the page, the package's module, its WebAssembly) is cached at
 // install and served from the cache first; a new version of this file
 // replaces the cache.
-const CACHE = 'bzdecode-page-1';
+const CACHE = 'bzdecode-page-2';
 const FILES = [
   './', './index.html', './style.css', './page.js', './worker.js', './manifest.webmanifest',
-  '../index.js', '../lib/core.js', '../lib/input.js', '../lib/results.js', '../lib/text.js',
+  '../index.js', '../lib/core.js', '../lib/heap.js', '../lib/input.js', '../lib/results.js',
+  '../lib/text.js',
   '../dist/bzdecode-core.mjs', '../dist/bzdecode-core.wasm',
 ];
 

@@ -9,6 +9,9 @@ import {
   BzDecodeError, MAX_PIXELS, decodeBmpWithFiveFunctions, decodeWithFiveFunctions, payloadText,
   readBarcodes, scan,
 } from '../index.js';
+import { loadCore } from '../lib/core.js';
+import { RGBA_PART_PIXELS, copyIn } from '../lib/heap.js';
+import { greyOfRgba, picturePixels } from '../lib/input.js';
 import { readPgm } from './pgm.js';
 
 const folder = process.env.BZDECODE_WEB_PICTURES;
@@ -45,6 +48,36 @@ test('the outline lies on the symbol drawn', async () => {
   assert.equal(result.format, 'PDF417');
   assert.equal(result.columns, 3);
   assert.ok(result.rows >= 3 && result.ecLevel >= 0);
+});
+
+test('the module makes RGBA grey as the JavaScript rule does: every sum of red, green and blue at every alpha', async () => {
+  // 766 sums by 256 alphas, then the same again shifted by 3 colours, so
+  // that the picture runs past one part of the copy (the parts' seam
+  // falls inside it).
+  const width = 766;
+  const height = 2 * 256 + 1;
+  assert.ok(width * height > RGBA_PART_PIXELS);
+  const rgba = new Uint8ClampedArray(4 * width * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const sum = (x + 3 * (y >> 8)) % width;
+      const p = 4 * (y * width + x);
+      rgba[p] = Math.min(255, sum);
+      rgba[p + 1] = Math.min(255, Math.max(0, sum - 255));
+      rgba[p + 2] = Math.max(0, sum - 510);
+      rgba[p + 3] = y & 255;
+    }
+  }
+  const core = await loadCore();
+  const at = copyIn(core, await picturePixels({ data: rgba, width, height }));
+  try {
+    const fromModule = core.HEAPU8.slice(at, at + width * height);
+    const rule = greyOfRgba(rgba, width, height);
+    const apart = fromModule.findIndex((value, i) => value !== rule[i]);
+    assert.equal(apart, -1, `pixel ${apart}: module ${fromModule[apart]}, rule ${rule[apart]}`);
+  } finally {
+    core._free(at);
+  }
 });
 
 test('RGBA pixels, with transparency laid over white, read as their grey', async () => {
