@@ -122,7 +122,20 @@ bool RowsLookStacked(const SymbolFrame& frame, const bzreader::ReadResult& read)
 std::vector<bzreader::ReadResult> ReadStackedSymbols(GreyView picture, const BinaryImage& binary,
                                                      const SymbolFrame& frame, const Budget& budget) {
     std::vector<bzreader::ReadResult> read;
-    for (const SymbolFrame& part : SplitStackedFrame(binary, frame, budget)) {
+    // Symbols of unlike widths stacked with one side in line: that side's
+    // guard patterns make one long edge, and the outline pairs it with one
+    // symbol's short edge on the other side. The mended outline (the short
+    // edge's corner moved out to the long one's end) runs along the whole
+    // stack with both sides, so its parts are each symbol's rows; the
+    // fitted outline's slanted side would cut them askew.
+    std::vector<SymbolFrame> parts;
+    if (frame.hasMended) {
+        SymbolFrame whole = frame;
+        whole.corners = frame.mended;
+        parts = SplitStackedFrame(binary, whole, budget);
+    }
+    if (parts.empty()) parts = SplitStackedFrame(binary, frame, budget);
+    for (const SymbolFrame& part : parts) {
         if (budget.Spent()) break;
         bzreader::ReadResult result;
         bool backward = false;
