@@ -237,8 +237,12 @@ void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector
         bool backward = false;
         const bool read = ReadFrame(scaled.picture, binary, frame, budget_, &fromFrame, &backward);
         // Symbols stacked without a gap, as wide as each other, share one
-        // outline: each is read from its own part of it.
-        if (!backward && (!read || RowsLookStacked(frame, fromFrame))) {
+        // outline: each is read from its own part of it. A mended outline
+        // (one edge far longer than the other: a stack of unlike widths)
+        // is cut even where its lines read backwards: the fitted outline
+        // runs askew across the other symbols' rows, whose indicators
+        // then may seem to count from the bottom.
+        if ((!backward || frame.hasMended) && (!read || RowsLookStacked(frame, fromFrame))) {
             std::vector<bzreader::ReadResult> stacked =
                 ReadStackedSymbols(scaled.picture, binary, frame, budget_);
             for (bzreader::ReadResult& part : stacked) KeepScaled(scaled.scale, std::move(part));
