@@ -50,6 +50,15 @@ namespace bz {
 namespace engine {
 namespace {
 
+// The scanner's rare paths, kept out of its hot loop.
+#if defined(__GNUC__) || defined(__clang__)
+#define BZ_LOCATE_COLD __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define BZ_LOCATE_COLD __declspec(noinline)
+#else
+#define BZ_LOCATE_COLD
+#endif
+
 // Each element may be off by this many tenths of a module.
 constexpr int kToleranceTenths = 6;
 // A stop pattern's termination bar wider than its module by more than this
@@ -397,14 +406,16 @@ private:
         const int32_t first = kForward ? k : k - (m.elements - 1);
         if (kForward ? k + m.elements > runs : first < 0) return;
         const int32_t total = change[first + m.elements] - change[first];
-        bool whole = total >= m.minTotal && WideElementFits(wide, m.keyWidth, m.modules, total);
-        int32_t w[kMaxGuardElements];
-        if (whole) {
-            Collect(change, first, m.elements, w);
-            whole = MatchesRatios(w, m.widths, m.elements, m.modules, total);
+        if (total < m.minTotal || !WideElementFits(wide, m.keyWidth, m.modules, total)) {
+            if (m.openOuter && InnerKeyFits<kForward>(m, change, first, wide))
+                MatchOpenOuter(m, kForward, change, first, wide);
+            return;
         }
-        if (!whole) {
-            if (m.openOuter) MatchOpenOuter<kForward>(m, change, first, wide);
+        int32_t w[kMaxGuardElements];
+        Collect(change, first, m.elements, w);
+        if (!MatchesRatios(w, m.widths, m.elements, m.modules, total)) {
+            if (m.openOuter && InnerKeyFits<kForward>(m, change, first, wide))
+                MatchOpenOuter(m, kForward, change, first, wide);
             return;
         }
         if (m.quietModules > 0) {
@@ -419,36 +430,45 @@ private:
         Add(change[first + m.outerOffset] - 0.5, kForward ? 1 : -1, total / double(m.modules), m.role);
     }
 
+    // Whether the keyed run has its width among the window's elements but
+    // the outer one: the quick look before MatchOpenOuter, in line, as
+    // most windows fail it.
+    template <bool kForward>
+    static bool InnerKeyFits(const LineMatcher& m, const int32_t* change, int32_t first, int32_t wide) {
+        const int32_t innerFirst = kForward ? first : first + 1;
+        return WideElementFits(wide, m.keyWidth, m.innerModules,
+                               change[innerFirst + m.elements - 1] - change[innerFirst]);
+    }
+
     // The window of m (openOuter) from run `first` where its outer bar is
     // wider than the whole pattern's ratios allow but the other elements
     // match theirs: the bar runs on into one beyond it. The hit's outer
-    // edge lies the bar's own width in from where the bar begins. False
-    // (nothing added) otherwise. Tried only where the whole pattern's match
-    // failed, so that what that match finds stays as it was.
-    template <bool kForward>
-    bool MatchOpenOuter(const LineMatcher& m, const int32_t* change, int32_t first, int32_t wide) {
+    // edge lies the bar's own width in from where the bar begins; nothing is
+    // added otherwise. Tried only where the whole pattern's match failed,
+    // so that what that match finds stays as it was. forward: m's reading.
+    BZ_LOCATE_COLD void MatchOpenOuter(const LineMatcher& m, bool forward, const int32_t* change, int32_t first,
+                                       int32_t wide) {
         const int32_t inner = m.elements - 1;
-        const int32_t innerFirst = kForward ? first : first + 1;  // the window less its outer run
+        const int32_t innerFirst = forward ? first : first + 1;  // the window less its outer run
         const int32_t innerTotal = change[innerFirst + inner] - change[innerFirst];
-        const int32_t outerRun = kForward ? first + inner : first;
+        if (!WideElementFits(wide, m.keyWidth, m.innerModules, innerTotal) ||
+            innerTotal < m.minTotal * m.innerModules / m.modules)
+            return;
+        const int32_t outerRun = forward ? first + inner : first;
         const int32_t outer = change[outerRun + 1] - change[outerRun];
         // Wider than blur or ink spread make the bar (they widen it by
         // well under a module): it has run into another.
         if (static_cast<int64_t>(outer) * m.innerModules * 10 <=
             static_cast<int64_t>(m.outerWidth * 10 + kMergedBarExtraTenths) * innerTotal)
-            return false;
-        if (innerTotal < m.minTotal * m.innerModules / m.modules ||
-            !WideElementFits(wide, m.keyWidth, m.innerModules, innerTotal))
-            return false;
+            return;
         int32_t w[kMaxGuardElements];
         Collect(change, innerFirst, inner, w);
-        const int32_t* widths = kForward ? m.widths : m.widths + 1;
-        if (!MatchesRatios(w, widths, inner, m.innerModules, innerTotal)) return false;
+        const int32_t* widths = forward ? m.widths : m.widths + 1;
+        if (!MatchesRatios(w, widths, inner, m.innerModules, innerTotal)) return;
         const double module = innerTotal / double(m.innerModules);
-        const double edge = kForward ? change[outerRun] - 0.5 + m.outerWidth * module
+        const double edge = forward ? change[outerRun] - 0.5 + m.outerWidth * module
                                      : change[outerRun + 1] - 0.5 - m.outerWidth * module;
-        Add(edge, kForward ? 1 : -1, module, m.role);
-        return true;
+        Add(edge, forward ? 1 : -1, module, m.role);
     }
 
     // Notes run k where it is the wide bar of a fine start pattern.
