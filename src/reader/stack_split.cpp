@@ -157,6 +157,12 @@ std::vector<bzreader::ReadResult> ReadStackedSymbols(GreyView picture, const Bin
         parts = SplitStackedFrame(binary, whole, budget);
     }
     if (parts.empty()) parts = SplitStackedFrame(binary, frame, budget);
+    // Where neither outline is cut, its far side may run too askew for
+    // lines across it to read the left indicators (the far side a narrow
+    // symbol's in the middle of the stack): the lines are taken square to
+    // the start edge instead, and each part read from that side.
+    if (parts.empty() && !budget.Spent())
+        return ReadStackedAlongEdge(picture, binary, lightOnDark, formats, LeftEdgeOf(frame), {}, budget);
     for (const SymbolFrame& part : parts) {
         if (budget.Spent()) break;
         bzreader::ReadResult result;

@@ -43,6 +43,9 @@ std::vector<SymbolFrame> SplitStackedFrame(const BinaryImage& binary, const Symb
 // askew or too near) is read from its left side and the row indicator
 // there, which place its far side (ReadFromLoneEdge; lightOnDark is
 // binary's polarity, formats the bzreader::FormatFlag values asked for).
+// An outline that is not cut is cut along its left side as a lone start
+// edge is (ReadStackedAlongEdge): its far side may be a narrow symbol's in
+// the middle of the stack, which sets the outline's top and bottom askew.
 constexpr double kStackedRowModules = 5.0;
 bool RowsLookStacked(const SymbolFrame& frame, const bzreader::ReadResult& read);
 std::vector<bzreader::ReadResult> ReadStackedSymbols(GreyView picture, const BinaryImage& binary,

@@ -97,6 +97,8 @@ const JoinCase kJoinCases[] = {
     {"stacked, narrow, two as wide, wide", {{3, 60}, {4, 10}, {4, 40}}, true, 0, 2},
     {"stacked, two as wide below a narrower one", {{4, 40}, {5, 60}, {5, 60}}, true, 0, 2},
     {"stacked, four of unlike widths", {{4, 40}, {2, 10}, {5, 60}, {3, 40}}, true, 2, 2},
+    {"stacked, a narrow tall one between wide ones", {{5, 10}, {2, 120}, {5, 10}}, true, 0, 2},
+    {"stacked, a narrow one between wider ones", {{5, 20}, {2, 40}, {3, 10}}, true, 0, 3},
 };
 
 TEST(UnlikeSymbolsJoined, ReadAllFindsEach) {
