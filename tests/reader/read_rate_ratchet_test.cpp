@@ -86,7 +86,7 @@ const Floor kFloors[] = {
     {SceneCategory::Thin, 20, 3},
     // Stacked: raised where a stop pattern touching the next symbol's start
     // pattern and stacks of unlike widths came to be read.
-    {SceneCategory::Stacked, 60, 0},
+    {SceneCategory::Stacked, 63, 0},
     {SceneCategory::MacroFile, 64, 12, kPicturesPerCategory, 20},
 };
 
