@@ -407,7 +407,10 @@ private:
         if (kForward ? k + m.elements > runs : first < 0) return;
         const int32_t total = change[first + m.elements] - change[first];
         if (total < m.minTotal || !WideElementFits(wide, m.keyWidth, m.modules, total)) {
-            if (m.openOuter && InnerKeyFits<kForward>(m, change, first, wide))
+            // An outer bar run on leaves the keyed run narrow beside the
+            // whole window; one as wide or wider fails without that bar too.
+            if (m.openOuter && static_cast<int64_t>(wide) * m.modules < static_cast<int64_t>(m.keyWidth) * total &&
+                InnerKeyFits<kForward>(m, change, first, wide))
                 MatchOpenOuter(m, kForward, change, first, wide);
             return;
         }
