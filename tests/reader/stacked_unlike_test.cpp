@@ -2,8 +2,9 @@
 // side by side with no quiet zone (one symbol's stop pattern runs into the
 // next one's start pattern), and stacked at the left with unlike widths
 // (the start patterns make one edge through the stack, the stop patterns
-// do not line up). ReadAll finds each symbol; the stack's reads from the
-// start side find each symbol of the edge or outline they are given.
+// do not line up), upright and turned. ReadAll finds each symbol; the
+// stack's reads from the start side find each symbol of the edge or
+// outline they are given.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,7 @@ struct JoinCase {
     bool vertical;
     int gap;  // white pixels between two symbols
     int moduleWidth;
+    int quarterTurns = 0;  // the joined picture turned clockwise
 };
 
 // The side-by-side cases put a shorter symbol between taller ones: across
@@ -99,12 +101,18 @@ const JoinCase kJoinCases[] = {
     {"stacked, four of unlike widths", {{4, 40}, {2, 10}, {5, 60}, {3, 40}}, true, 2, 2},
     {"stacked, a narrow tall one between wide ones", {{5, 10}, {2, 120}, {5, 10}}, true, 0, 2},
     {"stacked, a narrow one between wider ones", {{5, 20}, {2, 40}, {3, 10}}, true, 0, 3},
+    // Turned: the stack's start edge on the right, or along the top.
+    {"stacked, short wide over tall narrow, half a turn", {{4, 4}, {2, 50}}, true, 0, 3, 2},
+    {"stacked, short wide over tall narrow, a quarter turn", {{5, 4}, {3, 60}}, true, 0, 2, 1},
+    {"stacked, a narrow one between short wide ones, half a turn", {{4, 4}, {2, 30}, {4, 4}}, true, 0, 3, 2},
+    {"side by side, short one between tall ones, three quarters", {{2, 60}, {3, 10}, {2, 60}}, false, 0, 2, 3},
 };
 
 TEST(UnlikeSymbolsJoined, ReadAllFindsEach) {
     for (const JoinCase& c : kJoinCases) {
         std::vector<std::string> want;
-        const bztest::GreyPicture picture = Joined(c.parts, c.vertical, c.gap, c.moduleWidth, 10, &want);
+        const bztest::GreyPicture picture =
+            bztest::TurnQuarter(Joined(c.parts, c.vertical, c.gap, c.moduleWidth, 10, &want), c.quarterTurns);
         const bzreader::GreyView view{picture.pixels.data(), picture.width, picture.height, 0};
         EXPECT_EQ(SortedPayloads(bzreader::ReadAll(view)), want) << c.name;
     }
