@@ -51,8 +51,20 @@ namespace bz {
 namespace engine {
 namespace {
 
+// The scanner's rare paths, kept out of its hot loop.
+#if defined(__GNUC__) || defined(__clang__)
+#define BZ_LOCATE_COLD __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define BZ_LOCATE_COLD __declspec(noinline)
+#else
+#define BZ_LOCATE_COLD
+#endif
+
 // Each element may be off by this many tenths of a module.
 constexpr int kToleranceTenths = 6;
+// A stop pattern's termination bar wider than its module by more than this
+// many tenths of a module has run into a bar beyond it (see openOuter).
+constexpr int kMergedBarExtraTenths = 15;
 // Modules narrower than this along a line (in pixels) are not resolved by
 // one-pixel sampling.
 constexpr double kMinModuleAlongLine = 1.8;
@@ -110,6 +122,14 @@ struct LineMatcher {
     int32_t quietModules;  // its least width; 0 asks nothing
     double minTotal;       // the window's least width in samples, at the narrowest module
     GuardRole role;
+    // The outer element is a bar that may run on into a bar beyond it
+    // (openOuter): a stop pattern's termination bar touching the next
+    // symbol's start pattern, or a rule, with no space between. The window
+    // is then matched without it, on the others' widths (innerModules in
+    // all), and the bar need only be at least as wide as its own width.
+    bool openOuter;
+    int32_t innerModules;
+    int32_t outerWidth;
 };
 
 constexpr LineMatcher MatcherOf(const GuardPattern& pattern, GuardRole role, bool forward) {
@@ -125,6 +145,13 @@ constexpr LineMatcher MatcherOf(const GuardPattern& pattern, GuardRole role, boo
     m.quietModules = pattern.quietModules;
     m.minTotal = kMinModuleAlongLine * pattern.modules;
     m.role = role;
+    // Only a stop pattern's outer element, a bar (an odd count), without a
+    // quiet zone asked beyond it, and not the keyed one.
+    const int32_t outer = pattern.widths[pattern.elements - 1];
+    m.openOuter = role == kStopGuard && pattern.quietModules == 0 && pattern.elements >= 3 &&
+                  pattern.elements % 2 == 1;
+    m.outerWidth = outer;
+    m.innerModules = pattern.modules - outer;
     return m;
 }
 
@@ -380,10 +407,21 @@ private:
         const int32_t first = kForward ? k : k - (m.elements - 1);
         if (kForward ? k + m.elements > runs : first < 0) return;
         const int32_t total = change[first + m.elements] - change[first];
-        if (total < m.minTotal || !WideElementFits(wide, m.keyWidth, m.modules, total)) return;
+        if (total < m.minTotal || !WideElementFits(wide, m.keyWidth, m.modules, total)) {
+            // An outer bar run on leaves the keyed run narrow beside the
+            // whole window; one as wide or wider fails without that bar too.
+            if (m.openOuter && static_cast<int64_t>(wide) * m.modules < static_cast<int64_t>(m.keyWidth) * total &&
+                InnerKeyFits<kForward>(m, change, first, wide))
+                MatchOpenOuter(m, kForward, change, first, wide);
+            return;
+        }
         int32_t w[kMaxGuardElements];
         Collect(change, first, m.elements, w);
-        if (!MatchesRatios(w, m.widths, m.elements, m.modules, total)) return;
+        if (!MatchesRatios(w, m.widths, m.elements, m.modules, total)) {
+            if (m.openOuter && InnerKeyFits<kForward>(m, change, first, wide))
+                MatchOpenOuter(m, kForward, change, first, wide);
+            return;
+        }
         if (m.quietModules > 0) {
             // The run beyond the outer edge; the last one may be cut by the
             // line's end, the first by its start. A pattern that asks for
@@ -394,6 +432,47 @@ private:
                 return;
         }
         Add(change[first + m.outerOffset] - 0.5, kForward ? 1 : -1, total / double(m.modules), m.role);
+    }
+
+    // Whether the keyed run has its width among the window's elements but
+    // the outer one: the quick look before MatchOpenOuter, in line, as
+    // most windows fail it.
+    template <bool kForward>
+    static bool InnerKeyFits(const LineMatcher& m, const int32_t* change, int32_t first, int32_t wide) {
+        const int32_t innerFirst = kForward ? first : first + 1;
+        return WideElementFits(wide, m.keyWidth, m.innerModules,
+                               change[innerFirst + m.elements - 1] - change[innerFirst]);
+    }
+
+    // The window of m (openOuter) from run `first` where its outer bar is
+    // wider than the whole pattern's ratios allow but the other elements
+    // match theirs: the bar runs on into one beyond it. The hit's outer
+    // edge lies the bar's own width in from where the bar begins; nothing is
+    // added otherwise. Tried only where the whole pattern's match failed,
+    // so that what that match finds stays as it was. forward: m's reading.
+    BZ_LOCATE_COLD void MatchOpenOuter(const LineMatcher& m, bool forward, const int32_t* change, int32_t first,
+                                       int32_t wide) {
+        const int32_t inner = m.elements - 1;
+        const int32_t innerFirst = forward ? first : first + 1;  // the window less its outer run
+        const int32_t innerTotal = change[innerFirst + inner] - change[innerFirst];
+        if (!WideElementFits(wide, m.keyWidth, m.innerModules, innerTotal) ||
+            innerTotal < m.minTotal * m.innerModules / m.modules)
+            return;
+        const int32_t outerRun = forward ? first + inner : first;
+        const int32_t outer = change[outerRun + 1] - change[outerRun];
+        // Wider than blur or ink spread make the bar (they widen it by
+        // well under a module): it has run into another.
+        if (static_cast<int64_t>(outer) * m.innerModules * 10 <=
+            static_cast<int64_t>(m.outerWidth * 10 + kMergedBarExtraTenths) * innerTotal)
+            return;
+        int32_t w[kMaxGuardElements];
+        Collect(change, innerFirst, inner, w);
+        const int32_t* widths = forward ? m.widths : m.widths + 1;
+        if (!MatchesRatios(w, widths, inner, m.innerModules, innerTotal)) return;
+        const double module = innerTotal / double(m.innerModules);
+        const double edge = forward ? change[outerRun] - 0.5 + m.outerWidth * module
+                                     : change[outerRun + 1] - 0.5 - m.outerWidth * module;
+        Add(edge, forward ? 1 : -1, module, m.role);
     }
 
     // Notes run k where it is the wide bar of a fine start pattern.

@@ -238,10 +238,14 @@ void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector
         bool backward = false;
         const bool read = ReadFrame(scaled.picture, binary, frame, budget_, &fromFrame, &backward);
         // Symbols stacked without a gap, as wide as each other, share one
-        // outline: each is read from its own part of it.
-        if (!backward && (!read || RowsLookStacked(frame, fromFrame))) {
+        // outline: each is read from its own part of it. A mended outline
+        // (one edge far longer than the other: a stack of unlike widths)
+        // is cut even where its lines read backwards: the fitted outline
+        // runs askew across the other symbols' rows, whose indicators
+        // then may seem to count from the bottom.
+        if ((!backward || frame.hasMended) && (!read || RowsLookStacked(frame, fromFrame))) {
             std::vector<bzreader::ReadResult> stacked =
-                ReadStackedSymbols(scaled.picture, binary, frame, budget_);
+                ReadStackedSymbols(scaled.picture, binary, lightOnDark, formats_, frame, budget_);
             for (bzreader::ReadResult& part : stacked) KeepScaled(scaled.scale, std::move(part));
             if (!stacked.empty()) continue;
         }
@@ -482,7 +486,47 @@ void ReadSession::EarlyLoneEdges() {
 // kLoneEdgeTries of them, whatever the early try did with them. It comes after the other steps, so
 // that a symbol they read is read as before, and it is bounded, so that a
 // picture whose symbol cannot be read still fails fast.
-void ReadSession::LoneEdges() { ReadLoneEdges(kLoneEdgeTries, false); }
+void ReadSession::LoneEdges() {
+    ReadStackedLoneEdges(kLoneEdgeTries);
+    ReadLoneEdges(kLoneEdgeTries, false);
+}
+
+// A stack of symbols whose start patterns are in line makes one start
+// edge through all of them; where their stop patterns are not in line no
+// outline takes it whole, and a symbol no piece of it was paired for is
+// left. Each such edge is cut by its row indicators and every part not
+// read yet is read from its side. The same edge seen by several scans is
+// tried once; an edge's middle may lie on a symbol read, as most of a
+// stack's do.
+void ReadSession::ReadStackedLoneEdges(std::size_t most) {
+    if (Done() || Spent() || !HoldsPdf417Patterns(*seams_.guards)) return;
+    std::vector<std::pair<bool, LoneEdge>> tried;
+    for (const bool lightOnDark : polarities_) {
+        std::vector<LoneEdge> seen = lone_[Index(lightOnDark)];
+        std::stable_sort(seen.begin(), seen.end(),
+                         [](const LoneEdge& a, const LoneEdge& b) { return a.hits > b.hits; });
+        for (const LoneEdge& e : seen) {
+            if (tried.size() >= most || Done() || Spent()) return;
+            if (e.kind != kStartGuard || e.hits < kLoneEdgeHits) continue;
+            const Point mid{(e.top.x + e.bottom.x) / 2, (e.top.y + e.bottom.y) / 2};
+            bool again = false;
+            for (const auto& t : tried) {
+                const Point a = t.second.top, b = t.second.bottom;
+                const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+                const double along = length2 > 0 ? ((mid.x - a.x) * dx + (mid.y - a.y) * dy) / length2 : 0.0;
+                const double u = std::min(1.0, std::max(0.0, along));
+                again = again || (t.first == lightOnDark &&
+                                  std::hypot(mid.x - a.x - u * dx, mid.y - a.y - u * dy) < 4.0 * e.module);
+            }
+            if (again) continue;
+            tried.emplace_back(lightOnDark, e);
+            if (!ViewAfforded(given_, lightOnDark)) continue;
+            for (bzreader::ReadResult& read : ReadStackedAlongEdge(given_.picture, given_.views.Of(lightOnDark),
+                                                                   lightOnDark, formats_, e, results_, budget_))
+                Keep(std::move(read));
+        }
+    }
+}
 
 // MicroPDF417 has no start or stop pattern for the scans above: its own
 // look, last, so that a picture of PDF417 read by then never pays for it.

@@ -19,7 +19,9 @@
 //      picture), the coarse look at the picture at twice its size.
 //   6. LoneEdges: symbols still wanted, a few of the edges no outline took
 //      and no symbol read explains, each read from its own side (compact
-//      PDF417, or PDF417 with its other side lost).
+//      PDF417, or PDF417 with its other side lost). First, a few of the
+//      start edges no outline took, cut where their row indicators start
+//      again (a stack of symbols with their start patterns in line).
 //   7. MicroScan: where MicroPDF417 is asked for, a coarse scan of the
 //      dark-bars view (both polarities) for right row ends that agree as a
 //      symbol's do, then the fine scan and the read only in a window
@@ -123,6 +125,10 @@ private:
     // Reads from at most `most` of the lone edges seen so far (see
     // ReadFromLoneEdge for onlyWhereLost).
     void ReadLoneEdges(std::size_t most, bool onlyWhereLost);
+    // Reads the symbols stacked along at most `most` of the lone start
+    // edges seen so far, those with the most hits first
+    // (ReadStackedAlongEdge).
+    void ReadStackedLoneEdges(std::size_t most);
     // Adds a symbol read to the results unless its format is not one the
     // options ask for or it is a symbol read already.
     void Keep(bzreader::ReadResult read);

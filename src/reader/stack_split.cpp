@@ -6,6 +6,8 @@
 
 #include "reader/grid_scan.h"
 #include "reader/homography.h"
+#include "reader/one_sided_read.h"
+#include "reader/read_results.h"
 #include "reader/symbol_read.h"
 #include "core/portable_math.h"
 
@@ -57,6 +59,25 @@ SymbolFrame Band(const SymbolFrame& frame, const Homography& map, double v0, dou
     band.mended = band.corners;
     return band;
 }
+
+// The start edge along a frame's left side, reading towards its right.
+LoneEdge LeftEdgeOf(const SymbolFrame& frame) {
+    const Quad& q = frame.corners;
+    const double ex = q.bottomLeft.x - q.topLeft.x, ey = q.bottomLeft.y - q.topLeft.y;
+    const double length = std::max(1e-9, std::hypot(ex, ey));
+    double nx = -ey / length, ny = ex / length;
+    const double rightX = 0.5 * (q.topRight.x + q.bottomRight.x) - q.topLeft.x;
+    const double rightY = 0.5 * (q.topRight.y + q.bottomRight.y) - q.topLeft.y;
+    if (nx * rightX + ny * rightY < 0) {
+        nx = -nx;
+        ny = -ny;
+    }
+    return LoneEdge{kStartGuard, q.topLeft, q.bottomLeft, nx, ny, frame.moduleWidth, 0};
+}
+
+// Modules of the frame SplitStackedFrame is given round a lone start edge:
+// room for the start pattern, the left indicator and the search beyond.
+constexpr double kEdgeFrameModules = 40.0;
 
 }  // namespace
 
@@ -121,13 +142,66 @@ bool RowsLookStacked(const SymbolFrame& frame, const bzreader::ReadResult& read)
 }
 
 std::vector<bzreader::ReadResult> ReadStackedSymbols(GreyView picture, const BinaryImage& binary,
+                                                     bool lightOnDark, uint32_t formats,
                                                      const SymbolFrame& frame, const Budget& budget) {
     std::vector<bzreader::ReadResult> read;
-    for (const SymbolFrame& part : SplitStackedFrame(binary, frame, budget)) {
+    // Symbols of unlike widths stacked with one side in line: that side's
+    // guard patterns make one long edge, and the outline pairs it with one
+    // symbol's short edge on the other side. The mended outline (the short
+    // edge's corner moved out to the long one's end) runs along the whole
+    // stack with both sides, so its parts are each symbol's rows; the
+    // fitted outline's slanted side would cut them askew.
+    std::vector<SymbolFrame> parts;
+    if (frame.hasMended) {
+        SymbolFrame whole = frame;
+        whole.corners = frame.mended;
+        parts = SplitStackedFrame(binary, whole, budget);
+    }
+    if (parts.empty()) parts = SplitStackedFrame(binary, frame, budget);
+    // Where neither outline is cut, its far side may run too askew for
+    // lines across it to read the left indicators (the far side a narrow
+    // symbol's in the middle of the stack): the lines are taken square to
+    // the start edge instead, and each part read from that side.
+    if (parts.empty() && !budget.Spent())
+        return ReadStackedAlongEdge(picture, binary, lightOnDark, formats, LeftEdgeOf(frame), {}, budget);
+    for (const SymbolFrame& part : parts) {
         if (budget.Spent()) break;
         bzreader::ReadResult result;
         bool backward = false;
-        if (ReadFrame(picture, binary, part, budget, &result, &backward)) read.push_back(std::move(result));
+        if (ReadFrame(picture, binary, part, budget, &result, &backward) ||
+            (!backward && !budget.Spent() &&
+             ReadFromLoneEdge(picture, binary, lightOnDark, LeftEdgeOf(part), formats, false, budget, &result)))
+            read.push_back(std::move(result));
+    }
+    return read;
+}
+
+std::vector<bzreader::ReadResult> ReadStackedAlongEdge(GreyView picture, const BinaryImage& binary,
+                                                       bool lightOnDark, uint32_t formats, const LoneEdge& edge,
+                                                       const std::vector<bzreader::ReadResult>& known,
+                                                       const Budget& budget) {
+    std::vector<bzreader::ReadResult> read;
+    if (edge.kind != kStartGuard || !(edge.module > 0.0) || !std::isfinite(edge.module)) return read;
+    const double width = kEdgeFrameModules * edge.module;
+    SymbolFrame frame{};
+    frame.corners.topLeft = edge.top;
+    frame.corners.bottomLeft = edge.bottom;
+    frame.corners.topRight = Point{edge.top.x + width * edge.nx, edge.top.y + width * edge.ny};
+    frame.corners.bottomRight = Point{edge.bottom.x + width * edge.nx, edge.bottom.y + width * edge.ny};
+    frame.moduleWidth = edge.module;
+    frame.mended = frame.corners;
+    for (const SymbolFrame& part : SplitStackedFrame(binary, frame, budget)) {
+        if (budget.Spent()) break;
+        const Quad& q = part.corners;
+        const Point middle{0.25 * (q.topLeft.x + q.topRight.x + q.bottomRight.x + q.bottomLeft.x),
+                           0.25 * (q.topLeft.y + q.topRight.y + q.bottomRight.y + q.bottomLeft.y)};
+        if (InsideRead(known, middle) || InsideRead(read, middle)) continue;
+        bzreader::ReadResult result;
+        LoneEdge piece = edge;
+        piece.top = q.topLeft;
+        piece.bottom = q.bottomLeft;
+        if (ReadFromLoneEdge(picture, binary, lightOnDark, piece, formats, false, budget, &result))
+            read.push_back(std::move(result));
     }
     return read;
 }

@@ -84,7 +84,9 @@ const Floor kFloors[] = {
     {SceneCategory::MicroQuietZones, 20, 0},
     {SceneCategory::OneSided, 20, 0},
     {SceneCategory::Thin, 20, 3},
-    {SceneCategory::Stacked, 47, 0},
+    // Stacked: raised where a stop pattern touching the next symbol's start
+    // pattern and stacks of unlike widths came to be read.
+    {SceneCategory::Stacked, 63, 0},
     {SceneCategory::MacroFile, 64, 12, kPicturesPerCategory, 20},
 };
 

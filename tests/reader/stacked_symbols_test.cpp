@@ -103,7 +103,9 @@ const TallCase kTallCases[] = {
     {{2, 5, 2}, {10, 10, 120}, 2},  // the tall one at the bottom
     {{2, 4, 3}, {150, 10, 10}, 2},  // finer modules, the others of other widths
     // Not yet: the tall one in the middle, whose outline runs on at both
-    // ends (no side is mended, so none is clipped either).
+    // ends (no side is mended, so none is clipped either), where the stack
+    // touches the picture's left edge. With white round the stack it is
+    // read from its start side (stacked_unlike_test.cpp).
 };
 
 TEST(SeveralSymbols, ReadAllFindsATallSymbolStackedWithOthers) {
