@@ -27,6 +27,7 @@
 #include "reader/fine_guard.h"
 #include "reader/symbol_read.h"
 #include "ecc/erasure_correction.h"
+#include "sampling/codeword_table.h"
 #include "support/picture_reads.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
@@ -94,6 +95,10 @@ void WritePgm(const bztest::GreyPicture& picture, const char* path) {
     std::fclose(f);
 }
 
+// The data codewords of the symbol being dumped (row-major), where libzint
+// encodes its payload as the scene did; empty otherwise.
+std::vector<int32_t> truthCodewords;
+
 void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const char* what,
                 int directions, int spacing) {
     const bz::engine::Budget budget(0.0);
@@ -119,10 +124,12 @@ void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const 
         bool backward = false;
         std::printf("      ReadFrame: %s\n", ReadFrame(grey, binary, f, budget, &result, &backward) ? "READ" : "fails");
         for (const double lineSpacing : {2.0, 1.0}) {
-            for (const bool onGrid : {false, true}) {
+            for (const int mode : {0, 1, 2}) {
+                const bool onGrid = mode > 0;
                 CodewordGrid grid;
                 GridShape shape;
                 shape.onModuleGrid = onGrid;
+                shape.averageRows = mode == 2;
                 const bool ok = ReadCodewordGrid(grey, binary, f, &grid, lineSpacing, nullptr, shape);
                 int erasures = 0;
                 for (int32_t c : grid.codewords) erasures += c == 929;
@@ -133,9 +140,21 @@ void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const 
                 bz::CorrectionOutcome outcome;
                 if (ok && grid.ecLevel >= 0) outcome = bz::CorrectWithErasures(&cw, 2 << grid.ecLevel, erased);
                 std::printf("      spacing %.0f%s: %s rows %d cols %d level %d, %d of %zu erased, lines f%d b%d: %s %d errors\n",
-                            lineSpacing, onGrid ? " grid" : "", ok ? "grid" : "NO GRID", grid.rows,
+                            lineSpacing, mode == 2 ? " averaged" : onGrid ? " grid" : "", ok ? "grid" : "NO GRID", grid.rows,
                             grid.dataColumns, grid.ecLevel, erasures, grid.codewords.size(), grid.forwardLines,
                             grid.backwardLines, outcome.accepted ? "CORRECTED" : "not corrected", outcome.errors);
+                if (ok && truthCodewords.size() == grid.codewords.size()) {
+                    std::printf("        wrong cells:");
+                    for (size_t i = 0; i < grid.codewords.size(); ++i)
+                        if (grid.codewords[i] != 929 && grid.codewords[i] != truthCodewords[i])
+                            std::printf(" r%zu c%zu", i / grid.dataColumns, i % grid.dataColumns);
+                    std::printf("\n");
+                    if (std::getenv("BZ_MATCH_DEBUG") && mode == 2) {
+                        std::printf("        truth:");
+                        for (int32_t t : truthCodewords) std::printf(" %d", t);
+                        std::printf("\n");
+                    }
+                }
             }
         }
     }
@@ -151,6 +170,24 @@ int Dump(bztest::SceneCategory category, int index, uint32_t seed, const char* p
         std::printf("      corners");
         for (const auto& c : s.corners.corners) std::printf(" (%.1f,%.1f)", c.x, c.y);
         std::printf("\n");
+    }
+    truthCodewords.clear();
+    if (scene.symbols.size() == 1 && scene.symbols[0].format == bztest::ZintFamily::Pdf417) {
+        const bztest::TrueSymbol& s = scene.symbols[0];
+        bztest::SymbolRequest request;
+        request.payload = s.payload;
+        request.dataColumns = s.dataColumns;
+        request.ecLevel = s.ecLevel;
+        request.rows = s.rows;
+        bztest::ZintSymbol symbol;
+        std::string error;
+        if (bztest::EncodePdf417(request, &symbol, &error) && symbol.rows == s.rows) {
+            const std::vector<int32_t> patterns = bztest::PatternMatrix(symbol);
+            const int stride = symbol.dataColumns + 4;
+            for (int r = 0; r < symbol.rows; ++r)
+                for (int k = 2; k < stride - 2; ++k)
+                    truthCodewords.push_back(bz::FindCodeword(r % 3, patterns[static_cast<size_t>(r * stride + k)]));
+        }
     }
     const bz::GreyView grey{scene.picture.pixels.data(), scene.picture.width, scene.picture.height,
                             scene.picture.width};

@@ -68,6 +68,13 @@ struct GridShape {
     // edges put on the frame's module grid (see ReadCodewordNear), for
     // 1-bit pictures of fine modules.
     bool onModuleGrid = false;
+    // Codewords that the lines' votes leave unread are also read from
+    // each row's averaged line (SampleBandLine over the middle half of
+    // the row, edges put on the module grid), where that line's reading
+    // is of the row's own cluster: what a noisy or 1-bit picture of rows
+    // only a few pixels high needs, whose every line is read wrong
+    // somewhere.
+    bool averageRows = false;
 };
 
 // Reads rows, data columns and the error-correction level from the left

@@ -234,6 +234,22 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
         return true;
     if (*backward) return false;
     if (ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward, &frameLines)) return true;
+    // Then the codewords still unread from each row's averaged line: rows
+    // a few pixels high of a noisy or 1-bit picture, whose lines each read
+    // some codeword wrong.
+    if (*backward || budget.Spent()) return false;
+    GridShape averaged = onGrid;
+    averaged.averageRows = true;
+    for (const double spacing : {1.0, sparse}) {
+        if (budget.Spent()) return false;
+        if (frame.hasMended &&
+            ReadFrameWith(picture, binary, mended, spacing, budget, averaged, result, backward, &mendedLines))
+            return true;
+        if (*backward) return false;
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, averaged, result, backward, &frameLines))
+            return true;
+        if (*backward) return false;
+    }
     // Last, where one guard pattern ends well short of the other and
     // neither outline read, the outline the short one bounds: the long one
     // may run on through symbols stacked above or below without a gap.
