@@ -317,7 +317,7 @@ void BandModules(const std::vector<double>& edgesU, int32_t columns, RowShape ro
     }
 }
 
-// GridShape::averageRows, for each row with an erasure: every data
+// GridShape::averageRows, for each row: every data
 // codeword matched against the middle band's averaged samples
 // (MatchCodeword), which where sure decides the cell, the lines' vote
 // aside (a wrong reading of one line of pixels gets a vote from each scan
@@ -325,10 +325,11 @@ void BandModules(const std::vector<double>& edgesU, int32_t columns, RowShape ro
 // none, each of three bands' lines is read on the module grid and a
 // codeword of the row's own cluster read alike by two or three of them
 // (CellVotes::Decide) goes in. grid's rows, columns and topV ... bottomV
-// are the lines' votes'. heightPixels is the outline's height.
+// are the lines' votes'. heightPixels is the outline's height. guess as
+// GridShape::guessUnsure.
 void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homography& map,
                       const ScanLineSampling& sampling, double heightPixels, const Layout& layout,
-                      RowShape rowShape, std::vector<RowLines>* rowsAt, CodewordGrid* grid) {
+                      RowShape rowShape, bool guess, std::vector<RowLines>* rowsAt, CodewordGrid* grid) {
     const int32_t rows = grid->rows, columns = grid->dataColumns;
     const double rowV = (grid->bottomV - grid->topV) / rows;
     if (!(rowV > 0.0) || sampling.sampleCount < 2) return;
@@ -343,9 +344,6 @@ void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homogra
     std::vector<CellVotes> votes(static_cast<std::size_t>(columns));
     for (int32_t r = 0; r < rows; ++r) {
         int32_t* const row = &grid->codewords[static_cast<std::size_t>(r * columns)];
-        bool erased = false;
-        for (int32_t k = 0; k < columns; ++k) erased = erased || row[k] == kUnreadableCodeword;
-        if (!erased) continue;
         double vStart = 0.0, vEnd = 0.0;
         RowLine(*grid, &(*rowsAt)[static_cast<std::size_t>(r)], rowShape, width, sampling, r, &vStart, &vEnd);
         const double middle = 0.5 * (vStart + vEnd);
@@ -419,8 +417,11 @@ void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homogra
                 row[k] = match;
             else if (row[k] != kUnreadableCodeword && likeliest >= 0 && likeliest != row[k])
                 row[k] = kUnreadableCodeword;  // doubt: an erasure costs the correction half an error
-            else if (row[k] == kUnreadableCodeword)
-                row[k] = votes[static_cast<std::size_t>(k)].Decide();
+            else if (row[k] == kUnreadableCodeword && likeliest >= 0 &&
+                     votes[static_cast<std::size_t>(k)].Decide() == likeliest)
+                row[k] = likeliest;  // two ways of reading agree where neither alone is sure
+            else if (guess && row[k] == kUnreadableCodeword && likeliest >= 0)
+                row[k] = likeliest;
         }
     }
 }
@@ -630,7 +631,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     grid->codewords.resize(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) grid->codewords[i] = cells[i].Decide();
     if (shape.averageRows)
-        ReadAveragedRows(picture, binary, map, sampling, height, layout, rowShape, &rowsAt, grid);
+        ReadAveragedRows(picture, binary, map, sampling, height, layout, rowShape, shape.guessUnsure, &rowsAt, grid);
     return true;
 }
 

@@ -75,6 +75,11 @@ struct GridShape {
     // only a few pixels high needs, whose every line is read wrong
     // somewhere.
     bool averageRows = false;
+    // With averageRows: a codeword left unread gets the codeword that fits
+    // its row's averaged samples best, sure or not (where no other reading
+    // contradicts it): the check codewords then tell whether every guess
+    // was right, where an erasure would have spent one of them on it.
+    bool guessUnsure = false;
 };
 
 // Reads rows, data columns and the error-correction level from the left

@@ -234,19 +234,23 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
         return true;
     if (*backward) return false;
     if (ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward, &frameLines)) return true;
-    // Then the codewords still unread from each row's averaged line: rows
-    // a few pixels high of a noisy or 1-bit picture, whose lines each read
-    // some codeword wrong.
+    // Then the codewords still unread from each row's averaged samples:
+    // rows a few pixels high of a noisy or 1-bit picture, whose lines each
+    // read some codeword wrong; last with the likeliest codeword put where
+    // none is sure, for the check codewords to vouch for.
     if (*backward || budget.Spent()) return false;
     GridShape averaged = onGrid;
     averaged.averageRows = true;
-    for (const double spacing : {1.0, sparse}) {
+    GridShape guessed = averaged;
+    guessed.guessUnsure = true;
+    for (const auto& [with, spacing] : {std::pair<const GridShape*, double>{&averaged, 1.0}, {&averaged, sparse},
+                                        {&guessed, 1.0}, {&guessed, sparse}}) {
         if (budget.Spent()) return false;
         if (frame.hasMended &&
-            ReadFrameWith(picture, binary, mended, spacing, budget, averaged, result, backward, &mendedLines))
+            ReadFrameWith(picture, binary, mended, spacing, budget, *with, result, backward, &mendedLines))
             return true;
         if (*backward) return false;
-        if (ReadFrameWith(picture, binary, frame, spacing, budget, averaged, result, backward, &frameLines))
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, *with, result, backward, &frameLines))
             return true;
         if (*backward) return false;
     }
