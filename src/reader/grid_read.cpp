@@ -325,14 +325,15 @@ void BandModules(const std::vector<double>& edgesU, int32_t columns, RowShape ro
 // none, each of three bands' lines is read on the module grid and a
 // codeword of the row's own cluster read alike by two or three of them
 // (CellVotes::Decide) goes in. grid's rows, columns and topV ... bottomV
-// are the lines' votes'. heightPixels is the outline's height. guess as
-// GridShape::guessUnsure.
+// are the lines' votes'; grid->guessed is set as CodewordGrid says.
+// heightPixels is the outline's height.
 void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homography& map,
                       const ScanLineSampling& sampling, double heightPixels, const Layout& layout,
-                      RowShape rowShape, bool guess, std::vector<RowLines>* rowsAt, CodewordGrid* grid) {
+                      RowShape rowShape, std::vector<RowLines>* rowsAt, CodewordGrid* grid) {
     const int32_t rows = grid->rows, columns = grid->dataColumns;
     const double rowV = (grid->bottomV - grid->topV) / rows;
     if (!(rowV > 0.0) || sampling.sampleCount < 2) return;
+    grid->guessed = grid->codewords;
     const double width = RowWidthModules(rowShape, columns);
     const auto linesFor = [&](double halfHeight) {
         return std::min(kMaxBandLines,
@@ -344,6 +345,7 @@ void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homogra
     std::vector<CellVotes> votes(static_cast<std::size_t>(columns));
     for (int32_t r = 0; r < rows; ++r) {
         int32_t* const row = &grid->codewords[static_cast<std::size_t>(r * columns)];
+        int32_t* const guess = &grid->guessed[static_cast<std::size_t>(r * columns)];
         double vStart = 0.0, vEnd = 0.0;
         RowLine(*grid, &(*rowsAt)[static_cast<std::size_t>(r)], rowShape, width, sampling, r, &vStart, &vEnd);
         const double middle = 0.5 * (vStart + vEnd);
@@ -413,15 +415,15 @@ void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homogra
         for (int32_t k = 0; k < columns; ++k) {
             const int32_t match = matched[static_cast<std::size_t>(k)];
             const int32_t likeliest = likeliestOf[static_cast<std::size_t>(k)];
+            const bool doubt = match < 0 && row[k] != kUnreadableCodeword && likeliest >= 0 && likeliest != row[k];
             if (match >= 0)
                 row[k] = match;
-            else if (row[k] != kUnreadableCodeword && likeliest >= 0 && likeliest != row[k])
-                row[k] = kUnreadableCodeword;  // doubt: an erasure costs the correction half an error
+            else if (doubt)
+                row[k] = kUnreadableCodeword;  // an erasure costs the correction half an error
             else if (row[k] == kUnreadableCodeword && likeliest >= 0 &&
                      votes[static_cast<std::size_t>(k)].Decide() == likeliest)
                 row[k] = likeliest;  // two ways of reading agree where neither alone is sure
-            else if (guess && row[k] == kUnreadableCodeword && likeliest >= 0)
-                row[k] = likeliest;
+            guess[k] = row[k] == kUnreadableCodeword && likeliest >= 0 && !doubt ? likeliest : row[k];
         }
     }
 }
@@ -628,10 +630,11 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     grid->rows = rows;
     grid->dataColumns = columns;
     grid->ecLevel = layout.level;
+    grid->guessed.clear();
     grid->codewords.resize(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) grid->codewords[i] = cells[i].Decide();
     if (shape.averageRows)
-        ReadAveragedRows(picture, binary, map, sampling, height, layout, rowShape, shape.guessUnsure, &rowsAt, grid);
+        ReadAveragedRows(picture, binary, map, sampling, height, layout, rowShape, &rowsAt, grid);
     return true;
 }
 

@@ -38,6 +38,13 @@ struct CodewordGrid {
     // either row was named by no line or the rows come out backwards.
     double topV = 0.0;
     double bottomV = 1.0;
+    // With GridShape::averageRows: codewords as codewords, except that a
+    // cell left unread holds the codeword that fits its row's averaged
+    // samples best, sure or not (kUnreadableCodeword where none fits at
+    // all, or where the lines' vote contradicts it). The check codewords
+    // can tell whether every such guess was right, where an erasure
+    // would have spent one of them on the cell. Empty otherwise.
+    std::vector<int32_t> guessed;
 };
 
 // What a frame holds of its symbol's rows, from its left edge (the start
@@ -75,11 +82,6 @@ struct GridShape {
     // only a few pixels high needs, whose every line is read wrong
     // somewhere.
     bool averageRows = false;
-    // With averageRows: a codeword left unread gets the codeword that fits
-    // its row's averaged samples best, sure or not (where no other reading
-    // contradicts it): the check codewords then tell whether every guess
-    // was right, where an erasure would have spent one of them on it.
-    bool guessUnsure = false;
 };
 
 // Reads rows, data columns and the error-correction level from the left

@@ -389,7 +389,7 @@ void ReadSession::TwiceSize() {
                   (results_.empty() || StrayHits(results_, coarse_[p]) || StrayHits(results_, full_[p]));
     if (results_.empty() && given_.picture.size() <= kSmallPicturePixels && given_.views.Made(false) &&
         ShortRunShare(given_.views.Of(false)) >= kFineRunShare)
-        seen[Index(polarities_[0])] = true;
+        seen[Index(polarities_[0])] = fineStart[Index(polarities_[0])] = true;
     for (int p = 0; p < 2; ++p)
         if (results_.empty() && given_.picture.size() > kSmallPicturePixels &&
             FineStartsAgree(coarse_[p].fineCrossings))
@@ -411,7 +411,9 @@ void ReadSession::TwiceSize() {
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
         // A fine start pattern's symbol is thin or tilted, its patterns
         // crossed by few of the coarse lines: the full scan of the picture
-        // at twice the size finds its edges where they matched twice.
+        // at twice the size finds its edges where they matched twice. So
+        // is a small picture's of fine modules (a thin symbol's rows of
+        // two or three modules, a few pixels high).
         if (fineStart[Index(lightOnDark)] && results_.empty() && std::max(first.hits, more.hits) >= kFullScanHits &&
             !Spent())
             LocateAndRead(scaled, lightOnDark, plan_.fullScanDirections, kFullScanSpacing, Stage::FullScan);

@@ -26,19 +26,19 @@ constexpr double kMinMargin = 0.3;
 // Below this grey range the samples hold no bars.
 constexpr float kMinContrast = 24.0f;
 
-// The bars (bit m set: module m is bar) of a pattern number's 17 modules.
-uint32_t BarsOf(int32_t pattern) {
+// Where a pattern number's elements end, in modules from its start:
+// bar k covers modules ends[2k - 1] (0 for k = 0) to ends[2k] - 1.
+void EndsOf(int32_t pattern, uint8_t (&ends)[8]) {
     int32_t widths[8];
     for (int i = 7; i >= 0; --i) {
         widths[i] = pattern % 10;
         pattern /= 10;
     }
-    uint32_t bars = 0;
-    int32_t module = 0;
-    for (int i = 0; i < 8; ++i)
-        for (int32_t w = 0; w < widths[i] && module < kCodewordModules; ++w, ++module)
-            if (i % 2 == 0) bars |= 1u << module;
-    return bars;
+    int32_t at = 0;
+    for (int i = 0; i < 8; ++i) {
+        at += widths[i];
+        ends[i] = static_cast<uint8_t>(std::min(at, kCodewordModules));
+    }
 }
 
 }  // namespace
@@ -61,12 +61,12 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
     if (hi - lo < kMinContrast) return -1;
     const double range = hi - lo;
 
-    // Each codeword's bars, and its least misfit over the shifts.
+    // Each codeword's element ends, and its least misfit over the shifts.
     const int32_t* patterns = &kCodewordPatternTable[table * kClusterSize];
-    uint32_t bars[kClusterSize];
+    uint8_t ends[kClusterSize][8];
     double least[kClusterSize], leastAt[kClusterSize];
     for (int32_t v = 0; v < kClusterSize; ++v) {
-        bars[v] = BarsOf(patterns[v]);
+        EndsOf(patterns[v], ends[v]);
         least[v] = 1e30;
         leastAt[v] = start;
     }
@@ -86,17 +86,19 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
             const double mean = n > 0 ? sum / n : row.grey[static_cast<int32_t>(std::lround(0.5 * (a + b)))];
             dark[m] = (hi - mean) / range;
         }
-        // The misfit with every module a space, and what making module m
-        // a bar adds to it.
-        double asSpace = 0.0, barGain[17];
+        // The misfit with every module a space, and (summed from module 0
+        // up to each module) what making modules bars adds to it: a bar's
+        // share is then a difference of two sums.
+        double asSpace = 0.0, barGain[kCodewordModules + 1];
+        barGain[0] = 0.0;
         for (int32_t m = 0; m < kCodewordModules; ++m) {
             asSpace += dark[m] * dark[m];
-            barGain[m] = (1.0 - dark[m]) * (1.0 - dark[m]) - dark[m] * dark[m];
+            barGain[m + 1] = barGain[m] + (1.0 - dark[m]) * (1.0 - dark[m]) - dark[m] * dark[m];
         }
         for (int32_t v = 0; v < kClusterSize; ++v) {
-            double misfit = asSpace;
-            for (int32_t m = 0; m < kCodewordModules; ++m)
-                if ((bars[v] >> m) & 1u) misfit += barGain[m];
+            const uint8_t* e = ends[v];
+            const double misfit = asSpace + barGain[e[0]] + (barGain[e[2]] - barGain[e[1]]) +
+                                  (barGain[e[4]] - barGain[e[3]]) + (barGain[e[6]] - barGain[e[5]]);
             if (misfit < least[v]) {
                 least[v] = misfit;
                 leastAt[v] = shifted;

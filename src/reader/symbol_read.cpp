@@ -136,8 +136,16 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
     PayloadDestination to;
     CorrectionCounts counts;
     if (DecodeSequence(sequence.data(), count, ecCount, CorrectMarkedErasures, corrected.data(),
-                       to.Output(), &counts) != Status::Ok)
-        return false;
+                       to.Output(), &counts) != Status::Ok) {
+        // Then with the averaged rows' guesses where the cells hold some.
+        if (grid.guessed.size() != grid.codewords.size() || grid.guessed == grid.codewords) return false;
+        sequence.assign(grid.guessed.begin(), grid.guessed.end());
+        to = PayloadDestination();
+        counts = CorrectionCounts();
+        if (DecodeSequence(sequence.data(), count, ecCount, CorrectMarkedErasures, corrected.data(),
+                           to.Output(), &counts) != Status::Ok)
+            return false;
+    }
 
     result->status = bzreader::Status::Ok;
     result->path = bzreader::ReadPath::Engine;
@@ -241,16 +249,13 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
     if (*backward || budget.Spent()) return false;
     GridShape averaged = onGrid;
     averaged.averageRows = true;
-    GridShape guessed = averaged;
-    guessed.guessUnsure = true;
-    for (const auto& [with, spacing] : {std::pair<const GridShape*, double>{&averaged, 1.0}, {&averaged, sparse},
-                                        {&guessed, 1.0}, {&guessed, sparse}}) {
+    for (const double spacing : {1.0, sparse}) {
         if (budget.Spent()) return false;
         if (frame.hasMended &&
-            ReadFrameWith(picture, binary, mended, spacing, budget, *with, result, backward, &mendedLines))
+            ReadFrameWith(picture, binary, mended, spacing, budget, averaged, result, backward, &mendedLines))
             return true;
         if (*backward) return false;
-        if (ReadFrameWith(picture, binary, frame, spacing, budget, *with, result, backward, &frameLines))
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, averaged, result, backward, &frameLines))
             return true;
         if (*backward) return false;
     }
