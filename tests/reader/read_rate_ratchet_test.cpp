@@ -84,7 +84,7 @@ const Floor kFloors[] = {
     {SceneCategory::MicroQuietZones, 20, 0},
     {SceneCategory::OneSided, 20, 0},
     {SceneCategory::Thin, 20, 3},
-    {SceneCategory::Stacked, 47, 0},
+    {SceneCategory::Stacked, 49, 0},
     {SceneCategory::MacroFile, 64, 12, kPicturesPerCategory, 20},
 };
 
