@@ -242,13 +242,30 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
         return true;
     if (*backward) return false;
     if (ReadFrameWith(picture, binary, frame, 1.0, budget, onGrid, result, backward, &frameLines)) return true;
-    // Then the codewords still unread from each row's averaged samples:
-    // rows a few pixels high of a noisy or 1-bit picture, whose lines each
-    // read some codeword wrong; last with the likeliest codeword put where
-    // none is sure, for the check codewords to vouch for.
-    if (*backward || budget.Spent()) return false;
-    GridShape averaged = onGrid;
+    // Last, where one guard pattern ends well short of the other and
+    // neither outline read, the outline the short one bounds: the long one
+    // may run on through symbols stacked above or below without a gap.
+    SymbolFrame clipped = frame;
+    if (*backward || !frame.hasMended || !ClippedOutline(frame, &clipped.corners)) return false;
+    for (const double spacing : {sparse, 1.0}) {
+        if (budget.Spent() || *backward) return false;
+        if (ReadFrameWith(picture, binary, clipped, spacing, budget, shape, result, backward)) return true;
+    }
+    return false;
+}
+
+bool ReadFrameAveraged(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame, const Budget& budget,
+                       bzreader::ReadResult* result, bool* backward, const GridShape& shape) {
+    SymbolFrame mended = frame;
+    mended.corners = frame.mended;
+    const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
+    *backward = false;
+    GridShape averaged = shape;
+    averaged.onModuleGrid = true;
     averaged.averageRows = true;
+    // Every pixel row first (the rows' places from the most lines), the
+    // lines' own spacing then (another set of votes beside the matches).
+    SampledLines mendedLines, frameLines;
     for (const double spacing : {1.0, sparse}) {
         if (budget.Spent()) return false;
         if (frame.hasMended &&
@@ -258,15 +275,6 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
         if (ReadFrameWith(picture, binary, frame, spacing, budget, averaged, result, backward, &frameLines))
             return true;
         if (*backward) return false;
-    }
-    // Last, where one guard pattern ends well short of the other and
-    // neither outline read, the outline the short one bounds: the long one
-    // may run on through symbols stacked above or below without a gap.
-    SymbolFrame clipped = frame;
-    if (*backward || !frame.hasMended || !ClippedOutline(frame, &clipped.corners)) return false;
-    for (const double spacing : {sparse, 1.0}) {
-        if (budget.Spent() || *backward) return false;
-        if (ReadFrameWith(picture, binary, clipped, spacing, budget, shape, result, backward)) return true;
     }
     return false;
 }
