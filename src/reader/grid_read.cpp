@@ -350,11 +350,11 @@ void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homogra
         RowLine(*grid, &(*rowsAt)[static_cast<std::size_t>(r)], rowShape, width, sampling, r, &vStart, &vEnd);
         const double middle = 0.5 * (vStart + vEnd);
         RowBand band{vStart, vEnd, kMatchHalfHeight * rowV, linesFor(kMatchHalfHeight)};
+        AverageBand(picture, binary, map, band, sampling, &averaged, &scratch);
         edges.clear();
-        SampleBandLine(picture, binary, map, band, sampling, &edges, &scratch);
+        EdgesOfBand(averaged, sampling, &edges, &scratch);
         double offset = 0.0, scale = 1.0;
         BandModules(edges, columns, rowShape, &offset, &scale);
-        AverageBand(picture, binary, map, band, sampling, &averaged, &scratch);
         RowSamples samples;
         samples.grey = averaged.data();
         samples.count = static_cast<int32_t>(averaged.size());

@@ -317,17 +317,22 @@ void AverageBand(GreyView picture, const BinaryImage& binary, const Homography& 
     for (std::size_t i = 0; i < size; ++i) sum[i] *= share;
 }
 
-void SampleBandLine(GreyView picture, const BinaryImage& binary, const Homography& map, const RowBand& band,
-                    const ScanLineSampling& sampling, std::vector<double>* edges, std::vector<float>* scratch) {
-    std::vector<float> averaged;
-    AverageBand(picture, binary, map, band, sampling, &averaged, scratch);
-    if (averaged.empty()) return;
+void EdgesOfBand(const std::vector<float>& averaged, const ScanLineSampling& sampling, std::vector<double>* edges,
+                 std::vector<float>* scratch) {
     const int32_t n = sampling.sampleCount;
+    if (n < 2 || averaged.size() != static_cast<std::size_t>(n)) return;
     const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
     const int32_t blocks = (n + block - 1) / block;
     scratch->resize(3 * static_cast<std::size_t>(blocks));
     float* const lo = scratch->data();
     EdgesOfSamples(averaged.data(), sampling, lo, lo + blocks, lo + 2 * blocks, edges);
+}
+
+void SampleBandLine(GreyView picture, const BinaryImage& binary, const Homography& map, const RowBand& band,
+                    const ScanLineSampling& sampling, std::vector<double>* edges, std::vector<float>* scratch) {
+    std::vector<float> averaged;
+    AverageBand(picture, binary, map, band, sampling, &averaged, scratch);
+    EdgesOfBand(averaged, sampling, edges, scratch);
 }
 
 namespace {

@@ -52,6 +52,11 @@ struct RowBand {
 void AverageBand(GreyView picture, const BinaryImage& binary, const Homography& map, const RowBand& band,
                  const ScanLineSampling& sampling, std::vector<float>* samples, std::vector<float>* scratch);
 
+// The edges (as SampleScanLine finds them) of averaged, a band's samples
+// as AverageBand gives them; none where it does not hold sampleCount.
+void EdgesOfBand(const std::vector<float>& averaged, const ScanLineSampling& sampling, std::vector<double>* edges,
+                 std::vector<float>* scratch);
+
 // SampleScanLine for a band: the edges of its averaged samples. Along a
 // row the bars are the same on every line while noise, specks and a 1-bit
 // picture's edges jittering by a pixel are not: averaged, an edge lies

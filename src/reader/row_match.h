@@ -22,7 +22,8 @@ struct RowSamples {
 
 // The codeword of cluster table `table` (0, 1, 2) whose bars best match
 // the samples over the 17 modules from `start` (shifted by up to
-// kMatchShiftModules either way, the best shift taken), or -1 where the
+// kMatchShiftModules either way in eighths of a module, the best shift
+// taken), or -1 where the
 // match is not sure: the codeword's modules differ from the samples by
 // more than a quarter of the contrast on average, the next best codeword of
 // the table (which differs from it in two modules at least) fits nearly
