@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "bzreader.h"
+#include "core/grey_view.h"
+#include "reader/binarize.h"
+#include "reader/grid_scan.h"
+#include "reader/homography.h"
 #include "reader/row_match.h"
 #include "sampling/codeword_table.h"
 #include "support/fine_render.h"
@@ -113,6 +117,55 @@ TEST(RowMatch, NoMatchWithoutTheWholeCodewordOrContrast) {
     EXPECT_EQ(likeliest, -1);
     samples.grey = nullptr;
     EXPECT_EQ(bz::engine::MatchCodeword(samples, 20.0, 1), -1);
+}
+
+// A band's lines averaged: 4-pixel bars every 12 pixels down a 96 x 12
+// picture, one black speck in a space on a single row and one row whose
+// bars' edges lie a pixel further right. The row with the speck alone
+// shows two edges more; the band's averaged samples show just the bars,
+// each edge within half a pixel of where most rows put it.
+TEST(AverageBand, OneLinesSpeckAndJitterDoNotMakeEdges) {
+    constexpr int32_t kWidth = 96, kHeight = 12;
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(kWidth * kHeight), 255);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const int32_t shifted = y == 3 ? x - 1 : x;
+            if (shifted >= 0 && shifted % 12 >= 4 && shifted % 12 < 8) pixels[static_cast<std::size_t>(y * kWidth + x)] = 0;
+        }
+    pixels[static_cast<std::size_t>(6 * kWidth + 10)] = 0;  // a speck in the space of 8 ... 15
+    const bz::GreyView picture{pixels.data(), kWidth, kHeight, kWidth};
+    const bz::engine::BinaryImage noBinary;
+    bz::engine::Homography map{};
+    ASSERT_TRUE(bz::engine::HomographyFromUnitSquare(
+        bz::engine::Quad{{0.0, 0.0}, {double(kWidth), 0.0}, {double(kWidth), double(kHeight)}, {0.0, double(kHeight)}},
+        &map));
+    bz::engine::ScanLineSampling sampling;
+    sampling.sampleCount = 4 * kWidth + 1;
+    sampling.blockSamples = 48;
+    std::vector<double> line, band;
+    std::vector<float> scratch;
+    bz::engine::SampleScanLine(picture, noBinary, map, 6.5 / kHeight, sampling, &line, &scratch);
+    bz::engine::RowBand rows;
+    rows.vStart = rows.vEnd = 0.5;
+    rows.halfHeight = 0.4;
+    rows.lines = 9;
+    bz::engine::SampleBandLine(picture, noBinary, map, rows, sampling, &band, &scratch);
+    EXPECT_EQ(line.size(), band.size() + 2);
+    ASSERT_EQ(band.size(), 16u);
+    for (std::size_t i = 0; i < band.size(); ++i) {
+        const double expected = 12.0 * (i / 2) + (i % 2 == 0 ? 4.0 : 8.0);
+        EXPECT_NEAR(band[i] * kWidth, expected, 0.5) << "edge " << i;
+    }
+    // The same samples averaged by hand: AverageBand's are their mean.
+    std::vector<float> averaged;
+    bz::engine::AverageBand(picture, noBinary, map, rows, sampling, &averaged, &scratch);
+    ASSERT_EQ(averaged.size(), static_cast<std::size_t>(sampling.sampleCount));
+    std::vector<double> again;
+    bz::engine::EdgesOfBand(averaged, sampling, &again, &scratch);
+    EXPECT_EQ(again, band);
+    rows.lines = 0;  // no lines: nothing
+    bz::engine::AverageBand(picture, noBinary, map, rows, sampling, &averaged, &scratch);
+    EXPECT_TRUE(averaged.empty());
 }
 
 // libzint's symbol drawn grey at modules of `moduleWidth` pixels, then
