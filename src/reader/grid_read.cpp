@@ -283,7 +283,8 @@ void RowLine(const CodewordGrid& grid, RowLines* at, RowShape rowShape, double w
 }
 
 // The middle band of a row that MatchCodeword compares with the
-// codewords: the middle 60 % of the row.
+// codewords: the middle 30 % of the row (rows off by a little, or aslant,
+// keep it inside their own row).
 constexpr double kMatchHalfHeight = 0.15;
 
 // Where the middle band's line puts column 0's start (the left indicator's
@@ -317,22 +318,22 @@ void BandModules(const std::vector<double>& edgesU, int32_t columns, RowShape ro
     }
 }
 
-// GridShape::averageRows, for each row: every data
-// codeword matched against the middle band's averaged samples
-// (MatchCodeword), which where sure decides the cell, the lines' vote
-// aside (a wrong reading of one line of pixels gets a vote from each scan
-// line along it); where it is not, the vote stands, and where there was
-// none, each of three bands' lines is read on the module grid and a
-// codeword of the row's own cluster read alike by two or three of them
-// (CellVotes::Decide) goes in. grid's rows, columns and topV ... bottomV
-// are the lines' votes'; grid->guessed is set as CodewordGrid says.
-// heightPixels is the outline's height.
-void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homography& map,
+// GridShape::averageRows, for each row: every data codeword matched
+// against the middle band's averaged samples (MatchCodeword). A sure match
+// decides the cell, the lines' vote aside (a wrong reading of one line of
+// pixels gets a vote from each scan line along it); an unsure one whose
+// likeliest codeword is not the vote erases the cell; an unread cell gets
+// the likeliest codeword where three thinner bands' lines, read on the
+// module grid, agree on it (CellVotes::Decide). grid's rows, columns and
+// topV ... bottomV are the lines' votes'; grid->guessed is set as
+// CodewordGrid says. heightPixels is the outline's height. False (the grid
+// half done) once budget, when given, is spent.
+bool ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homography& map,
                       const ScanLineSampling& sampling, double heightPixels, const Layout& layout,
-                      RowShape rowShape, std::vector<RowLines>* rowsAt, CodewordGrid* grid) {
+                      RowShape rowShape, const Budget* budget, std::vector<RowLines>* rowsAt, CodewordGrid* grid) {
     const int32_t rows = grid->rows, columns = grid->dataColumns;
     const double rowV = (grid->bottomV - grid->topV) / rows;
-    if (!(rowV > 0.0) || sampling.sampleCount < 2) return;
+    if (!(rowV > 0.0) || sampling.sampleCount < 2) return true;
     grid->guessed = grid->codewords;
     const double width = RowWidthModules(rowShape, columns);
     const auto linesFor = [&](double halfHeight) {
@@ -344,6 +345,7 @@ void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homogra
     std::vector<CodewordRead> reads(static_cast<std::size_t>(columns + 2));
     std::vector<CellVotes> votes(static_cast<std::size_t>(columns));
     for (int32_t r = 0; r < rows; ++r) {
+        if (budget != nullptr && budget->Spent()) return false;
         int32_t* const row = &grid->codewords[static_cast<std::size_t>(r * columns)];
         int32_t* const guess = &grid->guessed[static_cast<std::size_t>(r * columns)];
         double vStart = 0.0, vEnd = 0.0;
@@ -426,6 +428,7 @@ void ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homogra
             guess[k] = row[k] == kUnreadableCodeword && likeliest >= 0 && !doubt ? likeliest : row[k];
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -633,8 +636,9 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     grid->guessed.clear();
     grid->codewords.resize(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) grid->codewords[i] = cells[i].Decide();
-    if (shape.averageRows)
-        ReadAveragedRows(picture, binary, map, sampling, height, layout, rowShape, &rowsAt, grid);
+    if (shape.averageRows &&
+        !ReadAveragedRows(picture, binary, map, sampling, height, layout, rowShape, budget, &rowsAt, grid))
+        return false;
     return true;
 }
 

@@ -75,12 +75,13 @@ struct GridShape {
     // edges put on the frame's module grid (see ReadCodewordNear), for
     // 1-bit pictures of fine modules.
     bool onModuleGrid = false;
-    // Codewords that the lines' votes leave unread are also read from
-    // each row's averaged line (SampleBandLine over the middle half of
-    // the row, edges put on the module grid), where that line's reading
-    // is of the row's own cluster: what a noisy or 1-bit picture of rows
-    // only a few pixels high needs, whose every line is read wrong
-    // somewhere.
+    // Every row also read from its lines averaged (the middle of the row),
+    // each codeword matched against all of its cluster on the module grid
+    // (MatchCodeword): a sure match decides its cell, a doubtful one
+    // against the lines' vote erases it; CodewordGrid::guessed holds the
+    // likeliest codewords besides. What a noisy or 1-bit picture of rows
+    // only a few pixels high needs, whose every line reads some codeword
+    // wrong.
     bool averageRows = false;
 };
 
