@@ -1,7 +1,8 @@
 // A probe of the read-rate scenes that the engine misses: for a category,
 // the pictures whose symbols are not all read exactly, with what each holds;
 // for one picture, what the locator fitted on each polarity and what the
-// grid reader made of each frame (layout, erasures, wrong codewords).
+// grid reader made of each frame (layout, erasures, codewords read other
+// than libzint's, on the lines, the module grid and the averaged rows).
 //
 //   bzdecode_family_probe list CATEGORY [COUNT] [SEED]
 //   bzdecode_family_probe dump CATEGORY INDEX [SEED] [out.pgm]
@@ -95,12 +96,11 @@ void WritePgm(const bztest::GreyPicture& picture, const char* path) {
     std::fclose(f);
 }
 
-// The data codewords of the symbol being dumped (row-major), where libzint
-// encodes its payload as the scene did; empty otherwise.
-std::vector<int32_t> truthCodewords;
-
+// truthCodewords: the data codewords of the symbol (row-major) where
+// libzint encodes its payload as the scene did, else empty; the cells read
+// otherwise are listed.
 void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const char* what,
-                int directions, int spacing) {
+                int directions, int spacing, const std::vector<int32_t>& truthCodewords) {
     const bz::engine::Budget budget(0.0);
     using namespace bz::engine;
     LocateOptions options;
@@ -123,6 +123,8 @@ void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const 
         bzreader::ReadResult result;
         bool backward = false;
         std::printf("      ReadFrame: %s\n", ReadFrame(grey, binary, f, budget, &result, &backward) ? "READ" : "fails");
+        std::printf("      ReadFrameAveraged: %s\n",
+                    ReadFrameAveraged(grey, binary, f, budget, &result, &backward) ? "READ" : "fails");
         for (const double lineSpacing : {2.0, 1.0}) {
             for (const int mode : {0, 1, 2}) {
                 const bool onGrid = mode > 0;
@@ -149,11 +151,6 @@ void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const 
                         if (grid.codewords[i] != 929 && grid.codewords[i] != truthCodewords[i])
                             std::printf(" r%zu c%zu", i / grid.dataColumns, i % grid.dataColumns);
                     std::printf("\n");
-                    if (std::getenv("BZ_MATCH_DEBUG") && mode == 2) {
-                        std::printf("        truth:");
-                        for (int32_t t : truthCodewords) std::printf(" %d", t);
-                        std::printf("\n");
-                    }
                 }
             }
         }
@@ -171,7 +168,7 @@ int Dump(bztest::SceneCategory category, int index, uint32_t seed, const char* p
         for (const auto& c : s.corners.corners) std::printf(" (%.1f,%.1f)", c.x, c.y);
         std::printf("\n");
     }
-    truthCodewords.clear();
+    std::vector<int32_t> truthCodewords;
     if (scene.symbols.size() == 1 && scene.symbols[0].format == bztest::ZintFamily::Pdf417) {
         const bztest::TrueSymbol& s = scene.symbols[0];
         bztest::SymbolRequest request;
@@ -194,14 +191,14 @@ int Dump(bztest::SceneCategory category, int index, uint32_t seed, const char* p
     bz::engine::BinaryViews views(grey, bz::engine::kBlockBinarizer);
     for (const bool light : {false, true}) {
         const bz::engine::BinaryImage& binary = views.Of(light);
-        DumpFrames(grey, binary, light ? "light" : "dark", 4, 4);
-        DumpFrames(grey, binary, light ? "light" : "dark", 36, 2);
+        DumpFrames(grey, binary, light ? "light" : "dark", 4, 4, truthCodewords);
+        DumpFrames(grey, binary, light ? "light" : "dark", 36, 2, truthCodewords);
     }
     const bz::engine::OwnedPicture twice = bz::engine::UpsampleTwice(grey);
     if (twice.width > 0) {
         bz::engine::BinaryViews big(twice.view(), bz::engine::kBlockBinarizer);
-        DumpFrames(twice.view(), big.Of(false), "twice dark", 4, 4);
-        DumpFrames(twice.view(), big.Of(false), "twice dark", 36, 2);
+        DumpFrames(twice.view(), big.Of(false), "twice dark", 4, 4, truthCodewords);
+        DumpFrames(twice.view(), big.Of(false), "twice dark", 36, 2, truthCodewords);
     }
     std::vector<bzreader::ReadResult> read = ReadScene(scene, bztest::SceneCategoryHasOneSymbol(category));
     for (auto& r : read)
