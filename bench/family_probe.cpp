@@ -1,7 +1,8 @@
 // A probe of the read-rate scenes that the engine misses: for a category,
 // the pictures whose symbols are not all read exactly, with what each holds;
 // for one picture, what the locator fitted on each polarity and what the
-// grid reader made of each frame (layout, erasures, wrong codewords).
+// grid reader made of each frame (layout, erasures, codewords read other
+// than libzint's, on the lines, the module grid and the averaged rows).
 //
 //   bzdecode_family_probe list CATEGORY [COUNT] [SEED]
 //   bzdecode_family_probe dump CATEGORY INDEX [SEED] [out.pgm]
@@ -27,6 +28,7 @@
 #include "reader/fine_guard.h"
 #include "reader/symbol_read.h"
 #include "ecc/erasure_correction.h"
+#include "sampling/codeword_table.h"
 #include "support/picture_reads.h"
 #include "support/scene_render.h"
 #include "support/zint_render.h"
@@ -94,8 +96,11 @@ void WritePgm(const bztest::GreyPicture& picture, const char* path) {
     std::fclose(f);
 }
 
+// truthCodewords: the data codewords of the symbol (row-major) where
+// libzint encodes its payload as the scene did, else empty; the cells read
+// otherwise are listed.
 void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const char* what,
-                int directions, int spacing) {
+                int directions, int spacing, const std::vector<int32_t>& truthCodewords) {
     const bz::engine::Budget budget(0.0);
     using namespace bz::engine;
     LocateOptions options;
@@ -118,11 +123,15 @@ void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const 
         bzreader::ReadResult result;
         bool backward = false;
         std::printf("      ReadFrame: %s\n", ReadFrame(grey, binary, f, budget, &result, &backward) ? "READ" : "fails");
+        std::printf("      ReadFrameAveraged: %s\n",
+                    ReadFrameAveraged(grey, binary, f, budget, &result, &backward) ? "READ" : "fails");
         for (const double lineSpacing : {2.0, 1.0}) {
-            for (const bool onGrid : {false, true}) {
+            for (const int mode : {0, 1, 2}) {
+                const bool onGrid = mode > 0;
                 CodewordGrid grid;
                 GridShape shape;
                 shape.onModuleGrid = onGrid;
+                shape.averageRows = mode == 2;
                 const bool ok = ReadCodewordGrid(grey, binary, f, &grid, lineSpacing, nullptr, shape);
                 int erasures = 0;
                 for (int32_t c : grid.codewords) erasures += c == 929;
@@ -133,9 +142,16 @@ void DumpFrames(bz::GreyView grey, const bz::engine::BinaryImage& binary, const 
                 bz::CorrectionOutcome outcome;
                 if (ok && grid.ecLevel >= 0) outcome = bz::CorrectWithErasures(&cw, 2 << grid.ecLevel, erased);
                 std::printf("      spacing %.0f%s: %s rows %d cols %d level %d, %d of %zu erased, lines f%d b%d: %s %d errors\n",
-                            lineSpacing, onGrid ? " grid" : "", ok ? "grid" : "NO GRID", grid.rows,
+                            lineSpacing, mode == 2 ? " averaged" : onGrid ? " grid" : "", ok ? "grid" : "NO GRID", grid.rows,
                             grid.dataColumns, grid.ecLevel, erasures, grid.codewords.size(), grid.forwardLines,
                             grid.backwardLines, outcome.accepted ? "CORRECTED" : "not corrected", outcome.errors);
+                if (ok && truthCodewords.size() == grid.codewords.size()) {
+                    std::printf("        wrong cells:");
+                    for (size_t i = 0; i < grid.codewords.size(); ++i)
+                        if (grid.codewords[i] != 929 && grid.codewords[i] != truthCodewords[i])
+                            std::printf(" r%zu c%zu", i / grid.dataColumns, i % grid.dataColumns);
+                    std::printf("\n");
+                }
             }
         }
     }
@@ -152,19 +168,37 @@ int Dump(bztest::SceneCategory category, int index, uint32_t seed, const char* p
         for (const auto& c : s.corners.corners) std::printf(" (%.1f,%.1f)", c.x, c.y);
         std::printf("\n");
     }
+    std::vector<int32_t> truthCodewords;
+    if (scene.symbols.size() == 1 && scene.symbols[0].format == bztest::ZintFamily::Pdf417) {
+        const bztest::TrueSymbol& s = scene.symbols[0];
+        bztest::SymbolRequest request;
+        request.payload = s.payload;
+        request.dataColumns = s.dataColumns;
+        request.ecLevel = s.ecLevel;
+        request.rows = s.rows;
+        bztest::ZintSymbol symbol;
+        std::string error;
+        if (bztest::EncodePdf417(request, &symbol, &error) && symbol.rows == s.rows) {
+            const std::vector<int32_t> patterns = bztest::PatternMatrix(symbol);
+            const int stride = symbol.dataColumns + 4;
+            for (int r = 0; r < symbol.rows; ++r)
+                for (int k = 2; k < stride - 2; ++k)
+                    truthCodewords.push_back(bz::FindCodeword(r % 3, patterns[static_cast<size_t>(r * stride + k)]));
+        }
+    }
     const bz::GreyView grey{scene.picture.pixels.data(), scene.picture.width, scene.picture.height,
                             scene.picture.width};
     bz::engine::BinaryViews views(grey, bz::engine::kBlockBinarizer);
     for (const bool light : {false, true}) {
         const bz::engine::BinaryImage& binary = views.Of(light);
-        DumpFrames(grey, binary, light ? "light" : "dark", 4, 4);
-        DumpFrames(grey, binary, light ? "light" : "dark", 36, 2);
+        DumpFrames(grey, binary, light ? "light" : "dark", 4, 4, truthCodewords);
+        DumpFrames(grey, binary, light ? "light" : "dark", 36, 2, truthCodewords);
     }
     const bz::engine::OwnedPicture twice = bz::engine::UpsampleTwice(grey);
     if (twice.width > 0) {
         bz::engine::BinaryViews big(twice.view(), bz::engine::kBlockBinarizer);
-        DumpFrames(twice.view(), big.Of(false), "twice dark", 4, 4);
-        DumpFrames(twice.view(), big.Of(false), "twice dark", 36, 2);
+        DumpFrames(twice.view(), big.Of(false), "twice dark", 4, 4, truthCodewords);
+        DumpFrames(twice.view(), big.Of(false), "twice dark", 36, 2, truthCodewords);
     }
     std::vector<bzreader::ReadResult> read = ReadScene(scene, bztest::SceneCategoryHasOneSymbol(category));
     for (auto& r : read)

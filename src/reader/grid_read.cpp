@@ -17,6 +17,7 @@
 #include "reader/grid_scan.h"
 #include "reader/homography.h"
 #include "core/portable_math.h"
+#include "reader/row_match.h"
 
 namespace bz {
 namespace engine {
@@ -255,6 +256,190 @@ bool InPicture(GreyView picture, const BinaryImage& binary, Point p) {
     return p.x >= 0.0 && p.y >= 0.0 && p.x < width && p.y < height;
 }
 
+// Lines averaged per band: about one a pixel of the band, at most this
+// many.
+constexpr int32_t kMaxBandLines = 16;
+// The bands of a row: three, each a third of the row's middle 60 %
+// (centres at these fractions of a row from its middle, each 0.2 rows
+// high): a row's bars lie straight across it, so every band sees them,
+// while noise differs from band to band.
+constexpr double kBandCentres[] = {-0.2, 0.0, 0.2};
+constexpr double kBandHalfHeight = 0.1;
+
+// The v of the lines whose left (right) row indicator names a row.
+struct RowLines {
+    std::vector<double> left, right;
+};
+
+// The line along row r: through the middle of its left indicator at the v
+// of the lines that name it there, and of its right one likewise (the
+// frame's top may run a little aslant of the rows); where no line names
+// it on a side, the other side's v, or the row's place between topV and
+// bottomV. Extended to the sampling's ends.
+void RowLine(const CodewordGrid& grid, RowLines* at, RowShape rowShape, double width, const ScanLineSampling& sampling,
+             int32_t r, double* vStart, double* vEnd) {
+    const double nominal = grid.topV + (r + 0.5) * (grid.bottomV - grid.topV) / grid.rows;
+    double left = nominal, right = nominal;
+    const bool hasLeft = !at->left.empty(), hasRight = !at->right.empty();
+    if (hasLeft) left = Median(&at->left);
+    if (hasRight) right = Median(&at->right);
+    if (!hasLeft) left = right;
+    if (!hasRight) right = left;
+    const double uLeft = 25.5 / width, uRight = (RowWidthModules(rowShape, grid.dataColumns) - 26.5) / width;
+    const double slope = (right - left) / (uRight - uLeft);
+    *vStart = left + (sampling.uFrom - uLeft) * slope;
+    *vEnd = left + (sampling.uTo - uLeft) * slope;
+}
+
+// The middle band of a row that MatchCodeword compares with the
+// codewords: the middle 30 % of the row (rows off by a little, or aslant,
+// keep it inside their own row).
+constexpr double kMatchHalfHeight = 0.15;
+
+// Where the middle band's line puts column 0's start (the left indicator's
+// first bar, nominally at 17 modules) and a module's length, from its start
+// pattern and, where it has one, its stop pattern; the frame's own values
+// where the band shows neither.
+void BandModules(const std::vector<double>& edgesU, int32_t columns, RowShape rowShape, double* offset,
+                 double* scale) {
+    const double width = RowWidthModules(rowShape, columns);
+    std::vector<double> modules(edgesU.size());
+    for (std::size_t i = 0; i < edgesU.size(); ++i) modules[i] = edgesU[i] * width;
+    *offset = 0.0;
+    *scale = 1.0;
+    double indicatorStart = 0.0, startScale = 1.0, stopStart = 0.0, stopScale = 1.0;
+    const bool start = rowShape != RowShape::RightSide &&
+                       FindStartPattern(modules, 0.0, kSearchModules, &indicatorStart, &startScale);
+    const double stopNominal = width - kStopModules;
+    const bool stop = (rowShape == RowShape::Full || rowShape == RowShape::RightSide) &&
+                      FindStopPattern(modules, stopNominal, kSearchModules, &stopStart, &stopScale);
+    if (start && stop) {
+        *scale = (stopStart - indicatorStart) / (stopNominal - 17.0);
+        *offset = indicatorStart - 17.0 * *scale;
+    } else if (start) {
+        *offset = indicatorStart - 17.0;
+    } else if (stop) {
+        *offset = stopStart - stopNominal;
+    }
+    if (!(*scale > 0.9 && *scale < 1.1)) {
+        *scale = 1.0;
+        *offset = 0.0;
+    }
+}
+
+// GridShape::averageRows, for each row: every data codeword matched
+// against the middle band's averaged samples (MatchCodeword). A sure match
+// decides the cell, the lines' vote aside (a wrong reading of one line of
+// pixels gets a vote from each scan line along it); an unsure one whose
+// likeliest codeword is not the vote erases the cell; an unread cell gets
+// the likeliest codeword where three thinner bands' lines, read on the
+// module grid, agree on it (CellVotes::Decide). grid's rows, columns and
+// topV ... bottomV are the lines' votes'; grid->guessed is set as
+// CodewordGrid says. heightPixels is the outline's height. False (the grid
+// half done) once budget, when given, is spent.
+bool ReadAveragedRows(GreyView picture, const BinaryImage& binary, const Homography& map,
+                      const ScanLineSampling& sampling, double heightPixels, const Layout& layout,
+                      RowShape rowShape, const Budget* budget, std::vector<RowLines>* rowsAt, CodewordGrid* grid) {
+    const int32_t rows = grid->rows, columns = grid->dataColumns;
+    const double rowV = (grid->bottomV - grid->topV) / rows;
+    if (!(rowV > 0.0) || sampling.sampleCount < 2) return true;
+    grid->guessed = grid->codewords;
+    const double width = RowWidthModules(rowShape, columns);
+    const auto linesFor = [&](double halfHeight) {
+        return std::min(kMaxBandLines,
+                        std::max(1, static_cast<int32_t>(std::ceil(2.0 * halfHeight * rowV * heightPixels))));
+    };
+    std::vector<double> edges, modules;
+    std::vector<float> scratch, averaged;
+    std::vector<CodewordRead> reads(static_cast<std::size_t>(columns + 2));
+    std::vector<CellVotes> votes(static_cast<std::size_t>(columns));
+    for (int32_t r = 0; r < rows; ++r) {
+        if (budget != nullptr && budget->Spent()) return false;
+        int32_t* const row = &grid->codewords[static_cast<std::size_t>(r * columns)];
+        int32_t* const guess = &grid->guessed[static_cast<std::size_t>(r * columns)];
+        double vStart = 0.0, vEnd = 0.0;
+        RowLine(*grid, &(*rowsAt)[static_cast<std::size_t>(r)], rowShape, width, sampling, r, &vStart, &vEnd);
+        const double middle = 0.5 * (vStart + vEnd);
+        RowBand band{vStart, vEnd, kMatchHalfHeight * rowV, linesFor(kMatchHalfHeight)};
+        AverageBand(picture, binary, map, band, sampling, &averaged, &scratch);
+        edges.clear();
+        EdgesOfBand(averaged, sampling, &edges, &scratch);
+        double offset = 0.0, scale = 1.0;
+        BandModules(edges, columns, rowShape, &offset, &scale);
+        RowSamples samples;
+        samples.grey = averaged.data();
+        samples.count = static_cast<int32_t>(averaged.size());
+        samples.firstModule = sampling.uFrom * width;
+        samples.modulesPerSample = (sampling.uTo - sampling.uFrom) * width / (sampling.sampleCount - 1);
+        // Each codeword looked for where the band's line read it, else
+        // where the one before it ended (as matched or read), else where
+        // the start and stop patterns put it: the frame's u runs a little
+        // unevenly where its outline is a little off.
+        ReadLine(edges, columns, rowShape, true, &modules, reads.data());
+        std::vector<int32_t> matched(static_cast<std::size_t>(columns), -1), likeliestOf(matched);
+        bool chained = false;
+        double next = 0.0;
+        for (int32_t k = 1; k <= columns; ++k) {
+            const CodewordRead& read = reads[static_cast<std::size_t>(k)];
+            const bool own = read.table == r % 3;
+            const double start = own ? read.start : chained ? next : offset + 17.0 * (k + 1) * scale;
+            chained = own && read.endOnEdge;
+            next = read.end;
+            if (rowShape != RowShape::Full && (!InPicture(picture, binary, map.Map(start / width, middle)) ||
+                                               !InPicture(picture, binary, map.Map((start + 17.0) / width, middle))))
+                continue;
+            double at = start;
+            int32_t likeliest = -1;
+            const int32_t value = MatchCodeword(samples, start, r % 3, &at, &likeliest);
+            matched[static_cast<std::size_t>(k - 1)] = value;
+            likeliestOf[static_cast<std::size_t>(k - 1)] = likeliest;
+            if (value >= 0 && !chained) {
+                chained = true;
+                next = at + 17.0 * scale;
+            }
+        }
+
+        votes.assign(static_cast<std::size_t>(columns), CellVotes{});
+        for (const double centre : kBandCentres) {
+            const double at = middle + centre * rowV;
+            const RowBand part{vStart + centre * rowV, vEnd + centre * rowV, kBandHalfHeight * rowV,
+                            linesFor(kBandHalfHeight)};
+            edges.clear();
+            SampleBandLine(picture, binary, map, part, sampling, &edges, &scratch);
+            ReadLine(edges, columns, rowShape, true, &modules, reads.data());
+            // A band whose indicator names another row is not along this one.
+            const CodewordRead& left = reads[0];
+            const CodewordRead& right = reads[static_cast<std::size_t>(columns + 1)];
+            if (rowShape != RowShape::RightSide && left.table >= 0 && IndicatorRow(left, true, layout) != r) continue;
+            if ((rowShape == RowShape::Full || rowShape == RowShape::RightSide) && right.table >= 0 &&
+                IndicatorRow(right, false, layout) != r)
+                continue;
+            for (int32_t k = 1; k <= columns; ++k) {
+                const CodewordRead& read = reads[static_cast<std::size_t>(k)];
+                if (read.table != r % 3) continue;
+                if (rowShape != RowShape::Full && (!InPicture(picture, binary, map.Map(read.start / width, at)) ||
+                                                   !InPicture(picture, binary, map.Map(read.end / width, at))))
+                    continue;
+                votes[static_cast<std::size_t>(k - 1)].Add(read.value);
+            }
+        }
+        for (int32_t k = 0; k < columns; ++k) {
+            const int32_t match = matched[static_cast<std::size_t>(k)];
+            const int32_t likeliest = likeliestOf[static_cast<std::size_t>(k)];
+            const bool doubt = match < 0 && row[k] != kUnreadableCodeword && likeliest >= 0 && likeliest != row[k];
+            if (match >= 0)
+                row[k] = match;
+            else if (doubt)
+                row[k] = kUnreadableCodeword;  // an erasure costs the correction half an error
+            else if (row[k] == kUnreadableCodeword && likeliest >= 0 &&
+                     votes[static_cast<std::size_t>(k)].Decide() == likeliest)
+                row[k] = likeliest;  // two ways of reading agree where neither alone is sure
+            guess[k] = row[k] == kUnreadableCodeword && likeliest >= 0 && !doubt ? likeliest : row[k];
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame,
@@ -410,6 +595,7 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     const int32_t rows = layout.rows, columns = layout.dataColumns, stride = columns + 2;
     std::vector<CellVotes> cells(static_cast<std::size_t>(rows * columns));
     std::vector<double> firstRowV, lastRowV;
+    std::vector<RowLines> rowsAt(shape.averageRows ? static_cast<std::size_t>(rows) : 0);
     for (int32_t l = 0; l < lines; ++l) {
         const CodewordRead* line = &bestReads[static_cast<std::size_t>(l * stride)];
         const double nominal = lineV[static_cast<std::size_t>(l)] * rows - 0.5;
@@ -428,6 +614,12 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
                 grid->forwardLines += forward + 1.0 < backward;
                 grid->backwardLines += backward + 1.0 < forward;
             }
+        }
+        if (shape.averageRows) {
+            if (leftRow >= 0 && rowShape != RowShape::RightSide)
+                rowsAt[static_cast<std::size_t>(leftRow)].left.push_back(lineV[static_cast<std::size_t>(l)]);
+            if (rightRow >= 0)
+                rowsAt[static_cast<std::size_t>(rightRow)].right.push_back(lineV[static_cast<std::size_t>(l)]);
         }
         if (leftRow >= 0 && std::fabs(leftRow - nominal) > 2.5) leftRow = -1;
         if (rightRow >= 0 && std::fabs(rightRow - nominal) > 2.5) rightRow = -1;
@@ -467,8 +659,12 @@ bool ReadCodewordGrid(GreyView picture, const BinaryImage& binary, const SymbolF
     grid->rows = rows;
     grid->dataColumns = columns;
     grid->ecLevel = layout.level;
+    grid->guessed.clear();
     grid->codewords.resize(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) grid->codewords[i] = cells[i].Decide();
+    if (shape.averageRows &&
+        !ReadAveragedRows(picture, binary, map, sampling, height, layout, rowShape, budget, &rowsAt, grid))
+        return false;
     return true;
 }
 

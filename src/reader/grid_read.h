@@ -38,6 +38,13 @@ struct CodewordGrid {
     // either row was named by no line or the rows come out backwards.
     double topV = 0.0;
     double bottomV = 1.0;
+    // With GridShape::averageRows: codewords as codewords, except that a
+    // cell left unread holds the codeword that fits its row's averaged
+    // samples best, sure or not (kUnreadableCodeword where none fits at
+    // all, or where the lines' vote contradicts it). The check codewords
+    // can tell whether every such guess was right, where an erasure
+    // would have spent one of them on the cell. Empty otherwise.
+    std::vector<int32_t> guessed;
 };
 
 // What a frame holds of its symbol's rows, from its left edge (the start
@@ -68,6 +75,14 @@ struct GridShape {
     // edges put on the frame's module grid (see ReadCodewordNear), for
     // 1-bit pictures of fine modules.
     bool onModuleGrid = false;
+    // Every row also read from its lines averaged (the middle of the row),
+    // each codeword matched against all of its cluster on the module grid
+    // (MatchCodeword): a sure match decides its cell, a doubtful one
+    // against the lines' vote erases it; CodewordGrid::guessed holds the
+    // likeliest codewords besides. What a noisy or 1-bit picture of rows
+    // only a few pixels high needs, whose every line reads some codeword
+    // wrong.
+    bool averageRows = false;
 };
 
 // Reads rows, data columns and the error-correction level from the left

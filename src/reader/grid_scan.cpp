@@ -175,34 +175,39 @@ void BlockRanges(const float* g, int32_t n, int32_t block, int32_t blocks, float
 
 }  // namespace
 
-void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homography& map, double v,
-                    const ScanLineSampling& sampling, std::vector<double>* edges,
-                    std::vector<float>* scratch) {
+namespace {
+
+// The n samples of the line from v at u = uFrom to vEnd at uTo into g
+// (as SampleScanLine takes them): along it too the map's numerators and
+// denominator are linear in u.
+void SampleLine(GreyView picture, const BinaryImage& binary, const Homography& map, double v, double vEnd,
+                const ScanLineSampling& sampling, bool useGrey, float* g) {
     const int32_t n = sampling.sampleCount;
-    if (n < 2) return;
-    const bool useGrey = picture.data != nullptr && picture.size() > 0;
-    if (!useGrey && binary.bar.empty()) return;
-    // The scratch holds the samples, then each block's darkest and
-    // lightest sample and its threshold: no allocation per line once it
-    // has grown to the longest line.
-    const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
-    const int32_t blocks = (n + block - 1) / block;
-    scratch->resize(static_cast<std::size_t>(n) + 3 * static_cast<std::size_t>(blocks));
-    float* const g = scratch->data();
-    float* const lo = g + n;
-    float* const hi = lo + blocks;
-    float* const threshold = hi + blocks;
     const double du = (sampling.uTo - sampling.uFrom) / (n - 1);
+    const double dv = (vEnd - v) / (n - 1);
     const double* m = map.m;
     const double u0 = sampling.uFrom;
-    const LineWalk walk{m[0] * u0 + m[1] * v + m[2], m[3] * u0 + m[4] * v + m[5], m[6] * u0 + m[7] * v + m[8],
-                        m[0] * du,                   m[3] * du,                   m[6] * du};
+    const LineWalk walk = v == vEnd
+        ? LineWalk{m[0] * u0 + m[1] * v + m[2], m[3] * u0 + m[4] * v + m[5], m[6] * u0 + m[7] * v + m[8],
+                   m[0] * du,                   m[3] * du,                   m[6] * du}
+        : LineWalk{m[0] * u0 + m[1] * v + m[2], m[3] * u0 + m[4] * v + m[5], m[6] * u0 + m[7] * v + m[8],
+                   m[0] * du + m[1] * dv,       m[3] * du + m[4] * dv,       m[6] * du + m[7] * dv};
     if (!useGrey)
         SampleBinary(binary, walk, n, g);
     else if (sampling.darkBars)
         SampleGrey<false>(picture, walk, n, g);
     else
         SampleGrey<true>(picture, walk, n, g);
+}
+
+// The edges of the line whose samples g (n of them, sampling's) holds;
+// lo, hi and threshold have room for a value per block.
+void EdgesOfSamples(const float* g, const ScanLineSampling& sampling, float* lo, float* hi, float* threshold,
+                    std::vector<double>* edges) {
+    const int32_t n = sampling.sampleCount;
+    const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
+    const int32_t blocks = (n + block - 1) / block;
+    const double du = (sampling.uTo - sampling.uFrom) / (n - 1);
     BlockRanges(g, n, block, blocks, lo, hi);
     // The line's range is its blocks'.
     float lineMin = 255.0f, lineMax = 0.0f;
@@ -269,6 +274,66 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
         for (; i < end; ++i)
             if ((g[i] < t) != bar) crossing(i, t);
     }
+}
+
+}  // namespace
+
+void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homography& map, double v,
+                    const ScanLineSampling& sampling, std::vector<double>* edges,
+                    std::vector<float>* scratch) {
+    const int32_t n = sampling.sampleCount;
+    if (n < 2) return;
+    const bool useGrey = picture.data != nullptr && picture.size() > 0;
+    if (!useGrey && binary.bar.empty()) return;
+    // The scratch holds the samples, then each block's darkest and
+    // lightest sample and its threshold: no allocation per line once it
+    // has grown to the longest line.
+    const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
+    const int32_t blocks = (n + block - 1) / block;
+    scratch->resize(static_cast<std::size_t>(n) + 3 * static_cast<std::size_t>(blocks));
+    float* const g = scratch->data();
+    SampleLine(picture, binary, map, v, v, sampling, useGrey, g);
+    EdgesOfSamples(g, sampling, g + n, g + n + blocks, g + n + 2 * blocks, edges);
+}
+
+void AverageBand(GreyView picture, const BinaryImage& binary, const Homography& map, const RowBand& band,
+                 const ScanLineSampling& sampling, std::vector<float>* samples, std::vector<float>* scratch) {
+    samples->clear();
+    const int32_t n = sampling.sampleCount, lines = band.lines;
+    if (n < 2 || lines < 1) return;
+    const bool useGrey = picture.data != nullptr && picture.size() > 0;
+    if (!useGrey && binary.bar.empty()) return;
+    const std::size_t size = static_cast<std::size_t>(n);
+    samples->assign(size, 0.0f);
+    scratch->resize(size);
+    float* const sum = samples->data();
+    float* const line = scratch->data();
+    for (int32_t l = 0; l < lines; ++l) {
+        const double t = lines == 1 ? 0.0 : (2.0 * l / (lines - 1) - 1.0);
+        SampleLine(picture, binary, map, band.vStart + t * band.halfHeight, band.vEnd + t * band.halfHeight,
+                   sampling, useGrey, line);
+        for (std::size_t i = 0; i < size; ++i) sum[i] += line[i];
+    }
+    const float share = 1.0f / static_cast<float>(lines);
+    for (std::size_t i = 0; i < size; ++i) sum[i] *= share;
+}
+
+void EdgesOfBand(const std::vector<float>& averaged, const ScanLineSampling& sampling, std::vector<double>* edges,
+                 std::vector<float>* scratch) {
+    const int32_t n = sampling.sampleCount;
+    if (n < 2 || averaged.size() != static_cast<std::size_t>(n)) return;
+    const int32_t block = std::max<int32_t>(8, sampling.blockSamples);
+    const int32_t blocks = (n + block - 1) / block;
+    scratch->resize(3 * static_cast<std::size_t>(blocks));
+    float* const lo = scratch->data();
+    EdgesOfSamples(averaged.data(), sampling, lo, lo + blocks, lo + 2 * blocks, edges);
+}
+
+void SampleBandLine(GreyView picture, const BinaryImage& binary, const Homography& map, const RowBand& band,
+                    const ScanLineSampling& sampling, std::vector<double>* edges, std::vector<float>* scratch) {
+    std::vector<float> averaged;
+    AverageBand(picture, binary, map, band, sampling, &averaged, scratch);
+    EdgesOfBand(averaged, sampling, edges, scratch);
 }
 
 namespace {

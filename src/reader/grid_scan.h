@@ -35,6 +35,36 @@ void SampleScanLine(GreyView picture, const BinaryImage& binary, const Homograph
                     const ScanLineSampling& sampling, std::vector<double>* edges,
                     std::vector<float>* scratch);
 
+// A band along a row of the frame: lines from (uFrom, vStart + t) to
+// (uTo, vEnd + t) for `lines` values of t evenly from -halfHeight to
+// halfHeight (t = 0 alone where lines is 1). vStart and vEnd differ where
+// the frame's top runs a little aslant of the rows.
+struct RowBand {
+    double vStart = 0.0;
+    double vEnd = 0.0;
+    double halfHeight = 0.0;
+    int32_t lines = 1;
+};
+
+// The band's lines sampled as SampleScanLine samples one (bars low) and
+// averaged sample by sample into *samples (sampleCount of them; none where
+// the picture and the binary view are both empty).
+void AverageBand(GreyView picture, const BinaryImage& binary, const Homography& map, const RowBand& band,
+                 const ScanLineSampling& sampling, std::vector<float>* samples, std::vector<float>* scratch);
+
+// The edges (as SampleScanLine finds them) of averaged, a band's samples
+// as AverageBand gives them; none where it does not hold sampleCount.
+void EdgesOfBand(const std::vector<float>& averaged, const ScanLineSampling& sampling, std::vector<double>* edges,
+                 std::vector<float>* scratch);
+
+// SampleScanLine for a band: the edges of its averaged samples. Along a
+// row the bars are the same on every line while noise, specks and a 1-bit
+// picture's edges jittering by a pixel are not: averaged, an edge lies
+// where the lines place it on the whole, and a speck of one line no
+// longer makes an edge.
+void SampleBandLine(GreyView picture, const BinaryImage& binary, const Homography& map, const RowBand& band,
+                    const ScanLineSampling& sampling, std::vector<double>* edges, std::vector<float>* scratch);
+
 // The pattern number of eight element widths (bar, space, ... space) in any
 // unit: the widths scaled to a 17-module total, each rounded to 1 ... 6
 // modules with the total kept at 17. 0 when the widths cannot be one

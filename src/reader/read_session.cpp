@@ -26,8 +26,8 @@ using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
     &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::EarlyLoneEdges, &ReadSession::DecoderAndFullScan,
-    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,      &ReadSession::LoneEdges,
-    &ReadSession::MicroScan,
+    &ReadSession::MirroredFrames,     &ReadSession::AveragedFrames, &ReadSession::TwiceSize,
+    &ReadSession::LoneEdges,          &ReadSession::MicroScan,
 };
 
 // What each effort changes: Fast scans in fewer directions, on one
@@ -230,6 +230,7 @@ void ReadSession::KeepUnread(bool lightOnDark, const SymbolFrame& frame) {
 void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector<SymbolFrame>& frames) {
     if (frames.empty() || !ViewAfforded(scaled, lightOnDark)) return;
     const BinaryImage& binary = scaled.views.Of(lightOnDark);
+    std::vector<UnreadFrame> unread;
     for (const SymbolFrame& frame : frames) {
         if (Done() || Spent()) return;
         const Point centre = CentreOf(frame);
@@ -252,11 +253,40 @@ void ReadSession::ReadFrames(Scaled& scaled, bool lightOnDark, const std::vector
         if (!read) {
             if (backward && scaled.scale == 1.0) KeepUnread(lightOnDark, frame);
             if (scaled.scale == 1.0 && failed_.size() < kFailedFrames) failed_.push_back(frame);
+            if (!backward) {
+                if (scaled.scale != 1.0)
+                    unread.push_back(UnreadFrame{lightOnDark, frame});
+                else if (toAverage_.size() < kFailedFrames)
+                    toAverage_.push_back(UnreadFrame{lightOnDark, frame});
+            }
             continue;
         }
         KeepScaled(scaled.scale, std::move(fromFrame));
     }
+    // A larger picture lasts only for its step: its frames' last resort now.
+    ReadAveraged(scaled, unread);
 }
+
+void ReadSession::ReadAveraged(Scaled& scaled, const std::vector<UnreadFrame>& frames) {
+    for (const UnreadFrame& unread : frames) {
+        if (Done() || Spent()) return;
+        const Point centre = CentreOf(unread.frame);
+        if (InsideRead(results_, Point{centre.x / scaled.scale, centre.y / scaled.scale})) continue;
+        if (!scaled.views.Made(unread.lightOnDark)) continue;
+        bzreader::ReadResult fromFrame;
+        bool backward = false;
+        if (ReadFrameAveraged(scaled.picture, scaled.views.Of(unread.lightOnDark), unread.frame, budget_, &fromFrame,
+                              &backward))
+            KeepScaled(scaled.scale, std::move(fromFrame));
+    }
+}
+
+// The frames of the given picture that no read took, where still no read
+// covers them, read once more with their rows averaged (ReadFrameAveraged):
+// after the scans that may read the same symbol from a better frame, so
+// that a symbol they read reads as before, and before the look at twice
+// the size, which costs more.
+void ReadSession::AveragedFrames() { ReadAveraged(given_, toAverage_); }
 
 void ReadSession::KeepScaled(double scale, bzreader::ReadResult read) {
     for (bzreader::Point& corner : read.corners) {
@@ -394,7 +424,7 @@ void ReadSession::TwiceSize() {
                   (results_.empty() || StrayHits(results_, coarse_[p]) || StrayHits(results_, full_[p]));
     if (results_.empty() && given_.picture.size() <= kSmallPicturePixels && given_.views.Made(false) &&
         ShortRunShare(given_.views.Of(false)) >= kFineRunShare)
-        seen[Index(polarities_[0])] = true;
+        seen[Index(polarities_[0])] = fineStart[Index(polarities_[0])] = true;
     for (int p = 0; p < 2; ++p)
         if (results_.empty() && given_.picture.size() > kSmallPicturePixels &&
             FineStartsAgree(coarse_[p].fineCrossings))
@@ -416,7 +446,9 @@ void ReadSession::TwiceSize() {
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
         // A fine start pattern's symbol is thin or tilted, its patterns
         // crossed by few of the coarse lines: the full scan of the picture
-        // at twice the size finds its edges where they matched twice.
+        // at twice the size finds its edges where they matched twice. So
+        // is a small picture's of fine modules (a thin symbol's rows of
+        // two or three modules, a few pixels high).
         if (fineStart[Index(lightOnDark)] && results_.empty() && std::max(first.hits, more.hits) >= kFullScanHits &&
             !Spent())
             LocateAndRead(scaled, lightOnDark, plan_.fullScanDirections, kFullScanSpacing, Stage::FullScan);

@@ -82,6 +82,7 @@ public:
     void MirroredFrames();
     void MoreDirections();
     void DecoderAndFullScan();
+    void AveragedFrames();
     void EarlyLoneEdges();
     void TwiceSize();
     void LoneEdges();
@@ -160,6 +161,12 @@ private:
     std::vector<LoneEdge> lone_[2];
     std::vector<SymbolFrame> failed_;
     std::size_t mirrorTried_ = 0;
+    // Frames of the given picture that no read took and whose rows did not
+    // run backwards (the first kFailedFrames), for AveragedFrames.
+    std::vector<UnreadFrame> toAverage_;
+    // Reads the frames of scaled (the given picture's toAverage_, or a
+    // larger picture's own) that no read covers with ReadFrameAveraged.
+    void ReadAveraged(Scaled& scaled, const std::vector<UnreadFrame>& frames);
 };
 
 }  // namespace engine

@@ -137,8 +137,16 @@ bool ReadFrameWith(GreyView picture, const BinaryImage& binary, const SymbolFram
     PayloadDestination to;
     CorrectionCounts counts;
     if (DecodeSequence(sequence.data(), count, ecCount, CorrectMarkedErasures, corrected.data(),
-                       to.Output(), &counts) != Status::Ok)
-        return false;
+                       to.Output(), &counts) != Status::Ok) {
+        // Then with the averaged rows' guesses where the cells hold some.
+        if (grid.guessed.size() != grid.codewords.size() || grid.guessed == grid.codewords) return false;
+        sequence.assign(grid.guessed.begin(), grid.guessed.end());
+        to = PayloadDestination();
+        counts = CorrectionCounts();
+        if (DecodeSequence(sequence.data(), count, ecCount, CorrectMarkedErasures, corrected.data(),
+                           to.Output(), &counts) != Status::Ok)
+            return false;
+    }
 
     result->status = bzreader::Status::Ok;
     result->path = bzreader::ReadPath::Engine;
@@ -246,6 +254,31 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
         if (budget.Spent() || *backward) return false;
         if (ReadFrameWith(picture, binary, clipped, spacing, budget, shape, result, backward, &clippedLines))
             return true;
+    }
+    return false;
+}
+
+bool ReadFrameAveraged(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame, const Budget& budget,
+                       bzreader::ReadResult* result, bool* backward, const GridShape& shape) {
+    SymbolFrame mended = frame;
+    mended.corners = frame.mended;
+    const double sparse = std::max(2.0, 0.75 * frame.moduleWidth);
+    *backward = false;
+    GridShape averaged = shape;
+    averaged.onModuleGrid = true;
+    averaged.averageRows = true;
+    // Every pixel row first (the rows' places from the most lines), the
+    // lines' own spacing then (another set of votes beside the matches).
+    SampledLines mendedLines, frameLines;
+    for (const double spacing : {1.0, sparse}) {
+        if (budget.Spent()) return false;
+        if (frame.hasMended &&
+            ReadFrameWith(picture, binary, mended, spacing, budget, averaged, result, backward, &mendedLines))
+            return true;
+        if (*backward) return false;
+        if (ReadFrameWith(picture, binary, frame, spacing, budget, averaged, result, backward, &frameLines))
+            return true;
+        if (*backward) return false;
     }
     return false;
 }

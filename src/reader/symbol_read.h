@@ -37,6 +37,15 @@ bool ReadFrame(GreyView picture, const BinaryImage& binary, const SymbolFrame& f
                const Budget& budget, bzreader::ReadResult* result, bool* backward,
                const GridShape& shape = GridShape());
 
+// ReadFrame's last resort, for a frame it did not read and where nothing
+// else was read: the reads with each row's lines averaged and every
+// codeword matched against its cluster (GridShape::averageRows), on every
+// pixel row and at the sparse spacing, the mended outline first. Rows a
+// few pixels high of a noisy or 1-bit picture, whose every line reads some
+// codeword wrong, read there. Otherwise as ReadFrame.
+bool ReadFrameAveraged(GreyView picture, const BinaryImage& binary, const SymbolFrame& frame, const Budget& budget,
+                       bzreader::ReadResult* result, bool* backward, const GridShape& shape = GridShape());
+
 // The frame of a symbol seen from behind, from the frame the locator
 // fitted to it: top and bottom swapped.
 SymbolFrame Mirrored(const SymbolFrame& frame);
