@@ -130,6 +130,31 @@ bool StopFits(int32_t stop, int32_t quiet, int32_t total) {
            ((quiet < 0) | (100 * quiet >= 7 * total));
 }
 
+// Whether a run of `stop` samples after a pattern of `total` is wider than
+// any stop bar (a symbol's last bar running on into a dark ground).
+bool StopIntoGround(int32_t stop, int32_t total) { return (total >= kMinTotal) & (100 * stop > 18 * total); }
+
+// The side pattern whose first bar (runs k ... k + 5 read forwards, else
+// k ... k - 5 backwards) runs on into a dark ground: that bar taken as what
+// the other five leave of the pattern's 10 modules of m samples; 0 where
+// that is no pattern's first bar, or the run is no wider than it (the
+// pattern then has its own outer edge). *outer is where the bar's outer
+// edge then lies, in samples from the line's start.
+template <bool kForward>
+int32_t RapIntoGround(const int32_t* w, const int32_t* p, int32_t k, double m, double* outer) {
+    int32_t five[kRapElements];
+    int32_t rest = 0;
+    for (int32_t i = 1; i < kRapElements; ++i) {
+        five[i] = w[kForward ? k + i : k - i];
+        rest += five[i];
+    }
+    const int32_t bar = static_cast<int32_t>(std::lround(10.0 * m)) - rest;
+    if (bar < 0.6 * m || w[k] < bar + 0.7 * m) return 0;
+    five[0] = bar;
+    *outer = kForward ? p[k + 1] - bar : p[k] + bar;
+    return RapOfRuns<true>(five, rest + bar);
+}
+
 // The row widths (in modules, a bit of 1 << (columns - 1) each) at which
 // a left row end lies on the same line before a right end read forwards
 // (outer edge at `edge`, module m) or after one read backwards: a quiet
@@ -171,6 +196,18 @@ uint8_t LeftEnds(const int32_t* w, const int32_t* p, int32_t n, int32_t parity, 
                 if (RapOfRuns<false>(w + k - 5, total) > 0) widths |= static_cast<uint8_t>(1 << (c - 1));
             }
         }
+        // The pattern's first bar run on into a dark ground: the run that
+        // holds the place of the outer edge.
+        const int32_t cover = std::max<int32_t>(0, first - 1);
+        for (int32_t k = cover; k < n && p[k] <= hi; ++k) {
+            if ((k & 1) != parity) continue;
+            if (forward ? k + 6 >= n : k < 6) continue;
+            const int32_t word = w[forward ? k + 6 : k - 6];
+            if (word < 0.5 * m || word > 6.5 * m) continue;
+            double outer = 0.0;
+            const int32_t rap = forward ? RapIntoGround<true>(w, p, k, m, &outer) : RapIntoGround<false>(w, p, k, m, &outer);
+            if (rap > 0 && outer >= lo && outer <= hi) widths |= static_cast<uint8_t>(1 << (c - 1));
+        }
     }
     return widths;
 }
@@ -200,17 +237,24 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
     auto lightAt = [firstDark](int32_t s) { return ((s & 1) == 0) != firstDark; };
     // Every side pattern's first bar is 2 modules or more: the stop bar is
     // no wider than it.
+    // A symbol with no quiet zone on a ground as dark as its bars shows
+    // its stop bar run on into the ground: a run wider than a stop bar
+    // can be is taken as one a module wide (a tenth of the pattern).
     for (int32_t s = 6; s < n; ++s) {
         const int32_t stop = w[s], total = p[s] - p[s - 6];
-        if ((stop > w[s - 6]) | !StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) continue;
+        const bool intoGround = StopIntoGround(stop, total);
+        if (!intoGround && ((stop > w[s - 6]) | !StopFits(stop, s + 1 < n ? w[s + 1] : -1, total))) continue;
         const int32_t rap = RapOfRuns<true>(w + s - 6, total);
-        if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, lightAt(s), s & 1);
+        const int32_t bar = intoGround ? (total + 5) / 10 : stop;
+        if (rap > 0) add(p[s] + bar, (total + bar) / 11.0, rap, true, lightAt(s), s & 1);
     }
     for (int32_t s = 0; s + 6 < n; ++s) {
         const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
-        if ((stop > w[s + 6]) | !StopFits(stop, s > 0 ? w[s - 1] : -1, total)) continue;
+        const bool intoGround = StopIntoGround(stop, total);
+        if (!intoGround && ((stop > w[s + 6]) | !StopFits(stop, s > 0 ? w[s - 1] : -1, total))) continue;
         const int32_t rap = RapOfRuns<false>(w + s + 1, total);
-        if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, lightAt(s), s & 1);
+        const int32_t bar = intoGround ? (total + 5) / 10 : stop;
+        if (rap > 0) add(p[s + 1] - bar, (total + bar) / 11.0, rap, false, lightAt(s), s & 1);
     }
 }
 

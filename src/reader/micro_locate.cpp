@@ -70,32 +70,53 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
     const int32_t n = static_cast<int32_t>(e.size());
     for (int32_t j = 0; j + 14 < n; j += 2) {
         // Left end: space (or the line's start) before a pattern of 10
-        // modules, then a codeword of 17.
+        // modules, then a codeword of 17. Where the symbol has no quiet
+        // zone on a ground as dark as its bars, the pattern's first bar
+        // runs on into the ground: its width is then what the codeword's
+        // module leaves of the pattern's 10 modules.
         const double rap = e[j + 6] - e[j], word = e[j + 14] - e[j + 6];
+        double first = e[j + 1] - e[j];
+        bool left = false;
         if (Agree(rap / 10.0, word / 17.0)) {
-            const double module = (rap + word) / 27.0;
             const double before = j == 0 ? e[0] : e[j] - e[j - 1];
-            if (module >= 0.8 && (before >= 0.7 * module || e[j] == 0.0)) {
+            left = before >= 0.7 * (rap + word) / 27.0 || e[j] == 0.0;
+        } else {
+            const double inferred = 10.0 * word / 17.0 - (e[j + 6] - e[j + 1]);
+            if (inferred >= 0.6 * word / 17.0 && first > inferred + 0.7 * word / 17.0) {
+                first = inferred;
+                left = true;
+            }
+        }
+        if (left) {
+            const double module = (first + e[j + 6] - e[j + 1] + word) / 27.0;
+            if (module >= 0.8) {
                 double widths[kRapElements];
-                for (int m = 0; m < kRapElements; ++m) widths[m] = e[j + m + 1] - e[j + m];
+                widths[0] = first;
+                for (int m = 1; m < kRapElements; ++m) widths[m] = e[j + m + 1] - e[j + m];
                 const int32_t id = RapFromWidths(widths, RapSet::Side);
                 const int32_t table = id > 0 ? TableOfCodeword(&e[j + 6]) : -1;
                 if (table >= 0) {
                     ++*hits;
                     if (ends->size() < kMaxRowEnds)
-                        ends->push_back(RowEnd{at(e[j]), module, direction, false, id, table, false});
+                        ends->push_back(RowEnd{at(e[j + 1] - first), module, direction, false, id, table, false});
                 }
             }
         }
         // Right end: a codeword, a pattern, the stop bar, then space (or
-        // the line's end).
+        // the line's end); or a stop bar that runs on into a dark ground,
+        // one module wide as the codeword and pattern measure it.
         if (j + 15 >= n) continue;
-        const double word2 = e[j + 8] - e[j], rap2 = e[j + 14] - e[j + 8], stop = e[j + 15] - e[j + 14];
+        const double word2 = e[j + 8] - e[j], rap2 = e[j + 14] - e[j + 8];
+        double stop = e[j + 15] - e[j + 14];
         if (!Agree(rap2 / 10.0, word2 / 17.0)) continue;
+        if (stop > 1.8 * (word2 + rap2) / 27.0) {
+            stop = (word2 + rap2) / 27.0;
+        } else {
+            const double after = j + 16 < n ? e[j + 16] - e[j + 15] : lineLength - e[j + 15];
+            if (after < 0.7 * (word2 + rap2 + stop) / 28.0 && e[j + 15] != lineLength) continue;
+        }
         const double module = (word2 + rap2 + stop) / 28.0;
         if (module < 0.8 || stop < 0.5 * module || stop > 1.8 * module) continue;
-        const double after = j + 16 < n ? e[j + 16] - e[j + 15] : lineLength - e[j + 15];
-        if (after < 0.7 * module && e[j + 15] != lineLength) continue;
         double widths[kRapElements];
         for (int m = 0; m < kRapElements; ++m) widths[m] = e[j + 9 + m] - e[j + 8 + m];
         const int32_t id = RapFromWidths(widths, RapSet::Side);
@@ -104,7 +125,7 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
         if (table < 0) continue;
         ++*hits;
         if (ends->size() < kMaxRowEnds)
-            ends->push_back(RowEnd{at(e[j + 15]), module, direction, true, id, table, false});
+            ends->push_back(RowEnd{at(e[j + 14] + stop), module, direction, true, id, table, false});
     }
 }
 
