@@ -75,17 +75,18 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
         // runs on into the ground: its width is then what the codeword's
         // module leaves of the pattern's 10 modules.
         const double rap = e[j + 6] - e[j], word = e[j + 14] - e[j + 6];
+        // A first bar wider than that by most of a module is taken so even
+        // where the whole still agrees with the codeword's module: a
+        // pattern has no element of more than 4.
         double first = e[j + 1] - e[j];
         bool left = false;
-        if (Agree(rap / 10.0, word / 17.0)) {
+        const double inferred = 10.0 * word / 17.0 - (e[j + 6] - e[j + 1]);
+        if (inferred >= 0.6 * word / 17.0 && first > inferred + 0.7 * word / 17.0) {
+            first = inferred;
+            left = true;
+        } else if (Agree(rap / 10.0, word / 17.0)) {
             const double before = j == 0 ? e[0] : e[j] - e[j - 1];
             left = before >= 0.7 * (rap + word) / 27.0 || e[j] == 0.0;
-        } else {
-            const double inferred = 10.0 * word / 17.0 - (e[j + 6] - e[j + 1]);
-            if (inferred >= 0.6 * word / 17.0 && first > inferred + 0.7 * word / 17.0) {
-                first = inferred;
-                left = true;
-            }
         }
         if (left) {
             const double module = (first + e[j + 6] - e[j + 1] + word) / 27.0;
