@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/micro_facts.h"
 #include "reader/micro_rap.h"
@@ -24,6 +26,7 @@ struct CoarseEnd {
     uint8_t rap;
     bool light;
     uint8_t parity;  // of the stop bar's run on its line
+    bool ground;     // the stop bar ran on into a dark ground
     int32_t line;    // the line's index (ScanLine)
     int32_t edge;    // where on the line the outer edge is, in samples from its first
 };
@@ -130,9 +133,26 @@ bool StopFits(int32_t stop, int32_t quiet, int32_t total) {
            ((quiet < 0) | (100 * quiet >= 7 * total));
 }
 
-// Whether a run of `stop` samples after a pattern of `total` is wider than
-// any stop bar (a symbol's last bar running on into a dark ground).
-bool StopIntoGround(int32_t stop, int32_t total) { return (total >= kMinTotal) & (100 * stop > 18 * total); }
+// Whether run s (read forwards: the runs after it follow; else those
+// before it) after a pattern of `total` samples is a stop bar running on
+// into a dark ground: wider than a stop bar can be, and dark (gaps under
+// half a module, a dark ground's speckle, bridged) for more than any
+// element of a symbol is wide (6 modules), or up to the line's end. The
+// wide bars of a 1-D code after chance patterns are neither.
+bool StopIntoGround(const int32_t* w, int32_t n, int32_t s, bool forward, int32_t total) {
+    if ((total < kMinTotal) | (100 * w[s] <= 18 * total)) return false;
+    int32_t reach = w[s];
+    const int32_t step = forward ? 2 : -2;
+    int32_t k = s;
+    while (10 * reach < 6 * total) {
+        const int32_t gap = k + step / 2, next = k + step;
+        if (gap < 0 || gap >= n) return true;  // dark to the line's end
+        if (next < 0 || next >= n || 20 * w[gap] >= total) return false;
+        reach += w[gap] + w[next];
+        k = next;
+    }
+    return true;
+}
 
 // The side pattern whose first bar (runs k ... k + 5 read forwards, else
 // k ... k - 5 backwards) runs on into a dark ground: that bar taken as what
@@ -141,7 +161,7 @@ bool StopIntoGround(int32_t stop, int32_t total) { return (total >= kMinTotal) &
 // pattern then has its own outer edge). *outer is where the bar's outer
 // edge then lies, in samples from the line's start.
 template <bool kForward>
-int32_t RapIntoGround(const int32_t* w, const int32_t* p, int32_t k, double m, double* outer) {
+int32_t RapIntoGround(const int32_t* w, const int32_t* p, int32_t n, int32_t k, double m, double* outer) {
     int32_t five[kRapElements];
     int32_t rest = 0;
     for (int32_t i = 1; i < kRapElements; ++i) {
@@ -150,6 +170,9 @@ int32_t RapIntoGround(const int32_t* w, const int32_t* p, int32_t k, double m, d
     }
     const int32_t bar = static_cast<int32_t>(std::lround(10.0 * m)) - rest;
     if (bar < 0.6 * m || w[k] < bar + 0.7 * m) return 0;
+    // As with the stop bar: the run is wider than any element, or the
+    // line's first (its last where read backwards).
+    if (w[k] <= 7.0 * m && k != (kForward ? 0 : n - 1)) return 0;
     five[0] = bar;
     *outer = kForward ? p[k + 1] - bar : p[k] + bar;
     return RapOfRuns<true>(five, rest + bar);
@@ -161,9 +184,10 @@ int32_t RapIntoGround(const int32_t* w, const int32_t* p, int32_t k, double m, d
 // zone or the line's start, a side pattern (runs k ... k + 5 forwards, the
 // same colour as the right end's bars), the first bar of a codeword. The
 // line may cross rows between the two ends (the pattern is then another
-// row's), but the two ends stay a row's width apart.
+// row's), but the two ends stay a row's width apart. Where ground (dark bars),
+// the pattern's first bar may run on into a dark ground (RapIntoGround).
 uint8_t LeftEnds(const int32_t* w, const int32_t* p, int32_t n, int32_t parity, bool forward, double edge,
-                 double m) {
+                 double m, bool ground) {
     uint8_t widths = 0;
     for (int32_t c = 1; c <= kMicroMaxColumns; ++c) {
         const double span = MicroRowModules(c) * m, slack = 0.12 * span + 2.0 * m;
@@ -196,8 +220,10 @@ uint8_t LeftEnds(const int32_t* w, const int32_t* p, int32_t n, int32_t parity, 
                 if (RapOfRuns<false>(w + k - 5, total) > 0) widths |= static_cast<uint8_t>(1 << (c - 1));
             }
         }
-        // The pattern's first bar run on into a dark ground: the run that
-        // holds the place of the outer edge.
+        // The pattern's first bar run on into a dark ground (where
+        // `ground`: dark bars): the run that holds the place of the outer
+        // edge.
+        if (!ground) continue;
         const int32_t cover = std::max<int32_t>(0, first - 1);
         for (int32_t k = cover; k < n && p[k] <= hi; ++k) {
             if ((k & 1) != parity) continue;
@@ -205,7 +231,8 @@ uint8_t LeftEnds(const int32_t* w, const int32_t* p, int32_t n, int32_t parity, 
             const int32_t word = w[forward ? k + 6 : k - 6];
             if (word < 0.5 * m || word > 6.5 * m) continue;
             double outer = 0.0;
-            const int32_t rap = forward ? RapIntoGround<true>(w, p, k, m, &outer) : RapIntoGround<false>(w, p, k, m, &outer);
+            const int32_t rap = forward ? RapIntoGround<true>(w, p, n, k, m, &outer)
+                                        : RapIntoGround<false>(w, p, n, k, m, &outer);
             if (rap > 0 && outer >= lo && outer <= hi) widths |= static_cast<uint8_t>(1 << (c - 1));
         }
     }
@@ -223,7 +250,7 @@ template <typename At>
 void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, int32_t way, int32_t directions,
                int32_t line, Point d, At at, std::vector<CoarseEnd>* ends, int32_t* matched) {
     const Point back{-d.x, -d.y};
-    auto add = [&](int32_t s, double module, int32_t rap, bool forward, bool light, int32_t parity) {
+    auto add = [&](int32_t s, double module, int32_t rap, bool forward, bool light, int32_t parity, bool ground) {
         ++*matched;
         if (ends->size() >= kMaxEnds) return;
         const Point q = at(s);
@@ -231,30 +258,31 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
         ends->push_back(CoarseEnd{static_cast<float>(q.x * r.x + q.y * r.y),
                                   static_cast<float>(-q.x * r.y + q.y * r.x), static_cast<float>(module),
                                   static_cast<uint16_t>(forward ? way : way + directions),
-                                  static_cast<uint8_t>(rap), light, static_cast<uint8_t>(parity), line, s});
+                                  static_cast<uint8_t>(rap), light, static_cast<uint8_t>(parity), ground, line, s});
     };
     // Run s is a bar of the polarity whose bars are its colour.
     auto lightAt = [firstDark](int32_t s) { return ((s & 1) == 0) != firstDark; };
     // Every side pattern's first bar is 2 modules or more: the stop bar is
-    // no wider than it.
-    // A symbol with no quiet zone on a ground as dark as its bars shows
-    // its stop bar run on into the ground: a run wider than a stop bar
-    // can be is taken as one a module wide (a tenth of the pattern).
+    // no wider than it. A symbol of dark bars with no quiet zone on a
+    // ground as dark as its bars shows its stop bar run on into the
+    // ground: such a run is taken as a bar a module wide (a tenth of the
+    // pattern). Light bars are not looked for so: the light margins of
+    // every page and label would be such grounds.
     for (int32_t s = 6; s < n; ++s) {
         const int32_t stop = w[s], total = p[s] - p[s - 6];
-        const bool intoGround = StopIntoGround(stop, total);
+        const bool intoGround = !lightAt(s) && StopIntoGround(w, n, s, true, total);
         if (!intoGround && ((stop > w[s - 6]) | !StopFits(stop, s + 1 < n ? w[s + 1] : -1, total))) continue;
         const int32_t rap = RapOfRuns<true>(w + s - 6, total);
         const int32_t bar = intoGround ? (total + 5) / 10 : stop;
-        if (rap > 0) add(p[s] + bar, (total + bar) / 11.0, rap, true, lightAt(s), s & 1);
+        if (rap > 0) add(p[s] + bar, (total + bar) / 11.0, rap, true, lightAt(s), s & 1, intoGround);
     }
     for (int32_t s = 0; s + 6 < n; ++s) {
         const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
-        const bool intoGround = StopIntoGround(stop, total);
+        const bool intoGround = !lightAt(s) && StopIntoGround(w, n, s, false, total);
         if (!intoGround && ((stop > w[s + 6]) | !StopFits(stop, s > 0 ? w[s - 1] : -1, total))) continue;
         const int32_t rap = RapOfRuns<false>(w + s + 1, total);
         const int32_t bar = intoGround ? (total + 5) / 10 : stop;
-        if (rap > 0) add(p[s + 1] - bar, (total + bar) / 11.0, rap, false, lightAt(s), s & 1);
+        if (rap > 0) add(p[s + 1] - bar, (total + bar) / 11.0, rap, false, lightAt(s), s & 1, intoGround);
     }
 }
 
@@ -292,6 +320,7 @@ struct Group {
     double alongSum = 0.0, acrossSum = 0.0, acrossSquares = 0.0, products = 0.0;
     std::vector<float> modules;
     int32_t leftEnds = 0;
+    int32_t groundEnds = 0;
     int32_t way = 0;
     bool light = false;
     // Per pattern (1 ... kRapCount), the ends' extent down the lines.
@@ -321,6 +350,7 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
     c.module = m;
     c.ends = static_cast<int32_t>(g.modules.size());
     c.leftEnds = g.leftEnds;
+    c.groundEnds = g.groundEnds;
     c.lightOnDark = g.light;
     c.angle = kPi * g.way / directions;
     c.before = c.after = kRowSlack;
@@ -477,7 +507,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
             walked = e.line;
         }
         leftWidths[i] = LeftEnds(widths.data(), runs.change.data(), runs.runs(), e.parity, e.way < directions,
-                                 e.edge, e.module);
+                                 e.edge, e.module, !e.light);
     }
     std::vector<Group> groups;
     std::vector<int32_t> groupOf(ends.size(), -1);
@@ -493,6 +523,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         Group& g = groups[static_cast<std::size_t>(groupOf[root])];
         const CoarseEnd& e = ends[i];
         g.leftEnds += leftWidths[i] != 0 ? 1 : 0;
+        g.groundEnds += e.ground ? 1 : 0;
         g.alongLo = std::min<double>(g.alongLo, e.along);
         g.alongHi = std::max<double>(g.alongHi, e.along);
         g.alongSum += e.along;
@@ -506,6 +537,10 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         g.patternHi[e.rap] = std::max(g.patternHi[e.rap], e.across);
     }
     for (Group& g : groups) candidates.push_back(CandidateOf(g, directions));
+    if (std::getenv("MDBG")) {
+        for (const CoarseEnd& e : ends) if (std::getenv("MDBG")[0]=='2') std::fprintf(stderr, "end way %d light %d rap %d mod %.2f along %.1f across %.1f same %d step %d\n", e.way, e.light, e.rap, e.module, e.along, e.across, same[&e-&ends[0]], stepped[&e-&ends[0]]);
+        for (const MicroCandidate& c : candidates) std::fprintf(stderr, "group ang %.0f light %d ends %d left %d pats %d longest %.1f 1d %d\n", c.angle*180/kPi, c.lightOnDark, c.ends, c.leftEnds, c.patterns, c.longestPattern, LikeOneDCode(c));
+    }
     // Those whose lines show a left end too come first; of the others, only
     // the strongest few are kept: on a symbol some line nearly always sees
     // both ends of a row, where chance ends in clutter seldom have one.

@@ -62,10 +62,38 @@ int32_t TableOfCodeword(const double* e) {
     return -1;
 }
 
+// Whether the bar from edge b on (e[b], e[b + 1]), wider than a stop bar
+// can be, is a stop bar running on into a dark ground: dark (gaps under
+// half a module, a dark ground's speckle, bridged) for more than any
+// element of a symbol is wide (6 modules), or up to the line's end (the
+// picture's edge or the window's). The wide bars of a 1-D code after
+// chance patterns are neither.
+bool IntoGround(const std::vector<double>& e, std::size_t b, double module, double lineLength) {
+    std::size_t k = b + 1;  // the dark stretch's end so far
+    while (e[k] - e[b] <= 6.0 * module) {
+        if (k + 1 >= e.size()) return e[k] >= lineLength;
+        if (e[k + 1] - e[k] >= 0.5 * module) return false;
+        k += 2;
+    }
+    return true;
+}
+
+// The same for a left pattern's first bar (e[b], e[b + 1]), the ground
+// before it, up to the line's start.
+bool IntoGroundBefore(const std::vector<double>& e, std::size_t b, double module) {
+    std::size_t k = b;  // the dark stretch's start so far
+    while (e[b + 1] - e[k] <= 6.0 * module) {
+        if (k < 2) return e[k] <= 0.0;
+        if (e[k] - e[k - 1] >= 0.5 * module) return false;
+        k -= 2;
+    }
+    return true;
+}
+
 // The row ends on one line's edges (positions in samples from the line's
 // start), read in the line's direction; at gives a position's point.
 template <typename At>
-void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direction, At at,
+void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direction, bool ground, At at,
                  std::vector<RowEnd>* ends, int32_t* hits) {
     const int32_t n = static_cast<int32_t>(e.size());
     for (int32_t j = 0; j + 14 < n; j += 2) {
@@ -81,7 +109,8 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
         double first = e[j + 1] - e[j];
         bool left = false;
         const double inferred = 10.0 * word / 17.0 - (e[j + 6] - e[j + 1]);
-        if (inferred >= 0.6 * word / 17.0 && first > inferred + 0.7 * word / 17.0) {
+        if (ground && inferred >= 0.6 * word / 17.0 && first > inferred + 0.7 * word / 17.0 &&
+            IntoGroundBefore(e, static_cast<std::size_t>(j), word / 17.0)) {
             first = inferred;
             left = true;
         } else if (Agree(rap / 10.0, word / 17.0)) {
@@ -110,7 +139,8 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
         const double word2 = e[j + 8] - e[j], rap2 = e[j + 14] - e[j + 8];
         double stop = e[j + 15] - e[j + 14];
         if (!Agree(rap2 / 10.0, word2 / 17.0)) continue;
-        if (stop > 1.8 * (word2 + rap2) / 27.0) {
+        if (ground && stop > 1.8 * (word2 + rap2) / 27.0 &&
+            IntoGround(e, static_cast<std::size_t>(j + 14), (word2 + rap2) / 27.0, lineLength)) {
             stop = (word2 + rap2) / 27.0;
         } else {
             const double after = j + 16 < n ? e[j + 16] - e[j + 15] : lineLength - e[j + 15];
@@ -162,7 +192,7 @@ bool ScanLines(const BinaryImage& binary, const MicroLocateOptions& options, con
             EdgesOf(runs, &edges);
             if (edges.size() < 15) continue;
             const double first = t0 + runs.skipped;
-            FindRowEnds(edges, runs.count, static_cast<int32_t>(k),
+            FindRowEnds(edges, runs.count, static_cast<int32_t>(k), options.groundEnds,
                         [&](double s) { return Point{origin.x + (first + s) * d.x, origin.y + (first + s) * d.y}; },
                         ends, hits);
         }

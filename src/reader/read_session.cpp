@@ -517,6 +517,7 @@ void ReadSession::MicroScan() {
         fine.barValue = candidate.lightOnDark ? 0 : 1;
         fine.budget = &budget_;
         fine.maxFrames = kMicroFramesPerCandidate;
+        fine.groundEnds = !candidate.lightOnDark;
         const LineWindow& w = candidate.window;
         const double area = std::min(pixels, (w.hi[0] - w.lo[0]) * (w.hi[1] - w.lo[1]));
         const double samples = area * static_cast<double>(fine.angles.size()) / fine.lineSpacing;
