@@ -270,7 +270,7 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
     // every page and label would be such grounds.
     for (int32_t s = 6; s < n; ++s) {
         const int32_t stop = w[s], total = p[s] - p[s - 6];
-        const bool intoGround = !lightAt(s) && StopIntoGround(w, n, s, true, total);
+        const bool intoGround = 100 * stop > 18 * total && !lightAt(s) && StopIntoGround(w, n, s, true, total);
         if (!intoGround && ((stop > w[s - 6]) | !StopFits(stop, s + 1 < n ? w[s + 1] : -1, total))) continue;
         const int32_t rap = RapOfRuns<true>(w + s - 6, total);
         const int32_t bar = intoGround ? (total + 5) / 10 : stop;
@@ -278,7 +278,7 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
     }
     for (int32_t s = 0; s + 6 < n; ++s) {
         const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
-        const bool intoGround = !lightAt(s) && StopIntoGround(w, n, s, false, total);
+        const bool intoGround = 100 * stop > 18 * total && !lightAt(s) && StopIntoGround(w, n, s, false, total);
         if (!intoGround && ((stop > w[s + 6]) | !StopFits(stop, s > 0 ? w[s - 1] : -1, total))) continue;
         const int32_t rap = RapOfRuns<false>(w + s + 1, total);
         const int32_t bar = intoGround ? (total + 5) / 10 : stop;
