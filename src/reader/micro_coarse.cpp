@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/micro_facts.h"
 #include "reader/micro_rap.h"
@@ -537,10 +535,6 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         g.patternHi[e.rap] = std::max(g.patternHi[e.rap], e.across);
     }
     for (Group& g : groups) candidates.push_back(CandidateOf(g, directions));
-    if (std::getenv("MDBG")) {
-        for (const CoarseEnd& e : ends) if (std::getenv("MDBG")[0]=='2') std::fprintf(stderr, "end way %d light %d rap %d mod %.2f along %.1f across %.1f same %d step %d\n", e.way, e.light, e.rap, e.module, e.along, e.across, same[&e-&ends[0]], stepped[&e-&ends[0]]);
-        for (const MicroCandidate& c : candidates) std::fprintf(stderr, "group ang %.0f light %d ends %d left %d pats %d longest %.1f 1d %d\n", c.angle*180/kPi, c.lightOnDark, c.ends, c.leftEnds, c.patterns, c.longestPattern, LikeOneDCode(c));
-    }
     // Those whose lines show a left end too come first; of the others, only
     // the strongest few are kept: on a symbol some line nearly always sees
     // both ends of a row, where chance ends in clutter seldom have one.
