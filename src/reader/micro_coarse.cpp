@@ -131,6 +131,15 @@ bool StopFits(int32_t stop, int32_t quiet, int32_t total) {
            ((quiet < 0) | (100 * quiet >= 7 * total));
 }
 
+// What StopIntoGround needs of a run of `stop` samples (a bar where dark)
+// and the run after it (`after` samples, -1 at the line's end), without
+// branches: wider than a stop bar, and wide enough already, or the line
+// ends, or a gap under half a module follows.
+inline bool MayRunIntoGround(int32_t stop, int32_t after, int32_t total, bool dark) {
+    return dark & (total >= kMinTotal) & (100 * stop > 18 * total) &
+           ((after < 0) | (10 * stop >= 6 * total) | (20 * after < total));
+}
+
 // Whether run s (read forwards: the runs after it follow; else those
 // before it) after a pattern of `total` samples is a stop bar running on
 // into a dark ground: wider than a stop bar can be, and dark (gaps under
@@ -266,18 +275,24 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
     // ground: such a run is taken as a bar a module wide (a tenth of the
     // pattern). Light bars are not looked for so: the light margins of
     // every page and label would be such grounds.
+    // One test of both kinds first, without branches, as the loop had one:
+    // most runs are neither.
     for (int32_t s = 6; s < n; ++s) {
-        const int32_t stop = w[s], total = p[s] - p[s - 6];
-        const bool intoGround = 100 * stop > 18 * total && !lightAt(s) && StopIntoGround(w, n, s, true, total);
-        if (!intoGround && ((stop > w[s - 6]) | !StopFits(stop, s + 1 < n ? w[s + 1] : -1, total))) continue;
+        const int32_t stop = w[s], total = p[s] - p[s - 6], after = s + 1 < n ? w[s + 1] : -1;
+        const bool normal = !((stop > w[s - 6]) | !StopFits(stop, after, total));
+        if (!(normal | MayRunIntoGround(stop, after, total, !lightAt(s)))) continue;
+        const bool intoGround = !normal && StopIntoGround(w, n, s, true, total);
+        if (!normal && !intoGround) continue;
         const int32_t rap = RapOfRuns<true>(w + s - 6, total);
         const int32_t bar = intoGround ? (total + 5) / 10 : stop;
         if (rap > 0) add(p[s] + bar, (total + bar) / 11.0, rap, true, lightAt(s), s & 1, intoGround);
     }
     for (int32_t s = 0; s + 6 < n; ++s) {
-        const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
-        const bool intoGround = 100 * stop > 18 * total && !lightAt(s) && StopIntoGround(w, n, s, false, total);
-        if (!intoGround && ((stop > w[s + 6]) | !StopFits(stop, s > 0 ? w[s - 1] : -1, total))) continue;
+        const int32_t stop = w[s], total = p[s + 7] - p[s + 1], after = s > 0 ? w[s - 1] : -1;
+        const bool normal = !((stop > w[s + 6]) | !StopFits(stop, after, total));
+        if (!(normal | MayRunIntoGround(stop, after, total, !lightAt(s)))) continue;
+        const bool intoGround = !normal && StopIntoGround(w, n, s, false, total);
+        if (!normal && !intoGround) continue;
         const int32_t rap = RapOfRuns<false>(w + s + 1, total);
         const int32_t bar = intoGround ? (total + 5) / 10 : stop;
         if (rap > 0) add(p[s + 1] - bar, (total + bar) / 11.0, rap, false, lightAt(s), s & 1, intoGround);
