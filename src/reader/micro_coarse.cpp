@@ -177,8 +177,10 @@ int32_t RapIntoGround(const int32_t* w, const int32_t* p, int32_t n, int32_t k, 
     }
     const int32_t bar = static_cast<int32_t>(std::lround(10.0 * m)) - rest;
     if (bar < 0.6 * m || w[k] < bar + 0.7 * m) return 0;
-    // As with the stop bar: the run is wider than any element, or the
-    // line's first (its last where read backwards).
+    // The run is wider than any element of a symbol (7 modules: 6 and
+    // some), or the line's first (its last where read backwards): a 1-D
+    // code's wide bar before chance patterns seldom is. Only a left end on
+    // a grouped end's line is looked for so, so no speckle is bridged.
     if (w[k] <= 7.0 * m && k != (kForward ? 0 : n - 1)) return 0;
     five[0] = bar;
     *outer = kForward ? p[k + 1] - bar : p[k] + bar;

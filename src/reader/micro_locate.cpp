@@ -103,9 +103,10 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
         // runs on into the ground: its width is then what the codeword's
         // module leaves of the pattern's 10 modules.
         const double rap = e[j + 6] - e[j], word = e[j + 14] - e[j + 6];
-        // A first bar wider than that by most of a module is taken so even
-        // where the whole still agrees with the codeword's module: a
-        // pattern has no element of more than 4.
+        // A first bar wider than that by most of a module, with the ground
+        // dark beyond it, is taken so even where the whole still agrees
+        // with the codeword's module (a 25 % tolerance), which would put
+        // the edge modules out.
         double first = e[j + 1] - e[j];
         bool left = false;
         const double inferred = 10.0 * word / 17.0 - (e[j + 6] - e[j + 1]);
