@@ -25,6 +25,7 @@ struct CoarseEnd {
     uint8_t rap;
     bool light;
     uint8_t parity;  // of the stop bar's run on its line
+    bool ground;     // the stop bar ran on into a dark ground
     int32_t line;    // the line's index (ScanLine)
     int32_t edge;    // where on the line the outer edge is, in samples from its first
 };
@@ -131,15 +132,72 @@ bool StopFits(int32_t stop, int32_t quiet, int32_t total) {
            ((quiet < 0) | (100 * quiet >= 7 * total));
 }
 
+// What StopIntoGround needs of a run of `stop` samples (a bar where dark)
+// and the run after it (`after` samples, -1 at the line's end), without
+// branches: wider than a stop bar, and wide enough already, or the line
+// ends, or a gap under half a module follows.
+inline bool MayRunIntoGround(int32_t stop, int32_t after, int32_t total, bool dark) {
+    return dark & (total >= kMinTotal) & (100 * stop > 18 * total) &
+           ((after < 0) | (10 * stop >= 6 * total) | (20 * after < total));
+}
+
+// Whether run s (read forwards: the runs after it follow; else those
+// before it) after a pattern of `total` samples is a stop bar running on
+// into a dark ground: wider than a stop bar can be, and dark (gaps under
+// half a module, a dark ground's speckle, bridged) for more than any
+// element of a symbol is wide (6 modules), or up to the line's end. The
+// wide bars of a 1-D code after chance patterns are neither.
+bool StopIntoGround(const int32_t* w, int32_t n, int32_t s, bool forward, int32_t total) {
+    if ((total < kMinTotal) | (100 * w[s] <= 18 * total)) return false;
+    int32_t reach = w[s];
+    const int32_t step = forward ? 2 : -2;
+    int32_t k = s;
+    while (10 * reach < 6 * total) {
+        const int32_t gap = k + step / 2, next = k + step;
+        if (gap < 0 || gap >= n) return true;  // dark to the line's end
+        if (next < 0 || next >= n || 20 * w[gap] >= total) return false;
+        reach += w[gap] + w[next];
+        k = next;
+    }
+    return true;
+}
+
+// The side pattern whose first bar (runs k ... k + 5 read forwards, else
+// k ... k - 5 backwards) runs on into a dark ground: that bar taken as what
+// the other five leave of the pattern's 10 modules of m samples; 0 where
+// that is no pattern's first bar, or the run is no wider than it (the
+// pattern then has its own outer edge). *outer is where the bar's outer
+// edge then lies, in samples from the line's start.
+template <bool kForward>
+int32_t RapIntoGround(const int32_t* w, const int32_t* p, int32_t n, int32_t k, double m, double* outer) {
+    int32_t five[kRapElements];
+    int32_t rest = 0;
+    for (int32_t i = 1; i < kRapElements; ++i) {
+        five[i] = w[kForward ? k + i : k - i];
+        rest += five[i];
+    }
+    const int32_t bar = static_cast<int32_t>(std::lround(10.0 * m)) - rest;
+    if (bar < 0.6 * m || w[k] < bar + 0.7 * m) return 0;
+    // The run is wider than any element of a symbol (7 modules: 6 and
+    // some), or the line's first (its last where read backwards): a 1-D
+    // code's wide bar before chance patterns seldom is. Only a left end on
+    // a grouped end's line is looked for so, so no speckle is bridged.
+    if (w[k] <= 7.0 * m && k != (kForward ? 0 : n - 1)) return 0;
+    five[0] = bar;
+    *outer = kForward ? p[k + 1] - bar : p[k] + bar;
+    return RapOfRuns<true>(five, rest + bar);
+}
+
 // The row widths (in modules, a bit of 1 << (columns - 1) each) at which
 // a left row end lies on the same line before a right end read forwards
 // (outer edge at `edge`, module m) or after one read backwards: a quiet
 // zone or the line's start, a side pattern (runs k ... k + 5 forwards, the
 // same colour as the right end's bars), the first bar of a codeword. The
 // line may cross rows between the two ends (the pattern is then another
-// row's), but the two ends stay a row's width apart.
+// row's), but the two ends stay a row's width apart. Where ground (dark bars),
+// the pattern's first bar may run on into a dark ground (RapIntoGround).
 uint8_t LeftEnds(const int32_t* w, const int32_t* p, int32_t n, int32_t parity, bool forward, double edge,
-                 double m) {
+                 double m, bool ground) {
     uint8_t widths = 0;
     for (int32_t c = 1; c <= kMicroMaxColumns; ++c) {
         const double span = MicroRowModules(c) * m, slack = 0.12 * span + 2.0 * m;
@@ -172,6 +230,21 @@ uint8_t LeftEnds(const int32_t* w, const int32_t* p, int32_t n, int32_t parity, 
                 if (RapOfRuns<false>(w + k - 5, total) > 0) widths |= static_cast<uint8_t>(1 << (c - 1));
             }
         }
+        // The pattern's first bar run on into a dark ground (where
+        // `ground`: dark bars): the run that holds the place of the outer
+        // edge.
+        if (!ground) continue;
+        const int32_t cover = std::max<int32_t>(0, first - 1);
+        for (int32_t k = cover; k < n && p[k] <= hi; ++k) {
+            if ((k & 1) != parity) continue;
+            if (forward ? k + 6 >= n : k < 6) continue;
+            const int32_t word = w[forward ? k + 6 : k - 6];
+            if (word < 0.5 * m || word > 6.5 * m) continue;
+            double outer = 0.0;
+            const int32_t rap = forward ? RapIntoGround<true>(w, p, n, k, m, &outer)
+                                        : RapIntoGround<false>(w, p, n, k, m, &outer);
+            if (rap > 0 && outer >= lo && outer <= hi) widths |= static_cast<uint8_t>(1 << (c - 1));
+        }
     }
     return widths;
 }
@@ -187,7 +260,7 @@ template <typename At>
 void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, int32_t way, int32_t directions,
                int32_t line, Point d, At at, std::vector<CoarseEnd>* ends, int32_t* matched) {
     const Point back{-d.x, -d.y};
-    auto add = [&](int32_t s, double module, int32_t rap, bool forward, bool light, int32_t parity) {
+    auto add = [&](int32_t s, double module, int32_t rap, bool forward, bool light, int32_t parity, bool ground) {
         ++*matched;
         if (ends->size() >= kMaxEnds) return;
         const Point q = at(s);
@@ -195,23 +268,37 @@ void MatchEnds(const int32_t* w, const int32_t* p, int32_t n, bool firstDark, in
         ends->push_back(CoarseEnd{static_cast<float>(q.x * r.x + q.y * r.y),
                                   static_cast<float>(-q.x * r.y + q.y * r.x), static_cast<float>(module),
                                   static_cast<uint16_t>(forward ? way : way + directions),
-                                  static_cast<uint8_t>(rap), light, static_cast<uint8_t>(parity), line, s});
+                                  static_cast<uint8_t>(rap), light, static_cast<uint8_t>(parity), ground, line, s});
     };
     // Run s is a bar of the polarity whose bars are its colour.
     auto lightAt = [firstDark](int32_t s) { return ((s & 1) == 0) != firstDark; };
     // Every side pattern's first bar is 2 modules or more: the stop bar is
-    // no wider than it.
+    // no wider than it. A symbol of dark bars with no quiet zone on a
+    // ground as dark as its bars shows its stop bar run on into the
+    // ground: such a run is taken as a bar a module wide (a tenth of the
+    // pattern). Light bars are not looked for so: the light margins of
+    // every page and label would be such grounds.
+    // One test of both kinds first, without branches, as the loop had one:
+    // most runs are neither.
     for (int32_t s = 6; s < n; ++s) {
-        const int32_t stop = w[s], total = p[s] - p[s - 6];
-        if ((stop > w[s - 6]) | !StopFits(stop, s + 1 < n ? w[s + 1] : -1, total)) continue;
+        const int32_t stop = w[s], total = p[s] - p[s - 6], after = s + 1 < n ? w[s + 1] : -1;
+        const bool normal = !((stop > w[s - 6]) | !StopFits(stop, after, total));
+        if (!(normal | MayRunIntoGround(stop, after, total, !lightAt(s)))) continue;
+        const bool intoGround = !normal && StopIntoGround(w, n, s, true, total);
+        if (!normal && !intoGround) continue;
         const int32_t rap = RapOfRuns<true>(w + s - 6, total);
-        if (rap > 0) add(p[s] + stop, (total + stop) / 11.0, rap, true, lightAt(s), s & 1);
+        const int32_t bar = intoGround ? (total + 5) / 10 : stop;
+        if (rap > 0) add(p[s] + bar, (total + bar) / 11.0, rap, true, lightAt(s), s & 1, intoGround);
     }
     for (int32_t s = 0; s + 6 < n; ++s) {
-        const int32_t stop = w[s], total = p[s + 7] - p[s + 1];
-        if ((stop > w[s + 6]) | !StopFits(stop, s > 0 ? w[s - 1] : -1, total)) continue;
+        const int32_t stop = w[s], total = p[s + 7] - p[s + 1], after = s > 0 ? w[s - 1] : -1;
+        const bool normal = !((stop > w[s + 6]) | !StopFits(stop, after, total));
+        if (!(normal | MayRunIntoGround(stop, after, total, !lightAt(s)))) continue;
+        const bool intoGround = !normal && StopIntoGround(w, n, s, false, total);
+        if (!normal && !intoGround) continue;
         const int32_t rap = RapOfRuns<false>(w + s + 1, total);
-        if (rap > 0) add(p[s], (total + stop) / 11.0, rap, false, lightAt(s), s & 1);
+        const int32_t bar = intoGround ? (total + 5) / 10 : stop;
+        if (rap > 0) add(p[s + 1] - bar, (total + bar) / 11.0, rap, false, lightAt(s), s & 1, intoGround);
     }
 }
 
@@ -249,6 +336,7 @@ struct Group {
     double alongSum = 0.0, acrossSum = 0.0, acrossSquares = 0.0, products = 0.0;
     std::vector<float> modules;
     int32_t leftEnds = 0;
+    int32_t groundEnds = 0;
     int32_t way = 0;
     bool light = false;
     // Per pattern (1 ... kRapCount), the ends' extent down the lines.
@@ -278,6 +366,7 @@ MicroCandidate CandidateOf(Group& g, int32_t directions) {
     c.module = m;
     c.ends = static_cast<int32_t>(g.modules.size());
     c.leftEnds = g.leftEnds;
+    c.groundEnds = g.groundEnds;
     c.lightOnDark = g.light;
     c.angle = kPi * g.way / directions;
     c.before = c.after = kRowSlack;
@@ -434,7 +523,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
             walked = e.line;
         }
         leftWidths[i] = LeftEnds(widths.data(), runs.change.data(), runs.runs(), e.parity, e.way < directions,
-                                 e.edge, e.module);
+                                 e.edge, e.module, !e.light);
     }
     std::vector<Group> groups;
     std::vector<int32_t> groupOf(ends.size(), -1);
@@ -450,6 +539,7 @@ std::vector<MicroCandidate> FindMicroCandidates(const BinaryImage& dark, const M
         Group& g = groups[static_cast<std::size_t>(groupOf[root])];
         const CoarseEnd& e = ends[i];
         g.leftEnds += leftWidths[i] != 0 ? 1 : 0;
+        g.groundEnds += e.ground ? 1 : 0;
         g.alongLo = std::min<double>(g.alongLo, e.along);
         g.alongHi = std::max<double>(g.alongHi, e.along);
         g.alongSum += e.along;

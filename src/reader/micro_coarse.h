@@ -37,6 +37,7 @@ struct MicroCandidate {
     bool lightOnDark = false;
     int32_t ends = 0;
     int32_t leftEnds = 0;  // of them, those with a left end a row's width away on their line
+    int32_t groundEnds = 0;  // of them, those whose stop bar ran on into a dark ground
     // Down the lines, the longest stretch (in modules) over which ends of
     // one pattern were seen, and how many patterns the ends show.
     double longestPattern = 0.0;

@@ -63,40 +63,93 @@ int32_t TableOfCodeword(const double* e) {
     return -1;
 }
 
+// Whether the bar from edge b on (e[b], e[b + 1]), wider than a stop bar
+// can be, is a stop bar running on into a dark ground: dark (gaps under
+// half a module, a dark ground's speckle, bridged) for more than any
+// element of a symbol is wide (6 modules), or up to the line's end (the
+// picture's edge or the window's). The wide bars of a 1-D code after
+// chance patterns are neither.
+bool IntoGround(const std::vector<double>& e, std::size_t b, double module, double lineLength) {
+    std::size_t k = b + 1;  // the dark stretch's end so far
+    while (e[k] - e[b] <= 6.0 * module) {
+        if (k + 1 >= e.size()) return e[k] >= lineLength;
+        if (e[k + 1] - e[k] >= 0.5 * module) return false;
+        k += 2;
+    }
+    return true;
+}
+
+// The same for a left pattern's first bar (e[b], e[b + 1]), the ground
+// before it, up to the line's start.
+bool IntoGroundBefore(const std::vector<double>& e, std::size_t b, double module) {
+    std::size_t k = b;  // the dark stretch's start so far
+    while (e[b + 1] - e[k] <= 6.0 * module) {
+        if (k < 2) return e[k] <= 0.0;
+        if (e[k] - e[k - 1] >= 0.5 * module) return false;
+        k -= 2;
+    }
+    return true;
+}
+
 // The row ends on one line's edges (positions in samples from the line's
 // start), read in the line's direction; at gives a position's point.
 template <typename At>
-void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direction, At at,
+void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direction, bool ground, At at,
                  std::vector<RowEnd>* ends, int32_t* hits) {
     const int32_t n = static_cast<int32_t>(e.size());
     for (int32_t j = 0; j + 14 < n; j += 2) {
         // Left end: space (or the line's start) before a pattern of 10
-        // modules, then a codeword of 17.
+        // modules, then a codeword of 17. Where the symbol has no quiet
+        // zone on a ground as dark as its bars, the pattern's first bar
+        // runs on into the ground: its width is then what the codeword's
+        // module leaves of the pattern's 10 modules.
         const double rap = e[j + 6] - e[j], word = e[j + 14] - e[j + 6];
-        if (Agree(rap / 10.0, word / 17.0)) {
-            const double module = (rap + word) / 27.0;
+        // A first bar wider than that by most of a module, with the ground
+        // dark beyond it, is taken so even where the whole still agrees
+        // with the codeword's module (a 25 % tolerance), which would put
+        // the edge modules out.
+        double first = e[j + 1] - e[j];
+        bool left = false;
+        const double inferred = 10.0 * word / 17.0 - (e[j + 6] - e[j + 1]);
+        if (ground && inferred >= 0.6 * word / 17.0 && first > inferred + 0.7 * word / 17.0 &&
+            IntoGroundBefore(e, static_cast<std::size_t>(j), word / 17.0)) {
+            first = inferred;
+            left = true;
+        } else if (Agree(rap / 10.0, word / 17.0)) {
             const double before = j == 0 ? e[0] : e[j] - e[j - 1];
-            if (module >= 0.8 && (before >= 0.7 * module || e[j] == 0.0)) {
+            left = before >= 0.7 * (rap + word) / 27.0 || e[j] == 0.0;
+        }
+        if (left) {
+            const double module = (first + e[j + 6] - e[j + 1] + word) / 27.0;
+            if (module >= 0.8) {
                 double widths[kRapElements];
-                for (int m = 0; m < kRapElements; ++m) widths[m] = e[j + m + 1] - e[j + m];
+                widths[0] = first;
+                for (int m = 1; m < kRapElements; ++m) widths[m] = e[j + m + 1] - e[j + m];
                 const int32_t id = RapFromWidths(widths, RapSet::Side);
                 const int32_t table = id > 0 ? TableOfCodeword(&e[j + 6]) : -1;
                 if (table >= 0) {
                     ++*hits;
                     if (ends->size() < kMaxRowEnds)
-                        ends->push_back(RowEnd{at(e[j]), module, direction, false, id, table, false});
+                        ends->push_back(RowEnd{at(e[j + 1] - first), module, direction, false, id, table, false});
                 }
             }
         }
         // Right end: a codeword, a pattern, the stop bar, then space (or
-        // the line's end).
+        // the line's end); or a stop bar that runs on into a dark ground,
+        // one module wide as the codeword and pattern measure it.
         if (j + 15 >= n) continue;
-        const double word2 = e[j + 8] - e[j], rap2 = e[j + 14] - e[j + 8], stop = e[j + 15] - e[j + 14];
+        const double word2 = e[j + 8] - e[j], rap2 = e[j + 14] - e[j + 8];
+        double stop = e[j + 15] - e[j + 14];
         if (!Agree(rap2 / 10.0, word2 / 17.0)) continue;
+        if (ground && stop > 1.8 * (word2 + rap2) / 27.0 &&
+            IntoGround(e, static_cast<std::size_t>(j + 14), (word2 + rap2) / 27.0, lineLength)) {
+            stop = (word2 + rap2) / 27.0;
+        } else {
+            const double after = j + 16 < n ? e[j + 16] - e[j + 15] : lineLength - e[j + 15];
+            if (after < 0.7 * (word2 + rap2 + stop) / 28.0 && e[j + 15] != lineLength) continue;
+        }
         const double module = (word2 + rap2 + stop) / 28.0;
         if (module < 0.8 || stop < 0.5 * module || stop > 1.8 * module) continue;
-        const double after = j + 16 < n ? e[j + 16] - e[j + 15] : lineLength - e[j + 15];
-        if (after < 0.7 * module && e[j + 15] != lineLength) continue;
         double widths[kRapElements];
         for (int m = 0; m < kRapElements; ++m) widths[m] = e[j + 9 + m] - e[j + 8 + m];
         const int32_t id = RapFromWidths(widths, RapSet::Side);
@@ -105,7 +158,7 @@ void FindRowEnds(const std::vector<double>& e, double lineLength, int32_t direct
         if (table < 0) continue;
         ++*hits;
         if (ends->size() < kMaxRowEnds)
-            ends->push_back(RowEnd{at(e[j + 15]), module, direction, true, id, table, false});
+            ends->push_back(RowEnd{at(e[j + 14] + stop), module, direction, true, id, table, false});
     }
 }
 
@@ -141,7 +194,7 @@ bool ScanLines(const BinaryImage& binary, const MicroLocateOptions& options, con
             EdgesOf(runs, &edges);
             if (edges.size() < 15) continue;
             const double first = t0 + runs.skipped;
-            FindRowEnds(edges, runs.count, static_cast<int32_t>(k),
+            FindRowEnds(edges, runs.count, static_cast<int32_t>(k), options.groundEnds,
                         [&](double s) { return Point{origin.x + (first + s) * d.x, origin.y + (first + s) * d.y}; },
                         ends, hits);
         }

@@ -44,6 +44,10 @@ struct MicroLocateOptions {
     uint8_t barValue = 1;            // a bar is a byte of this value (0: the view's other polarity)
     const Budget* budget = nullptr;  // looked at every few lines; may be null
     std::size_t maxFrames = 8;
+    // Whether a row's outer bar may run on into a ground of its colour (a
+    // symbol with no quiet zone on a ground as dark as its bars): for dark
+    // bars; light bars would find such a ground in every light margin.
+    bool groundEnds = true;
 };
 
 struct MicroLocateStats {

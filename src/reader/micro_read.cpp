@@ -158,6 +158,22 @@ std::vector<uint32_t> Vote(const MicroVersion& v, const std::vector<LineRead>& l
     return codewords;
 }
 
+// Whether the rows the lines' patterns stand for fall as the lines go down
+// the frame (line i lies below line i - 1).
+bool RowsRunUp(const MicroVersion& v, const std::vector<LineRead>& lines) {
+    double n = 0.0, si = 0.0, sr = 0.0, sir = 0.0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int32_t rows[3];
+        if (!RowsOf(v, lines[i], rows)) continue;
+        const int32_t row = std::max(rows[0], std::max(rows[1], rows[2]));
+        n += 1.0;
+        si += static_cast<double>(i);
+        sr += row;
+        sir += static_cast<double>(i) * row;
+    }
+    return n > 1.0 && sir - si * sr / n < 0.0;
+}
+
 bool Decode(const MicroVersion& v, const std::vector<LineRead>& lines, bzreader::ReadResult* result) {
     std::vector<uint32_t> codewords = Vote(v, lines);
     int32_t marks = 0;
@@ -255,8 +271,18 @@ bool ReadMicroFrame(GreyView picture, const BinaryImage& binary, const MicroFram
     });
     for (std::size_t r = 0; r < ranked.size() && r < 2; ++r) {
         if (!Decode(kMicroVersions[ranked[r].second], lines, result)) continue;
-        const Point corners[4] = {q.topLeft, q.topRight, q.bottomRight, q.bottomLeft};
+        // Row 0 is where the patterns say it is: at the frame's bottom
+        // where they count up the frame (a symbol whose rows the locator
+        // took the wrong way round, as it may a mirrored one's), and the
+        // corners follow. Reading order turning the other way round from
+        // the picture's is a mirrored symbol.
+        const bool upward = RowsRunUp(kMicroVersions[ranked[r].second], lines);
+        const Point corners[4] = {upward ? q.bottomLeft : q.topLeft, upward ? q.bottomRight : q.topRight,
+                                  upward ? q.topRight : q.bottomRight, upward ? q.topLeft : q.bottomLeft};
         for (int k = 0; k < 4; ++k) result->corners[k] = bzreader::Point{corners[k].x, corners[k].y};
+        const double turn = (corners[1].x - corners[0].x) * (corners[3].y - corners[0].y) -
+                            (corners[1].y - corners[0].y) * (corners[3].x - corners[0].x);
+        result->mirrored = turn < 0.0;
         return true;
     }
     return false;

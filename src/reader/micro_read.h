@@ -19,7 +19,9 @@ namespace engine {
 // binary view of the same polarity, where picture has none). lightOnDark:
 // the bars are the light ink. True with *result filled (format
 // MicroPdf417, path Engine, ecLevel -1: a version has a fixed check count,
-// no level; the frame's corners) when the correction vouches for the
+// no level; the frame's corners in reading order, row 0 on the side the
+// patterns read put it; mirrored where that order turns the other way
+// round from the picture's) when the correction vouches for the
 // codewords. Stops at the budget.
 bool ReadMicroFrame(GreyView picture, const BinaryImage& binary, const MicroFrame& frame, bool lightOnDark,
                     const Budget& budget, bzreader::ReadResult* result);

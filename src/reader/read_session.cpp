@@ -594,6 +594,11 @@ void ReadSession::MicroScan() {
         fine.barValue = candidate.lightOnDark ? 0 : 1;
         fine.budget = &budget_;
         fine.maxFrames = kMicroFramesPerCandidate;
+        // Row ends run on into a dark ground only where the coarse scan saw
+        // such stop bars: a label cut at its symbol on a dark ground shows
+        // them on every row, where a light code on a dark ground (its
+        // spaces the dark view's bars) gives the fine scan chance ones.
+        fine.groundEnds = !candidate.lightOnDark && candidate.groundEnds > 0;
         const LineWindow& w = candidate.window;
         const double area = std::min(pixels, (w.hi[0] - w.lo[0]) * (w.hi[1] - w.lo[1]));
         const double samples = area * static_cast<double>(fine.angles.size()) / fine.lineSpacing;
