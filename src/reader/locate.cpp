@@ -32,6 +32,7 @@
 #include "reader/locate.h"
 
 #include "reader/fine_guard.h"
+#include "reader/line_samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,36 +296,12 @@ public:
             }
             sample = gathered;
         } else if (fdy != 0 || fdx != (int64_t{1} << 16)) {
-            uint8_t* gathered = sample_.data();
-            for (int32_t j = 0; j < length; ++j) {
-                gathered[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
-                                  static_cast<std::size_t>(fx >> 16)];
-                fx += fdx;
-                fy += fdy;
-            }
-            sample = gathered;
+            GatherLineSamples(bar, w, h, fx, fy, fdx, fdy, length, sample_.data());
+            sample = sample_.data();
         }
         const uint8_t first = sample[0];
-        int32_t n = 0;
-        change[n++] = i0;
-        // Eight samples at a time where they all equal their predecessors
-        // (paper, the inside of a wide bar): compared as two words, one a
-        // sample behind the other.
-        int32_t j = 1;
-        for (; j + 8 <= length; j += 8) {
-            uint64_t here, before;
-            std::memcpy(&here, sample + j, sizeof here);
-            std::memcpy(&before, sample + j - 1, sizeof before);
-            if (here == before) continue;
-            for (int32_t k = j; k < j + 8; ++k) {
-                change[n] = i0 + k;
-                n += sample[k] != sample[k - 1];
-            }
-        }
-        for (; j < length; ++j) {
-            change[n] = i0 + j;
-            n += sample[j] != sample[j - 1];
-        }
+        change[0] = i0;
+        const int32_t n = 1 + FindSampleChanges(sample, length, i0, change + 1);
         change[n] = i1 + 1;
         // Run k covers samples change[k] ... change[k + 1] - 1, n runs in
         // all. The line runs from one edge of the picture to the other, and
