@@ -204,18 +204,28 @@ BlockThresholds ComputeThresholds(GreyView picture) {
     std::vector<int16_t> twice(blocks, -1);
     std::vector<int32_t> queue;
     queue.reserve(blocks);
+    // Down the columns a whole block row at a time, so that the inner
+    // loops run along memory (and the compiler makes vector code of them).
+    const std::size_t rowBlocks = static_cast<std::size_t>(bw);
+    std::vector<uint8_t> l(rowBlocks), h(rowBlocks), meanLo(rowBlocks), meanHi(rowBlocks);
     for (int32_t by = 0; by < bh; ++by) {
-        for (int32_t bx = 0; bx < bw; ++bx) {
-            int32_t l = 255, h = 0, meanLo = 255, meanHi = 0;
-            for (int32_t ny = std::max(0, by - kReach); ny <= std::min(bh - 1, by + kReach); ++ny) {
-                const std::size_t i = static_cast<std::size_t>(ny) * bw + bx;
-                l = std::min<int32_t>(l, rowLo[i]);
-                h = std::max<int32_t>(h, rowHi[i]);
-                meanLo = std::min<int32_t>(meanLo, rowMeanLo[i]);
-                meanHi = std::max<int32_t>(meanHi, rowMeanHi[i]);
+        std::fill(l.begin(), l.end(), uint8_t{255});
+        std::fill(h.begin(), h.end(), uint8_t{0});
+        std::fill(meanLo.begin(), meanLo.end(), uint8_t{255});
+        std::fill(meanHi.begin(), meanHi.end(), uint8_t{0});
+        for (int32_t ny = std::max(0, by - kReach); ny <= std::min(bh - 1, by + kReach); ++ny) {
+            const std::size_t base = static_cast<std::size_t>(ny) * rowBlocks;
+            for (std::size_t bx = 0; bx < rowBlocks; ++bx) {
+                l[bx] = std::min(l[bx], rowLo[base + bx]);
+                h[bx] = std::max(h[bx], rowHi[base + bx]);
+                meanLo[bx] = std::min(meanLo[bx], rowMeanLo[base + bx]);
+                meanHi[bx] = std::max(meanHi[bx], rowMeanHi[base + bx]);
             }
-            if (meanHi - meanLo >= kMinContrast) {
-                twice[static_cast<std::size_t>(by) * bw + bx] = static_cast<int16_t>(l + h);
+        }
+        for (int32_t bx = 0; bx < bw; ++bx) {
+            if (meanHi[static_cast<std::size_t>(bx)] - meanLo[static_cast<std::size_t>(bx)] >= kMinContrast) {
+                twice[static_cast<std::size_t>(by) * bw + bx] =
+                    static_cast<int16_t>(l[static_cast<std::size_t>(bx)] + h[static_cast<std::size_t>(bx)]);
                 queue.push_back(by * bw + bx);
             }
         }
@@ -224,8 +234,17 @@ BlockThresholds ComputeThresholds(GreyView picture) {
 
     // Spread known thresholds into the flat blocks, breadth first: each
     // flat block takes the mean of its neighbours that were known before it.
-    for (std::size_t head = 0; head < queue.size(); ++head) {
+    // Once none is left unknown the rest of the queue would change nothing.
+    std::size_t unknown = blocks - queue.size();
+    for (std::size_t head = 0; head < queue.size() && unknown > 0; ++head) {
         const int32_t bx = queue[head] % bw, by = queue[head] / bw;
+        // Most blocks lie inside the picture with all eight neighbours
+        // known: nothing to do there.
+        if (bx > 0 && by > 0 && bx + 1 < bw && by + 1 < bh) {
+            const int16_t* t = twice.data() + static_cast<std::size_t>(queue[head]);
+            const std::ptrdiff_t up = -static_cast<std::ptrdiff_t>(bw), down = bw;
+            if ((t[up - 1] | t[up] | t[up + 1] | t[-1] | t[1] | t[down - 1] | t[down] | t[down + 1]) >= 0) continue;
+        }
         for (int32_t ny = std::max(0, by - 1); ny <= std::min(bh - 1, by + 1); ++ny) {
             for (int32_t nx = std::max(0, bx - 1); nx <= std::min(bw - 1, bx + 1); ++nx) {
                 const std::size_t i = static_cast<std::size_t>(ny) * bw + nx;
@@ -242,6 +261,7 @@ BlockThresholds ComputeThresholds(GreyView picture) {
                 }
                 twice[i] = static_cast<int16_t>(sum / count);
                 queue.push_back(ny * bw + nx);
+                --unknown;
             }
         }
     }

@@ -47,6 +47,14 @@
 #define BZDECODE_LOCATE_SSE2 1
 #endif
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#define BZDECODE_LOCATE_NOINLINE __declspec(noinline)
+#elif defined(__GNUC__) || defined(__clang__)
+#define BZDECODE_LOCATE_NOINLINE __attribute__((noinline))
+#else
+#define BZDECODE_LOCATE_NOINLINE
+#endif
+
 namespace bz {
 namespace engine {
 namespace {
@@ -357,6 +365,14 @@ private:
         if (kForward ? k + m.elements > runs : first < 0) return;
         const int32_t total = change[first + m.elements] - change[first];
         if (total < m.minTotal || !WideElementFits(wide, m.keyWidth, m.modules, total)) return;
+        MatchWindow<kForward>(m, change, first, total, runs);
+    }
+
+    // The rest of Match for the few windows whose keyed run fits: kept out
+    // of line, so that the tests every keyed run takes stay small enough to
+    // inline.
+    template <bool kForward>
+    BZDECODE_LOCATE_NOINLINE void MatchWindow(const LineMatcher& m, const int32_t* change, int32_t first, int32_t total, int32_t runs) {
         int32_t w[kMaxGuardElements];
         Collect(change, first, m.elements, w);
         if (!MatchesRatios(w, m.widths, m.elements, m.modules, total)) return;
