@@ -81,20 +81,31 @@ std::size_t VectorBlockStats(GreyView picture, int32_t y0, int32_t y1, uint8_t* 
 
 // For grey g and twice the threshold t in 0 ... 510, 2g < t is g < c with
 // c = (t + 1) / 2, and 2g > t is g > c with c = t / 2, both c in 0 ... 255:
-// one byte per column, so that a row is compared 16 pixels at a time. The
-// columns [0, n) it filled, n a multiple of 16: up to the first column
-// whose t lies outside that range (a binarizer's own thresholds may), or
-// 0 without SSE2; the rest is compared as it is.
-std::size_t ByteLevels(const int16_t* twice, std::size_t width, bool lightOnDark, uint8_t* level) {
-#if defined(BZDECODE_BINARIZE_SSE2)
-    std::size_t x = 0;
-    for (; x < width; ++x) {
-        if (twice[x] < 0 || twice[x] > 510) break;
-        level[x] = static_cast<uint8_t>(lightOnDark ? twice[x] / 2 : (twice[x] + 1) / 2);
+// one byte per column, so that a row is compared 16 pixels at a time.
+// Spreads a band's block thresholds `thr` (bw of them) to one per column
+// of `threshold`, and their bytes to `level`; returns the columns [0, n)
+// whose bytes it filled, n a multiple of 16: up to the first column whose
+// t lies outside that range (a binarizer's own thresholds may), or 0
+// without SSE2; the rest is compared as it is. Block by block, each
+// value worked out once for its 8 columns.
+std::size_t BandLevels(const int16_t* thr, int32_t bw, std::size_t width, bool lightOnDark, int16_t* threshold,
+                       uint8_t* level) {
+    std::size_t levels = width;  // the first column without a byte
+    for (int32_t bx = 0; bx < bw; ++bx) {
+        const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
+        const std::size_t n = std::min<std::size_t>(kBlock, width - x0);
+        const int16_t t = thr[bx];
+        std::fill_n(threshold + x0, n, t);
+        if (levels < width) continue;
+        if (t < 0 || t > 510) {
+            levels = x0;
+            continue;
+        }
+        std::fill_n(level + x0, n, static_cast<uint8_t>(lightOnDark ? t / 2 : (t + 1) / 2));
     }
-    return x & ~std::size_t{15};
+#if defined(BZDECODE_BINARIZE_SSE2)
+    return levels & ~std::size_t{15};
 #else
-    (void)twice, (void)width, (void)lightOnDark, (void)level;
     return 0;
 #endif
 }
@@ -290,8 +301,7 @@ BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds,
     for (int32_t y = 0; y < picture.height; ++y) {
         if ((y & (kBlock - 1)) == 0) {
             const int16_t* thr = thresholds.twice.data() + static_cast<std::size_t>(y >> kBlockShift) * bw;
-            for (std::size_t x = 0; x < width; ++x) rowThreshold[x] = thr[x >> kBlockShift];
-            vectorWidth = ByteLevels(rowThreshold.data(), width, lightOnDark, rowLevel.data());
+            vectorWidth = BandLevels(thr, bw, width, lightOnDark, rowThreshold.data(), rowLevel.data());
         }
         const uint8_t* row = picture.row(y);
         uint8_t* dst = out.bar.data() + static_cast<std::size_t>(y) * width;

@@ -35,6 +35,13 @@ int LowestBit(uint32_t mask) {
 void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_t fx, int64_t fy, int64_t fdx,
                        int64_t fdy, int32_t length, uint8_t* out) {
     int32_t j = 0;
+    const std::size_t stride = static_cast<std::size_t>(width);
+    if (fdx == 0 && fdy == (int64_t{1} << 16)) {
+        // Down a column, a row a sample.
+        const uint8_t* p = bar + static_cast<std::size_t>(fy >> 16) * stride + static_cast<std::size_t>(fx >> 16);
+        for (; j < length; ++j, p += stride) out[j] = *p;
+        return;
+    }
 #if defined(BZDECODE_LINE_SAMPLES_SSE2)
     if (width <= kPairedSide && height <= kPairedSide && length >= 4) {
         // Each lane holds a sample's x (or y) in 16.16 fixed point, below
@@ -67,7 +74,6 @@ void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_
     }
 #endif
     int64_t px = fx + fdx * j, py = fy + fdy * j;
-    const std::size_t stride = static_cast<std::size_t>(width);
     for (; j < length; ++j) {
         out[j] = bar[static_cast<std::size_t>(py >> 16) * stride + static_cast<std::size_t>(px >> 16)];
         px += fdx;

@@ -63,7 +63,9 @@ TEST(LineSamples, GatherAndChangesMatchThePlainLoops) {
         }
         for (int k = 0; k < 300; ++k) {
             const double a = std::uniform_real_distribution<double>(0.0, 6.2831853)(random);
-            const int64_t fdx = std::llround(std::cos(a) * 65536.0), fdy = std::llround(std::sin(a) * 65536.0);
+            // Every tenth line straight down a column, as the scans' upright lines run.
+            const int64_t fdx = k % 10 == 0 ? 0 : std::llround(std::cos(a) * 65536.0);
+            const int64_t fdy = k % 10 == 0 ? 65536 : std::llround(std::sin(a) * 65536.0);
             // A start in the view and the longest run of samples from it that stays inside.
             const int64_t fx = static_cast<int64_t>(random() % static_cast<uint32_t>(v.width)) * 65536 + random() % 65536;
             const int64_t fy = static_cast<int64_t>(random() % static_cast<uint32_t>(v.height)) * 65536 + random() % 65536;
