@@ -359,8 +359,9 @@ void ReadSession::MoreDirections() {
 // polarity. Nor is the full scan where the coarse one matched no guard
 // pattern on a single line: a symbol's patterns are crossed by dozens of
 // its lines unless the modules are too fine for them (see TwiceSize); nor,
-// below Thorough, where no edge was fitted and only the start pattern
-// matched (FullScanWantedBy).
+// at Normal, where no edge was fitted and only the start pattern matched
+// (FullScanWantedBy): a symbol of modules too fine for the coarse lines
+// that shows no more than that is read at twice the size.
 void ReadSession::DecoderAndFullScan() {
     for (const bool lightOnDark : polarities_) {
         if (Done() || Spent()) break;
@@ -376,7 +377,9 @@ void ReadSession::DecoderAndFullScan() {
             if (Done() || Spent()) break;
         }
         if (seen.hits < kFullScanHits) continue;
-        if (plan_.effort != bzreader::Effort::Thorough && !FullScanWantedBy(seen)) continue;
+        // Fast has no look at twice the size: its full scan is its only
+        // read of fine modules, whose symbol may show the start pattern alone.
+        if (plan_.twiceSize && plan_.effort != bzreader::Effort::Thorough && !FullScanWantedBy(seen)) continue;
         full_[Index(lightOnDark)] = LocateAndRead(given_, lightOnDark, plan_.fullScanDirections,
                                                   kFullScanSpacing, Stage::FullScan);
         if (!plan_.fullScanOnEveryPolarity) break;
