@@ -7,9 +7,6 @@
 #include <emmintrin.h>
 #define BZDECODE_LINE_SAMPLES_SSE2 1
 #endif
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
 
 namespace bz {
 namespace engine {
@@ -19,16 +16,6 @@ namespace {
 // y, and the view's width, in a signed 16-bit number: one multiply-add of
 // 16-bit pairs then gives four samples' offsets y * width + x at once.
 constexpr int64_t kPairedSide = 32767;
-
-int LowestBit(uint32_t mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-    unsigned long at = 0;
-    _BitScanForward(&at, mask);
-    return static_cast<int>(at);
-#else
-    return __builtin_ctz(mask);
-#endif
-}
 
 }  // namespace
 
@@ -92,7 +79,7 @@ int32_t FindSampleChanges(const uint8_t* sample, int32_t length, int32_t first, 
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sample + j - 1));
         uint32_t differ = ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & 0xFFFFu;
         while (differ != 0) {
-            change[n++] = first + j + LowestBit(differ);
+            change[n++] = first + j + LowestSetBit(differ);
             differ &= differ - 1;
         }
     }

@@ -9,8 +9,23 @@
 
 #include <cstdint>
 
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
 namespace bz {
 namespace engine {
+
+// The index of mask's lowest set bit; mask is not 0.
+inline int LowestSetBit(uint32_t mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long at = 0;
+    _BitScanForward(&at, mask);
+    return static_cast<int>(at);
+#else
+    return __builtin_ctz(mask);
+#endif
+}
 
 // out[j] = bar[((fy + j * fdy) >> 16) * width + ((fx + j * fdx) >> 16)]
 // for j in [0, length): the samples of a line in 16.16 fixed point across
