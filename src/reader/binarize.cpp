@@ -226,7 +226,22 @@ BlockThresholds ComputeThresholds(GreyView picture) {
         std::fill(meanHi.begin(), meanHi.end(), uint8_t{0});
         for (int32_t ny = std::max(0, by - kReach); ny <= std::min(bh - 1, by + kReach); ++ny) {
             const std::size_t base = static_cast<std::size_t>(ny) * rowBlocks;
-            for (std::size_t bx = 0; bx < rowBlocks; ++bx) {
+            std::size_t bx = 0;
+#if defined(BZDECODE_BINARIZE_SSE2)
+            for (; bx + 16 <= rowBlocks; bx += 16) {
+                const auto at = [](const std::vector<uint8_t>& v, std::size_t i) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + i));
+                };
+                const auto put = [](std::vector<uint8_t>& v, std::size_t i, __m128i x) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(v.data() + i), x);
+                };
+                put(l, bx, _mm_min_epu8(at(l, bx), at(rowLo, base + bx)));
+                put(h, bx, _mm_max_epu8(at(h, bx), at(rowHi, base + bx)));
+                put(meanLo, bx, _mm_min_epu8(at(meanLo, bx), at(rowMeanLo, base + bx)));
+                put(meanHi, bx, _mm_max_epu8(at(meanHi, bx), at(rowMeanHi, base + bx)));
+            }
+#endif
+            for (; bx < rowBlocks; ++bx) {
                 l[bx] = std::min(l[bx], rowLo[base + bx]);
                 h[bx] = std::max(h[bx], rowHi[base + bx]);
                 meanLo[bx] = std::min(meanLo[bx], rowMeanLo[base + bx]);
