@@ -34,6 +34,10 @@ struct BenchOptions {
     int engineWorstRepeats = 5;
     std::vector<double> largeMegapixels = {4.0, 9.0, 16.0, 24.0};
     int largePerSize = 4;
+    // Only these sets (names as printed, comma-separated; empty: every
+    // one), and a line per picture after the tables.
+    std::string engineSets;
+    bool enginePerPicture = false;
     std::vector<int> cores;  // the cores this process may run on; the first is the single one
     std::string heapCounter;  // path of the interposer library
 };

@@ -222,6 +222,29 @@ void PrintEffortRow(const char* name, const std::vector<PictureTimes>& all, size
         std::printf(" - | - |\n");
 }
 
+// Whether `name` is among the comma-separated `sets` (every set where
+// that is empty).
+bool Chosen(const std::string& sets, const std::string& name) {
+    if (sets.empty()) return true;
+    return ("," + sets + ",").find("," + name + ",") != std::string::npos;
+}
+
+// A line per picture: whether each reader read it and its time.
+void PrintPictures(const std::vector<SetTimes>& sets, const std::vector<SceneReader>& readers) {
+    std::printf("### Per picture\n\n| picture | MP | symbol |");
+    for (const SceneReader& reader : readers) std::printf(" %s |", reader.name);
+    std::printf("\n|---|---|---|");
+    for (size_t r = 0; r < readers.size(); ++r) std::printf("---|");
+    std::printf("\n");
+    for (const SetTimes& set : sets)
+        for (const PictureTimes& p : set.pictures) {
+            std::printf("| %s | %.3f | %s |", p.label.c_str(), p.megapixels, p.withSymbol ? "yes" : "no");
+            for (const SceneOutcome& o : p.byReader) std::printf(" %s %.3f |", o.read ? "read" : "-", o.milliseconds);
+            std::printf("\n");
+        }
+    std::printf("\n");
+}
+
 }  // namespace
 
 void PrintEngine(const BenchOptions& options) {
@@ -229,6 +252,7 @@ void PrintEngine(const BenchOptions& options) {
     const bool peers = readers.size() > kZxingFast;
     std::vector<SetTimes> sets;
     for (const PictureSet& pictures : PictureSets(options)) {
+        if (!Chosen(options.engineSets, pictures.name)) continue;
         sets.push_back(MeasureSet(pictures, options, readers));
         std::fprintf(stderr, "engine section: %s measured\n", pictures.name.c_str());
     }
@@ -271,6 +295,7 @@ void PrintEngine(const BenchOptions& options) {
     for (size_t r = 0; r < readers.size(); ++r) PrintEffortRow(readers[r].name, all, r, readers.size());
     std::printf("\n");
     (void)kEngineFast;
+    if (options.enginePerPicture) PrintPictures(sets, readers);
 
     // Throughput, one picture per thread at a time, on the medians
     // table's upright and tilted pictures.

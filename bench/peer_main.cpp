@@ -71,6 +71,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: bzdecode_peer_bench [--quick] [--seed S] [--core C] [--only SECTION]\n"
                  "                           [--heap-counter PATH] [--engine-count N]\n"
+                 "                           [--sets SET,SET...] [--per-picture]\n"
                  "       bzdecode_peer_bench --read-once SET INDEX [--no-budget]\n"
                  "sections: medians scaling heap worst throughput engine\n");
     return 2;
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
         else if (arg == "--heap-child") heapChild = true;  // the heap section's own process
         else if (arg == "--engine-count" && hasValue) options.engineCount = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--no-budget") withBudget = false;
+        else if (arg == "--sets" && hasValue) options.engineSets = argv[++i];
+        else if (arg == "--per-picture") options.enginePerPicture = true;
         else if (arg == "--read-once" && i + 2 < argc) {
             readOnceSet = argv[++i];
             readOnceIndex = std::atoi(argv[++i]);

@@ -50,7 +50,9 @@ struct GreyView {
 
 /* How hard a call tries. Every effort starts with a coarse scan of both
    polarities; then, where it saw guard patterns it did not read, the
-   decoder's own stages and the engine's full scan run, over 18 directions
+   decoder's own stages and the engine's full scan run (at Normal only
+   where the coarse scans fitted an edge or matched the stop pattern, not
+   the start pattern alone, which print matches by chance), over 18 directions
    and the picture's likelier polarity only (Fast), 36 directions on both
    polarities (Normal) or 72 (Thorough). Normal and Thorough then look at
    the picture at twice its size where a scan fitted a guard pattern's edge

@@ -81,20 +81,31 @@ std::size_t VectorBlockStats(GreyView picture, int32_t y0, int32_t y1, uint8_t* 
 
 // For grey g and twice the threshold t in 0 ... 510, 2g < t is g < c with
 // c = (t + 1) / 2, and 2g > t is g > c with c = t / 2, both c in 0 ... 255:
-// one byte per column, so that a row is compared 16 pixels at a time. The
-// columns [0, n) it filled, n a multiple of 16: up to the first column
-// whose t lies outside that range (a binarizer's own thresholds may), or
-// 0 without SSE2; the rest is compared as it is.
-std::size_t ByteLevels(const int16_t* twice, std::size_t width, bool lightOnDark, uint8_t* level) {
-#if defined(BZDECODE_BINARIZE_SSE2)
-    std::size_t x = 0;
-    for (; x < width; ++x) {
-        if (twice[x] < 0 || twice[x] > 510) break;
-        level[x] = static_cast<uint8_t>(lightOnDark ? twice[x] / 2 : (twice[x] + 1) / 2);
+// one byte per column, so that a row is compared 16 pixels at a time.
+// Spreads a band's block thresholds `thr` (bw of them) to one per column
+// of `threshold`, and their bytes to `level`; returns the columns [0, n)
+// whose bytes it filled, n a multiple of 16: up to the first column whose
+// t lies outside that range (a binarizer's own thresholds may), or 0
+// without SSE2; the rest is compared as it is. Block by block, each
+// value worked out once for its 8 columns.
+std::size_t BandLevels(const int16_t* thr, int32_t bw, std::size_t width, bool lightOnDark, int16_t* threshold,
+                       uint8_t* level) {
+    std::size_t levels = width;  // the first column without a byte
+    for (int32_t bx = 0; bx < bw; ++bx) {
+        const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
+        const std::size_t n = std::min<std::size_t>(kBlock, width - x0);
+        const int16_t t = thr[bx];
+        std::fill_n(threshold + x0, n, t);
+        if (levels < width) continue;
+        if (t < 0 || t > 510) {
+            levels = x0;
+            continue;
+        }
+        std::fill_n(level + x0, n, static_cast<uint8_t>(lightOnDark ? t / 2 : (t + 1) / 2));
     }
-    return x & ~std::size_t{15};
+#if defined(BZDECODE_BINARIZE_SSE2)
+    return levels & ~std::size_t{15};
 #else
-    (void)twice, (void)width, (void)lightOnDark, (void)level;
     return 0;
 #endif
 }
@@ -204,18 +215,43 @@ BlockThresholds ComputeThresholds(GreyView picture) {
     std::vector<int16_t> twice(blocks, -1);
     std::vector<int32_t> queue;
     queue.reserve(blocks);
+    // Down the columns a whole block row at a time, so that the inner
+    // loops run along memory (and the compiler makes vector code of them).
+    const std::size_t rowBlocks = static_cast<std::size_t>(bw);
+    std::vector<uint8_t> l(rowBlocks), h(rowBlocks), meanLo(rowBlocks), meanHi(rowBlocks);
     for (int32_t by = 0; by < bh; ++by) {
-        for (int32_t bx = 0; bx < bw; ++bx) {
-            int32_t l = 255, h = 0, meanLo = 255, meanHi = 0;
-            for (int32_t ny = std::max(0, by - kReach); ny <= std::min(bh - 1, by + kReach); ++ny) {
-                const std::size_t i = static_cast<std::size_t>(ny) * bw + bx;
-                l = std::min<int32_t>(l, rowLo[i]);
-                h = std::max<int32_t>(h, rowHi[i]);
-                meanLo = std::min<int32_t>(meanLo, rowMeanLo[i]);
-                meanHi = std::max<int32_t>(meanHi, rowMeanHi[i]);
+        std::fill(l.begin(), l.end(), uint8_t{255});
+        std::fill(h.begin(), h.end(), uint8_t{0});
+        std::fill(meanLo.begin(), meanLo.end(), uint8_t{255});
+        std::fill(meanHi.begin(), meanHi.end(), uint8_t{0});
+        for (int32_t ny = std::max(0, by - kReach); ny <= std::min(bh - 1, by + kReach); ++ny) {
+            const std::size_t base = static_cast<std::size_t>(ny) * rowBlocks;
+            std::size_t bx = 0;
+#if defined(BZDECODE_BINARIZE_SSE2)
+            for (; bx + 16 <= rowBlocks; bx += 16) {
+                const auto at = [](const std::vector<uint8_t>& v, std::size_t i) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + i));
+                };
+                const auto put = [](std::vector<uint8_t>& v, std::size_t i, __m128i x) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(v.data() + i), x);
+                };
+                put(l, bx, _mm_min_epu8(at(l, bx), at(rowLo, base + bx)));
+                put(h, bx, _mm_max_epu8(at(h, bx), at(rowHi, base + bx)));
+                put(meanLo, bx, _mm_min_epu8(at(meanLo, bx), at(rowMeanLo, base + bx)));
+                put(meanHi, bx, _mm_max_epu8(at(meanHi, bx), at(rowMeanHi, base + bx)));
             }
-            if (meanHi - meanLo >= kMinContrast) {
-                twice[static_cast<std::size_t>(by) * bw + bx] = static_cast<int16_t>(l + h);
+#endif
+            for (; bx < rowBlocks; ++bx) {
+                l[bx] = std::min(l[bx], rowLo[base + bx]);
+                h[bx] = std::max(h[bx], rowHi[base + bx]);
+                meanLo[bx] = std::min(meanLo[bx], rowMeanLo[base + bx]);
+                meanHi[bx] = std::max(meanHi[bx], rowMeanHi[base + bx]);
+            }
+        }
+        for (int32_t bx = 0; bx < bw; ++bx) {
+            if (meanHi[static_cast<std::size_t>(bx)] - meanLo[static_cast<std::size_t>(bx)] >= kMinContrast) {
+                twice[static_cast<std::size_t>(by) * bw + bx] =
+                    static_cast<int16_t>(l[static_cast<std::size_t>(bx)] + h[static_cast<std::size_t>(bx)]);
                 queue.push_back(by * bw + bx);
             }
         }
@@ -224,8 +260,17 @@ BlockThresholds ComputeThresholds(GreyView picture) {
 
     // Spread known thresholds into the flat blocks, breadth first: each
     // flat block takes the mean of its neighbours that were known before it.
-    for (std::size_t head = 0; head < queue.size(); ++head) {
+    // Once none is left unknown the rest of the queue would change nothing.
+    std::size_t unknown = blocks - queue.size();
+    for (std::size_t head = 0; head < queue.size() && unknown > 0; ++head) {
         const int32_t bx = queue[head] % bw, by = queue[head] / bw;
+        // Most blocks lie inside the picture with all eight neighbours
+        // known: nothing to do there.
+        if (bx > 0 && by > 0 && bx + 1 < bw && by + 1 < bh) {
+            const int16_t* t = twice.data() + static_cast<std::size_t>(queue[head]);
+            const std::ptrdiff_t up = -static_cast<std::ptrdiff_t>(bw), down = bw;
+            if ((t[up - 1] | t[up] | t[up + 1] | t[-1] | t[1] | t[down - 1] | t[down] | t[down + 1]) >= 0) continue;
+        }
         for (int32_t ny = std::max(0, by - 1); ny <= std::min(bh - 1, by + 1); ++ny) {
             for (int32_t nx = std::max(0, bx - 1); nx <= std::min(bw - 1, bx + 1); ++nx) {
                 const std::size_t i = static_cast<std::size_t>(ny) * bw + nx;
@@ -242,6 +287,7 @@ BlockThresholds ComputeThresholds(GreyView picture) {
                 }
                 twice[i] = static_cast<int16_t>(sum / count);
                 queue.push_back(ny * bw + nx);
+                --unknown;
             }
         }
     }
@@ -270,8 +316,7 @@ BinaryImage ApplyThresholds(GreyView picture, const BlockThresholds& thresholds,
     for (int32_t y = 0; y < picture.height; ++y) {
         if ((y & (kBlock - 1)) == 0) {
             const int16_t* thr = thresholds.twice.data() + static_cast<std::size_t>(y >> kBlockShift) * bw;
-            for (std::size_t x = 0; x < width; ++x) rowThreshold[x] = thr[x >> kBlockShift];
-            vectorWidth = ByteLevels(rowThreshold.data(), width, lightOnDark, rowLevel.data());
+            vectorWidth = BandLevels(thr, bw, width, lightOnDark, rowThreshold.data(), rowLevel.data());
         }
         const uint8_t* row = picture.row(y);
         uint8_t* dst = out.bar.data() + static_cast<std::size_t>(y) * width;

@@ -33,6 +33,7 @@
 
 #include "reader/fine_guard.h"
 #include "core/portable_math.h"
+#include "reader/line_samples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,14 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define BZDECODE_LOCATE_SSE2 1
+#endif
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#define BZDECODE_LOCATE_NOINLINE __declspec(noinline)
+#elif defined(__GNUC__) || defined(__clang__)
+#define BZDECODE_LOCATE_NOINLINE __attribute__((noinline))
+#else
+#define BZDECODE_LOCATE_NOINLINE
 #endif
 
 namespace bz {
@@ -323,36 +332,12 @@ public:
             }
             sample = gathered;
         } else if (fdy != 0 || fdx != (int64_t{1} << 16)) {
-            uint8_t* gathered = sample_.data();
-            for (int32_t j = 0; j < length; ++j) {
-                gathered[j] = bar[static_cast<std::size_t>(fy >> 16) * static_cast<std::size_t>(w) +
-                                  static_cast<std::size_t>(fx >> 16)];
-                fx += fdx;
-                fy += fdy;
-            }
-            sample = gathered;
+            GatherLineSamples(bar, w, h, fx, fy, fdx, fdy, length, sample_.data());
+            sample = sample_.data();
         }
         const uint8_t first = sample[0];
-        int32_t n = 0;
-        change[n++] = i0;
-        // Eight samples at a time where they all equal their predecessors
-        // (paper, the inside of a wide bar): compared as two words, one a
-        // sample behind the other.
-        int32_t j = 1;
-        for (; j + 8 <= length; j += 8) {
-            uint64_t here, before;
-            std::memcpy(&here, sample + j, sizeof here);
-            std::memcpy(&before, sample + j - 1, sizeof before);
-            if (here == before) continue;
-            for (int32_t k = j; k < j + 8; ++k) {
-                change[n] = i0 + k;
-                n += sample[k] != sample[k - 1];
-            }
-        }
-        for (; j < length; ++j) {
-            change[n] = i0 + j;
-            n += sample[j] != sample[j - 1];
-        }
+        change[0] = i0;
+        const int32_t n = 1 + FindSampleChanges(sample, length, i0, change + 1);
         change[n] = i1 + 1;
         // Run k covers samples change[k] ... change[k + 1] - 1, n runs in
         // all. The line runs from one edge of the picture to the other, and
@@ -415,6 +400,15 @@ private:
                 MatchOpenOuter(m, kForward, change, first, wide);
             return;
         }
+        MatchWindow<kForward>(m, change, first, total, wide, runs);
+    }
+
+    // The rest of Match for the few windows whose keyed run fits: kept out
+    // of line, so that the tests every keyed run takes stay small enough to
+    // inline.
+    template <bool kForward>
+    BZDECODE_LOCATE_NOINLINE void MatchWindow(const LineMatcher& m, const int32_t* change, int32_t first,
+                                              int32_t total, int32_t wide, int32_t runs) {
         int32_t w[kMaxGuardElements];
         Collect(change, first, m.elements, w);
         if (!MatchesRatios(w, m.widths, m.elements, m.modules, total)) {

@@ -67,6 +67,20 @@ constexpr std::size_t kTwiceSizeMaxPixels = std::size_t{1} << 22;
 // pixels apart that cross even a small symbol's pattern match twice or
 // more.
 constexpr int32_t kFullScanHits = 2;
+// Whether the coarse scans' matches on a polarity call for the full scan:
+// an edge fitted through them, matches of both the start and the stop
+// pattern (a symbol too thin or too tilted for the coarse lines to fit its
+// edges still shows both its ends), or the stop pattern matched on two
+// lines (its nine elements of uneven widths hardly ever match by chance).
+// Print and other codes match the start pattern alone by chance (a wide
+// bar, then narrow ones): that takes the full scan no longer.
+bool FullScanWantedBy(const LocateStats& seen) {
+    if (seen.edges > 0) return true;
+    int32_t starts = 0, stops = 0;
+    for (const GuardRole role : seen.hitRoles) ++(role == kStartGuard ? starts : stops);
+    return (starts > 0 && stops > 0) || stops >= kFullScanHits;
+}
+
 // The fine MicroPDF417 scan around a coarse candidate: reading directions
 // 3 degrees apart over the candidate's range of the rows' direction (10
 // degrees either side of its lines, rounded to the step: 9), each within
@@ -379,7 +393,10 @@ void ReadSession::MoreDirections() {
 // where that scan fitted no edge at all, the decoder is not tried on that
 // polarity. Nor is the full scan where the coarse one matched no guard
 // pattern on a single line: a symbol's patterns are crossed by dozens of
-// its lines unless the modules are too fine for them (see TwiceSize).
+// its lines unless the modules are too fine for them (see TwiceSize); nor,
+// at Normal, where no edge was fitted and only the start pattern matched
+// (FullScanWantedBy): a symbol of modules too fine for the coarse lines
+// that shows no more than that is read at twice the size.
 void ReadSession::DecoderAndFullScan() {
     for (const bool lightOnDark : polarities_) {
         if (Done() || Spent()) break;
@@ -395,6 +412,9 @@ void ReadSession::DecoderAndFullScan() {
             if (Done() || Spent()) break;
         }
         if (seen.hits < kFullScanHits) continue;
+        // Fast has no look at twice the size: its full scan is its only
+        // read of fine modules, whose symbol may show the start pattern alone.
+        if (plan_.twiceSize && plan_.effort != bzreader::Effort::Thorough && !FullScanWantedBy(seen)) continue;
         full_[Index(lightOnDark)] = LocateAndRead(given_, lightOnDark, plan_.fullScanDirections,
                                                   kFullScanSpacing, Stage::FullScan);
         if (!plan_.fullScanOnEveryPolarity) break;

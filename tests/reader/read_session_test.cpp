@@ -107,4 +107,63 @@ TEST(ReadSession, ScansForTheGuardPatternsItIsGiven) {
     EXPECT_TRUE(ReadWith(picture, seams).empty());
 }
 
+// Paper with short copies of guard patterns' bars (modules of 2 pixels, 8
+// pixels high, far apart): each crossed by a line or two of the coarse
+// scan, too few to fit an edge through, as print's chance matches are.
+bztest::GreyPicture StrayPatterns(bool withStop) {
+    // The start pattern, then a bar as a row indicator's would follow it.
+    static constexpr int32_t kStart[] = {8, 1, 1, 1, 1, 1, 1, 3, 2};
+    static constexpr int32_t kStop[] = {7, 1, 1, 3, 1, 1, 1, 2, 1};
+    bztest::GreyPicture picture;
+    picture.width = 480;
+    picture.height = 320;
+    picture.pixels.assign(static_cast<size_t>(picture.width) * picture.height, 230);
+    const auto draw = [&](const int32_t* widths, int n, int32_t x0, int32_t y0) {
+        int32_t x = x0;
+        for (int e = 0; e < n; ++e) {
+            for (int32_t dx = 0; dx < 2 * widths[e]; ++dx)
+                for (int32_t y = y0; y < y0 + 8 && e % 2 == 0; ++y)
+                    picture.pixels[static_cast<size_t>(y) * picture.width + x + dx] = 20;
+            x += 2 * widths[e];
+        }
+    };
+    draw(kStart, 9, 40, 30);
+    draw(kStart, 9, 300, 90);
+    draw(kStart, 9, 120, 200);
+    draw(kStart, 9, 380, 270);
+    if (withStop) draw(kStop, 9, 200, 140);
+    return picture;
+}
+
+// Whether the read of picture at `effort` began the full scan of the
+// picture itself.
+bool FullScanBegun(const bztest::GreyPicture& picture, bzreader::Effort effort) {
+    const bz::engine::Budget budget(0.0);
+    bzreader::ReadOptions options;
+    options.effort = effort;
+    ReadSession session(bz::GreyView{picture.pixels.data(), picture.width, picture.height}, options, budget,
+                        ReadSeams());
+    bz::engine::ReadOutcome outcome;
+    EXPECT_TRUE(session.Run(&outcome).empty());
+    // The picture's own full scan: the look at twice the size, which may
+    // follow, has one of its own.
+    for (const bz::engine::StageStart& start : outcome.begun) {
+        if (start.stage == bz::engine::Stage::TwiceSize) return false;
+        if (start.stage == bz::engine::Stage::FullScan) return true;
+    }
+    return false;
+}
+
+// Matches of the start pattern alone, with no edge fitted, are print's
+// chance: Normal passes the full scan over them; a stop pattern's match
+// beside them sends it there, and Fast (no look at twice the size) and
+// Thorough scan wherever two patterns matched.
+TEST(ReadSession, FullScanAtNormalWantsAnEdgeOrTheStopPattern) {
+    const bztest::GreyPicture starts = StrayPatterns(false), both = StrayPatterns(true);
+    EXPECT_FALSE(FullScanBegun(starts, bzreader::Effort::Normal));
+    EXPECT_TRUE(FullScanBegun(starts, bzreader::Effort::Thorough));
+    EXPECT_TRUE(FullScanBegun(starts, bzreader::Effort::Fast));
+    EXPECT_TRUE(FullScanBegun(both, bzreader::Effort::Normal));
+}
+
 }  // namespace

@@ -1,0 +1,45 @@
+// The two inner loops of a guard pattern scan line: gathering a line's
+// samples from a binary view of bytes, and finding where their colour
+// changes. A scan samples about one pixel in two of every picture (more on
+// the finer scans) and a picture without a symbol ends after nothing but
+// such lines, so these loops set the cost of reading nothing. Both give
+// exactly what the plain per-sample loops give.
+#ifndef BZDECODE_READER_LINE_SAMPLES_H
+#define BZDECODE_READER_LINE_SAMPLES_H
+
+#include <cstdint>
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace bz {
+namespace engine {
+
+// The index of mask's lowest set bit; mask is not 0.
+inline int LowestSetBit(uint32_t mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long at = 0;
+    _BitScanForward(&at, mask);
+    return static_cast<int>(at);
+#else
+    return __builtin_ctz(mask);
+#endif
+}
+
+// out[j] = bar[((fy + j * fdy) >> 16) * width + ((fx + j * fdx) >> 16)]
+// for j in [0, length): the samples of a line in 16.16 fixed point across
+// a view `width` bytes wide and `height` rows high. The caller has clipped
+// the line: every sample's x lies in [0, width) and y in [0, height).
+void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_t fx, int64_t fy, int64_t fdx,
+                       int64_t fdy, int32_t length, uint8_t* out);
+
+// Writes first + j for every j in [1, length) where sample[j] differs from
+// sample[j - 1], in increasing order, to change[0], change[1], ...; returns
+// how many. change has room for length - 1 values.
+int32_t FindSampleChanges(const uint8_t* sample, int32_t length, int32_t first, int32_t* change);
+
+}  // namespace engine
+}  // namespace bz
+
+#endif
