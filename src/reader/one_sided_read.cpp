@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstddef>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/symbol_facts.h"
 #include "reader/grid_read.h"
@@ -50,6 +52,10 @@ constexpr int32_t kLayoutLines = 200;
 // Glance lines that must find the far side's guard pattern for it to be
 // in view: a chance match on ground or print is one line's.
 constexpr int32_t kFarSideLines = 4;
+// How much wider than the edge's module a module at the far side may be,
+// as a factor: a symbol seen at a slant (photographed, keystoned) shrinks
+// toward the side farther away, and the start edge may be that side.
+constexpr double kFarReach = 1.25;
 
 Point Along(Point p, const LoneEdge& edge, double modules) {
     return Point{p.x + modules * edge.module * edge.nx, p.y + modules * edge.module * edge.ny};
@@ -317,8 +323,11 @@ double WalkBar(const BinaryImage& binary, const LoneEdge& edge, double px, doubl
 bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars, const LoneEdge& edge,
                      int32_t dataColumns, const Budget& budget, Quad* outline) {
     const double width = RowWidthModules(RowShape::Compact, dataColumns);
+    // In perspective the modules far from the edge are wider than the
+    // edge's: the strip reaches past where the edge's module puts the bar.
+    const double reach = kFarReach * width + 4.0;
     Strip square;
-    if (!MakeStrip(edge, 0.0, width + 4.0, darkBars, &square)) return false;
+    if (!MakeStrip(edge, 0.0, reach, darkBars, &square)) return false;
     auto enough = [](const StopSight& s) {
         const int32_t onBar = static_cast<int32_t>(s.points.size());
         return onBar >= 4 && 2 * onBar >= s.throughData && onBar > 2 * s.onCodeword;
@@ -357,8 +366,8 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
         Quad along;
         Strip strip;
         StopSight sight;
-        if (SidesOutline(binary, edge, width + 4.0, &along) && IsConvex(along) &&
-            StripOn(along, width + 4.0, edge.module, darkBars, &strip)) {
+        if (SidesOutline(binary, edge, reach, &along) && IsConvex(along) &&
+            StripOn(along, reach, edge.module, darkBars, &strip)) {
             if (!LookForStop(picture, binary, strip, kGlanceLines, dataColumns, budget, &sight)) return false;
             strips[made] = strip;
             glanced[made] = static_cast<int32_t>(sight.points.size());
@@ -369,6 +378,7 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     std::stable_sort(order, order + made, [&](int32_t a, int32_t b) { return glanced[a] > glanced[b]; });
     // A compact symbol's bar shows on a few of the glance's lines; a
     // PDF417 symbol whose right part is lost shows none, or a chance one.
+    if (std::getenv("CFDBG")) { std::fprintf(stderr, "CFDBG glance made %d mod %.2f cols %d:", made, edge.module, dataColumns); for (int i=0;i<made;++i) std::fprintf(stderr, " %d", glanced[i]); std::fprintf(stderr, "\n"); }
     if (made == 0 || glanced[order[0]] < kGlancePoints) return false;
     // Then every line of the strips that showed most of the bar, until one
     // shows enough of it.
@@ -380,6 +390,7 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
         if (!LookForStop(picture, binary, strips[order[k]], lines, dataColumns, budget, &sight)) return false;
         if (sight.points.size() > best.points.size()) best = std::move(sight);
     }
+    if (std::getenv("CFDBG")) std::fprintf(stderr, "CFDBG best onBar %zu through %d onCw %d\n", best.points.size(), best.throughData, best.onCodeword);
     if (!enough(best)) return false;
     std::vector<Point>& points = best.points;
 
@@ -408,7 +419,7 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
         const double tolerance = std::max(1.0, edge.module);
         for (const Point& p : points)
             if (std::fabs((p.x - px) * -ey + (p.y - py) * ex) <= tolerance) kept.push_back(p);
-        if (kept.size() < 4) return false;
+        if (kept.size() < 4) { if (std::getenv("CFDBG")) std::fprintf(stderr, "CFDBG kept %zu\n", kept.size()); return false; }
         points.swap(kept);
     }
     double tMin = 1e300, tMax = -1e300;
@@ -424,6 +435,7 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     // Top on the left of the reading direction, as the edge's.
     if ((b.x - a.x) * edge.ny - (b.y - a.y) * edge.nx > 0) std::swap(a, b);
     *outline = Quad{edge.top, a, b, edge.bottom};
+    if (std::getenv("CFDBG")) std::fprintf(stderr, "CFDBG convex %d\n", IsConvex(*outline));
     return IsConvex(*outline);
 }
 
