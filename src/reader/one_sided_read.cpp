@@ -14,8 +14,6 @@
 #include <cmath>
 #include <cstddef>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/symbol_facts.h"
 #include "reader/grid_read.h"
@@ -56,6 +54,9 @@ constexpr int32_t kFarSideLines = 4;
 // as a factor: a symbol seen at a slant (photographed, keystoned) shrinks
 // toward the side farther away, and the start edge may be that side.
 constexpr double kFarReach = 1.25;
+// More space than a codeword holds anywhere (its widest space is 6
+// modules), in modules.
+constexpr double kWidestSpace = 7.0;
 
 Point Along(Point p, const LoneEdge& edge, double modules) {
     return Point{p.x + modules * edge.module * edge.nx, p.y + modules * edge.module * edge.ny};
@@ -241,6 +242,7 @@ struct StopSight {
     std::vector<Point> points;
     int32_t throughData = 0;
     int32_t onCodeword = 0;
+    int32_t sure = 0;  // points the picture's edge cannot have made
 };
 
 // The far side may be taller than the near one (perspective): the lines
@@ -274,6 +276,13 @@ bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip
         }
         if (!exact) continue;
         ++sight->throughData;
+        // A right indicator there (a PDF417 symbol) is a codeword, though
+        // its first bar may be a module wide with space after it.
+        CodewordRead read;
+        if (ReadCodewordNear(edges, next, 0.5 * scale, scale, -1, &read)) {
+            ++sight->onCodeword;
+            continue;
+        }
         // The bar that starts where the last codeword ended.
         const auto at = std::lower_bound(edges.begin(), edges.end(), next - 0.5 * scale);
         std::size_t j = static_cast<std::size_t>(at - edges.begin());
@@ -281,13 +290,24 @@ bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip
         if (j + 1 < edges.size() && std::fabs(edges[j] - next) <= 0.5 * scale) {
             const double bar = edges[j + 1] - edges[j];
             const double beyond = j + 2 < edges.size() ? edges[j + 2] - edges[j + 1] : 1e9;
+            // A PDF417 symbol cut off inside its right indicator shows the
+            // indicator's first bar, and the picture's border pixels
+            // carried on past the edge look like quiet zone. The bar is
+            // sure where the picture holds more space past it than any
+            // codeword's (6 modules), or holds where that indicator would
+            // end (a whole indicator reads as a codeword); otherwise it
+            // only counts where it shows on nearly every line (see
+            // FindCompactStop).
+            auto inPicture = [&](double modules) {
+                const Point p = strip.map.Map((edges[j + 1] + modules * scale) / strip.widthModules, v);
+                return p.x >= 0.0 && p.y >= 0.0 && p.x < picture.width && p.y < picture.height;
+            };
             if (bar >= 0.4 * scale && bar <= 1.8 * scale && beyond >= 1.7 * scale) {
                 sight->points.push_back(strip.map.Map(edges[j + 1] / strip.widthModules, v));
-                continue;
+                if ((beyond >= kWidestSpace * scale && inPicture(kWidestSpace)) || inPicture(kCodewordModules))
+                    ++sight->sure;
             }
         }
-        CodewordRead read;
-        if (ReadCodewordNear(edges, next, 0.5 * scale, scale, -1, &read)) ++sight->onCodeword;
     }
     return true;
 }
@@ -328,9 +348,14 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     const double reach = kFarReach * width + 4.0;
     Strip square;
     if (!MakeStrip(edge, 0.0, reach, darkBars, &square)) return false;
+    // Most lines through the data end on a sure bar; or, where the
+    // picture's edge comes soon after the bar, nearly every line shows it:
+    // a PDF417 symbol cut there would need every row's right indicator to
+    // start with a one-module bar and a space as wide as that margin.
     auto enough = [](const StopSight& s) {
         const int32_t onBar = static_cast<int32_t>(s.points.size());
-        return onBar >= 4 && 2 * onBar >= s.throughData && onBar > 2 * s.onCodeword;
+        return onBar >= 4 && onBar > 2 * s.onCodeword &&
+               (2 * s.sure >= s.throughData || 10 * onBar >= 9 * s.throughData);
     };
     constexpr double kShifts[] = {0.0, -0.08, 0.08, -0.16, 0.16};
     constexpr double kStretches[] = {1.0, 0.85, 1.15};
@@ -378,7 +403,6 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     std::stable_sort(order, order + made, [&](int32_t a, int32_t b) { return glanced[a] > glanced[b]; });
     // A compact symbol's bar shows on a few of the glance's lines; a
     // PDF417 symbol whose right part is lost shows none, or a chance one.
-    if (std::getenv("CFDBG")) { std::fprintf(stderr, "CFDBG glance made %d mod %.2f cols %d:", made, edge.module, dataColumns); for (int i=0;i<made;++i) std::fprintf(stderr, " %d", glanced[i]); std::fprintf(stderr, "\n"); }
     if (made == 0 || glanced[order[0]] < kGlancePoints) return false;
     // Then every line of the strips that showed most of the bar, until one
     // shows enough of it.
@@ -390,7 +414,6 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
         if (!LookForStop(picture, binary, strips[order[k]], lines, dataColumns, budget, &sight)) return false;
         if (sight.points.size() > best.points.size()) best = std::move(sight);
     }
-    if (std::getenv("CFDBG")) std::fprintf(stderr, "CFDBG best onBar %zu through %d onCw %d\n", best.points.size(), best.throughData, best.onCodeword);
     if (!enough(best)) return false;
     std::vector<Point>& points = best.points;
 
@@ -419,7 +442,7 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
         const double tolerance = std::max(1.0, edge.module);
         for (const Point& p : points)
             if (std::fabs((p.x - px) * -ey + (p.y - py) * ex) <= tolerance) kept.push_back(p);
-        if (kept.size() < 4) { if (std::getenv("CFDBG")) std::fprintf(stderr, "CFDBG kept %zu\n", kept.size()); return false; }
+        if (kept.size() < 4) return false;
         points.swap(kept);
     }
     double tMin = 1e300, tMax = -1e300;
@@ -435,7 +458,6 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
     // Top on the left of the reading direction, as the edge's.
     if ((b.x - a.x) * edge.ny - (b.y - a.y) * edge.nx > 0) std::swap(a, b);
     *outline = Quad{edge.top, a, b, edge.bottom};
-    if (std::getenv("CFDBG")) std::fprintf(stderr, "CFDBG convex %d\n", IsConvex(*outline));
     return IsConvex(*outline);
 }
 
