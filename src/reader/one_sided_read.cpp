@@ -586,8 +586,13 @@ bool ReadFromLoneEdge(GreyView picture, const BinaryImage& binary, bool lightOnD
     Quad outline;
     if (FindCompactStop(picture, binary, !lightOnDark, edge, columns, budget, &outline)) {
         if ((formats & bzreader::FormatFlag(bzreader::Format::CompactPdf417)) == 0) return false;
-        return ReadShaped(picture, binary, outline, edge.module, GridShape{RowShape::Compact, columns}, budget,
-                          result);
+        // The bar's ends come from a walk along the line fitted through
+        // its points, which a few points can tilt; the symbol's top and
+        // bottom sides then give the outline.
+        const GridShape compact{RowShape::Compact, columns};
+        return ReadShaped(picture, binary, outline, edge.module, compact, budget, result) ||
+               ReadAlongSides(picture, binary, edge, RowWidthModules(RowShape::Compact, columns), compact, budget,
+                              result);
     }
     if (!pdf417 || budget.Spent()) return false;
     outline = Quad{edge.top, Along(edge.top, edge, fullWidth), Along(edge.bottom, edge, fullWidth), edge.bottom};
