@@ -50,6 +50,13 @@ constexpr int32_t kLayoutLines = 200;
 // Glance lines that must find the far side's guard pattern for it to be
 // in view: a chance match on ground or print is one line's.
 constexpr int32_t kFarSideLines = 4;
+// How much wider than the edge's module a module at the far side may be,
+// as a factor: a symbol seen at a slant (photographed, keystoned) shrinks
+// toward the side farther away, and the start edge may be that side.
+constexpr double kFarReach = 1.25;
+// More space than a codeword holds anywhere (its widest space is 6
+// modules), in modules.
+constexpr double kWidestSpace = 7.0;
 
 Point Along(Point p, const LoneEdge& edge, double modules) {
     return Point{p.x + modules * edge.module * edge.nx, p.y + modules * edge.module * edge.ny};
@@ -235,6 +242,7 @@ struct StopSight {
     std::vector<Point> points;
     int32_t throughData = 0;
     int32_t onCodeword = 0;
+    int32_t sure = 0;  // points the picture's edge cannot have made
 };
 
 // The far side may be taller than the near one (perspective): the lines
@@ -268,6 +276,13 @@ bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip
         }
         if (!exact) continue;
         ++sight->throughData;
+        // A right indicator there (a PDF417 symbol) is a codeword, though
+        // its first bar may be a module wide with space after it.
+        CodewordRead read;
+        if (ReadCodewordNear(edges, next, 0.5 * scale, scale, -1, &read)) {
+            ++sight->onCodeword;
+            continue;
+        }
         // The bar that starts where the last codeword ended.
         const auto at = std::lower_bound(edges.begin(), edges.end(), next - 0.5 * scale);
         std::size_t j = static_cast<std::size_t>(at - edges.begin());
@@ -275,13 +290,24 @@ bool LookForStop(GreyView picture, const BinaryImage& binary, const Strip& strip
         if (j + 1 < edges.size() && std::fabs(edges[j] - next) <= 0.5 * scale) {
             const double bar = edges[j + 1] - edges[j];
             const double beyond = j + 2 < edges.size() ? edges[j + 2] - edges[j + 1] : 1e9;
+            // A PDF417 symbol cut off inside its right indicator shows the
+            // indicator's first bar, and the picture's border pixels
+            // carried on past the edge look like quiet zone. The bar is
+            // sure where the picture holds more space past it than any
+            // codeword's (6 modules), or holds where that indicator would
+            // end (a whole indicator reads as a codeword); otherwise it
+            // only counts where it shows on nearly every line (see
+            // FindCompactStop).
+            auto inPicture = [&](double modules) {
+                const Point p = strip.map.Map((edges[j + 1] + modules * scale) / strip.widthModules, v);
+                return p.x >= 0.0 && p.y >= 0.0 && p.x < picture.width && p.y < picture.height;
+            };
             if (bar >= 0.4 * scale && bar <= 1.8 * scale && beyond >= 1.7 * scale) {
                 sight->points.push_back(strip.map.Map(edges[j + 1] / strip.widthModules, v));
-                continue;
+                if ((beyond >= kWidestSpace * scale && inPicture(kWidestSpace)) || inPicture(kCodewordModules))
+                    ++sight->sure;
             }
         }
-        CodewordRead read;
-        if (ReadCodewordNear(edges, next, 0.5 * scale, scale, -1, &read)) ++sight->onCodeword;
     }
     return true;
 }
@@ -317,11 +343,19 @@ double WalkBar(const BinaryImage& binary, const LoneEdge& edge, double px, doubl
 bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars, const LoneEdge& edge,
                      int32_t dataColumns, const Budget& budget, Quad* outline) {
     const double width = RowWidthModules(RowShape::Compact, dataColumns);
+    // In perspective the modules far from the edge are wider than the
+    // edge's: the strip reaches past where the edge's module puts the bar.
+    const double reach = kFarReach * width + 4.0;
     Strip square;
-    if (!MakeStrip(edge, 0.0, width + 4.0, darkBars, &square)) return false;
+    if (!MakeStrip(edge, 0.0, reach, darkBars, &square)) return false;
+    // Most lines through the data end on a sure bar; or, where the
+    // picture's edge comes soon after the bar, nearly every line shows it:
+    // a PDF417 symbol cut there would need every row's right indicator to
+    // start with a one-module bar and a space as wide as that margin.
     auto enough = [](const StopSight& s) {
         const int32_t onBar = static_cast<int32_t>(s.points.size());
-        return onBar >= 4 && 2 * onBar >= s.throughData && onBar > 2 * s.onCodeword;
+        return onBar >= 4 && onBar > 2 * s.onCodeword &&
+               (2 * s.sure >= s.throughData || 10 * onBar >= 9 * s.throughData);
     };
     constexpr double kShifts[] = {0.0, -0.08, 0.08, -0.16, 0.16};
     constexpr double kStretches[] = {1.0, 0.85, 1.15};
@@ -357,8 +391,8 @@ bool FindCompactStop(GreyView picture, const BinaryImage& binary, bool darkBars,
         Quad along;
         Strip strip;
         StopSight sight;
-        if (SidesOutline(binary, edge, width + 4.0, &along) && IsConvex(along) &&
-            StripOn(along, width + 4.0, edge.module, darkBars, &strip)) {
+        if (SidesOutline(binary, edge, reach, &along) && IsConvex(along) &&
+            StripOn(along, reach, edge.module, darkBars, &strip)) {
             if (!LookForStop(picture, binary, strip, kGlanceLines, dataColumns, budget, &sight)) return false;
             strips[made] = strip;
             glanced[made] = static_cast<int32_t>(sight.points.size());
@@ -552,8 +586,13 @@ bool ReadFromLoneEdge(GreyView picture, const BinaryImage& binary, bool lightOnD
     Quad outline;
     if (FindCompactStop(picture, binary, !lightOnDark, edge, columns, budget, &outline)) {
         if ((formats & bzreader::FormatFlag(bzreader::Format::CompactPdf417)) == 0) return false;
-        return ReadShaped(picture, binary, outline, edge.module, GridShape{RowShape::Compact, columns}, budget,
-                          result);
+        // The bar's ends come from a walk along the line fitted through
+        // its points, which a few points can tilt; the symbol's top and
+        // bottom sides then give the outline.
+        const GridShape compact{RowShape::Compact, columns};
+        return ReadShaped(picture, binary, outline, edge.module, compact, budget, result) ||
+               ReadAlongSides(picture, binary, edge, RowWidthModules(RowShape::Compact, columns), compact, budget,
+                              result);
     }
     if (!pdf417 || budget.Spent()) return false;
     outline = Quad{edge.top, Along(edge.top, edge, fullWidth), Along(edge.bottom, edge, fullWidth), edge.bottom};

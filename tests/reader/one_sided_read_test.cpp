@@ -137,6 +137,45 @@ TEST(CompactPdf417, FormatsAskedForAndPdf417KeepsItsName) {
     }
 }
 
+struct KeystoneCase {
+    int columns;
+    double farGrowth;  // the far side's height over the start edge's
+    int quarterTurns;
+};
+
+// A compact symbol keystoned so that its start edge is the side farther
+// away: its modules widen toward the stop bar, which lies well past where
+// the start edge's module puts it. The stop bar is still found and the
+// symbol named compact, not read from its left indicator as a PDF417
+// symbol whose right part is lost.
+TEST(CompactPdf417, StopBarFoundWhereTheFarModulesAreWider) {
+    const KeystoneCase cases[] = {
+        {6, 1.10, 0}, {8, 1.12, 0}, {7, 1.15, 1}, {6, 1.12, 2}, {4, 1.15, 3},
+    };
+    const std::string payload = "keystoned compact 0123456789";
+    for (const KeystoneCase& c : cases) {
+        const bztest::ZintSymbol symbol = Encode(bztest::ZintFamily::Compact, payload, c.columns, 3);
+        const bztest::ModuleGrid grid = bztest::GridOf(symbol, 3.0);
+        const double module = 3.0, left = 60.0, top = 60.0;
+        const double width = module * grid.columns * (1.0 + c.farGrowth) / 2.0;
+        const double height = module * 3.0 * grid.rows;
+        const double grow = 0.5 * (c.farGrowth - 1.0) * height;
+        bztest::Quad quad;
+        quad.corners[0] = {left, top};
+        quad.corners[1] = {left + width, top - grow};
+        quad.corners[2] = {left + width, top + height + grow};
+        quad.corners[3] = {left, top + height};
+        bztest::SceneCanvas canvas(static_cast<int>(width + 2 * left), static_cast<int>(height + 2 * top), 230);
+        canvas.DrawAt(grid, quad, 2, 20, 235);
+        const bztest::GreyPicture picture = bztest::QuarterTurned(canvas.picture(), c.quarterTurns);
+        const bzreader::ReadResult r = bzreader::Read(View(picture));
+        ASSERT_EQ(r.status, bzreader::Status::Ok) << c.columns << " " << c.farGrowth;
+        EXPECT_EQ(Bytes(r), payload);
+        EXPECT_EQ(r.format, bzreader::Format::CompactPdf417) << c.columns << " " << c.farGrowth;
+        EXPECT_EQ(r.dataColumns, c.columns);
+    }
+}
+
 // The locator pairs a compact symbol's start edge with nothing; the
 // indicator beside it gives libzint's rows, columns and level.
 TEST(CompactPdf417, TheLoneStartEdgeGivesTheLayout) {
@@ -224,6 +263,35 @@ TEST(OneSidedPdf417, CutPicturesAreReadFromTheSideKept) {
             EXPECT_GE(r.erasures, symbol.rows) << c.what;
         }
     }
+}
+
+// A PDF417 symbol cut off inside its right indicator, at every module
+// of it: the indicator's first bar with the picture's edge after it looks
+// like a compact stop bar followed by quiet zone, but the symbol is still
+// named PDF417, never compact.
+TEST(OneSidedPdf417, CutThroughTheRightIndicatorStaysPdf417) {
+    const std::string payload = "cut inside the right indicator";
+    const bztest::ZintSymbol symbol = Encode(bztest::ZintFamily::Pdf417, payload, 4, 3);
+    ASSERT_EQ(symbol.dataColumns, 4);
+    bztest::RenderOptions options;
+    options.moduleWidth = 3;
+    options.rowHeight = 9;
+    options.quietZone = 4;
+    const bztest::GreyPicture whole = bztest::RenderSymbol(symbol, options);
+    // The right indicator takes modules 102 ... 118 (see above).
+    int read = 0;
+    for (int keepTo = 103; keepTo <= 119; ++keepTo) {
+        const bztest::GreyPicture picture = Columns(whole, 0, (options.quietZone + keepTo) * options.moduleWidth);
+        for (const bool mirrored : {false, true}) {
+            const bzreader::ReadResult r = bzreader::Read(View(mirrored ? FlippedLeftRight(picture) : picture));
+            if (r.status != bzreader::Status::Ok) continue;
+            ++read;
+            EXPECT_EQ(Bytes(r), payload) << keepTo;
+            EXPECT_EQ(r.format, bzreader::Format::Pdf417) << keepTo << " mirrored " << mirrored;
+        }
+    }
+    // Every data codeword is whole in each picture: they all read.
+    EXPECT_EQ(read, 2 * 17);
 }
 
 }  // namespace
