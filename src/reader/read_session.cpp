@@ -194,6 +194,9 @@ void ReadSession::Keep(bzreader::ReadResult read) {
 }
 
 bool ReadSession::Spent() {
+    // Spent stays spent: once a look found the end, the steps after it ask
+    // without reading the clock again.
+    if (timedOut_) return true;
     if (budget_.Spent()) timedOut_ = true;
     return timedOut_;
 }
