@@ -26,7 +26,8 @@ using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
     &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::EarlyLoneEdges, &ReadSession::DecoderAndFullScan,
-    &ReadSession::MirroredFrames,     &ReadSession::TwiceSize,      &ReadSession::LoneEdges,
+    &ReadSession::MirroredFrames,     &ReadSession::LoneEdgesAtGivenSize, &ReadSession::TwiceSize,
+    &ReadSession::LoneEdges,
     &ReadSession::MicroScan,
 };
 
@@ -142,6 +143,11 @@ bool MostlyDark(GreyView picture) {
 }
 
 int Index(bool lightOnDark) { return lightOnDark ? 1 : 0; }
+
+bool SameEdge(const LoneEdge& a, const LoneEdge& b) {
+    return a.kind == b.kind && a.top.x == b.top.x && a.top.y == b.top.y && a.bottom.x == b.bottom.x &&
+           a.bottom.y == b.bottom.y && a.nx == b.nx && a.ny == b.ny && a.module == b.module && a.hits == b.hits;
+}
 
 }  // namespace
 
@@ -456,10 +462,21 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
             if (!again) tries.push_back(Try{lightOnDark, *e});
         }
     }
+    // An edge read without onlyWhereLost already reads no differently
+    // now: the picture and its views are the same.
+    if (!onlyWhereLost) {
+        auto tried = [this](const Try& t) {
+            for (const LoneEdge& e : loneTried_[Index(t.lightOnDark)])
+                if (SameEdge(e, t.edge)) return true;
+            return false;
+        };
+        tries.erase(std::remove_if(tries.begin(), tries.end(), tried), tries.end());
+    }
     if (tries.empty() || !Begin(Stage::OneSided, 0.0)) return;
     for (const Try& t : tries) {
         if (Done() || Spent()) return;
         if (!ViewAfforded(given_, t.lightOnDark)) continue;
+        if (!onlyWhereLost) loneTried_[Index(t.lightOnDark)].push_back(t.edge);
         bzreader::ReadResult read;
         if (ReadFromLoneEdge(given_.picture, given_.views.Of(t.lightOnDark), t.lightOnDark, t.edge, formats_,
                              onlyWhereLost, budget_, &read))
@@ -475,6 +492,19 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
 void ReadSession::EarlyLoneEdges() {
     if (!results_.empty()) return;
     ReadLoneEdges(kEarlyLoneEdgeTries, true);
+}
+
+// Nothing read by the scans of the picture at its size, which are all
+// done: the lone edges the last step would try, before the look at twice
+// the size. Where a whole symbol's side was paired with another symbol's
+// edge (symbols side by side, or a stray edge beside one), every read of
+// that outline fails, and the edge left over reads the symbol from its own
+// side at the picture's size: the look at twice the size, whose scans fit
+// the same wrong pair again, is then not needed. The last step does not
+// read these edges again.
+void ReadSession::LoneEdgesAtGivenSize() {
+    if (!results_.empty()) return;
+    ReadLoneEdges(kLoneEdgeTries, false);
 }
 
 // Last, symbols still wanted (or, for ReadAll, edges away from every

@@ -15,6 +15,9 @@
 //      or one whose other side is lost and not merely unseen).
 //   4. DecoderAndFullScan: per polarity with stray matches, the five
 //      functions' stages, then the full scan of the effort's directions.
+//   4a. LoneEdgesAtGivenSize: nothing read at the picture's size: the
+//      lone edges LoneEdges would try, tried now (an outline fitted
+//      through a wrong pair of edges fails; the edge left over reads).
 //   5. TwiceSize: where edges were seen but nothing read (or on a small
 //      picture), the coarse look at the picture at twice its size.
 //   6. LoneEdges: symbols still wanted, a few of the edges no outline took
@@ -81,6 +84,7 @@ public:
     void MoreDirections();
     void DecoderAndFullScan();
     void EarlyLoneEdges();
+    void LoneEdgesAtGivenSize();
     void TwiceSize();
     void LoneEdges();
     void MicroScan();
@@ -153,6 +157,9 @@ private:
     // both sides were seen, not to one that lost a side.
     std::vector<LoneEdge> lone_[2];
     std::vector<SymbolFrame> failed_;
+    // The lone edges read from their own side without onlyWhereLost, by
+    // polarity: a later step does not read the same edge again.
+    std::vector<LoneEdge> loneTried_[2];
     std::size_t mirrorTried_ = 0;
 };
 
