@@ -94,6 +94,11 @@ constexpr std::size_t kLoneEdgeTries = 4;
 // Besides those, the ones tried before the full scan, on the coarse
 // scans' edges: a compact or cut symbol has one lone edge, the best seen.
 constexpr std::size_t kEarlyLoneEdgeTries = 2;
+// The module an edge needs for a try before the look at twice the size:
+// that look is for modules too fine for one-pixel scan lines (under about
+// this), which read better there, in an outline of both sides, than from
+// one side here, whose outline a fine edge's module misplaces by modules.
+constexpr double kGivenSizeLoneModule = 1.6;
 // Hits an edge needs for a try: an edge of a few chance matches is not
 // worth a read.
 constexpr int32_t kLoneEdgeHits = 6;
@@ -429,7 +434,7 @@ void ReadSession::TwiceSize() {
 // most hits first (the finer scans fit more through an edge), at most
 // `most` of them, each place once; not those on a frame fitted but not
 // read (both of that symbol's sides were seen).
-void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
+void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule) {
     if (Done() || Spent() || !HoldsPdf417Patterns(*seams_.guards)) return;
     struct Try {
         bool lightOnDark;
@@ -464,8 +469,9 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
     }
     // An edge read without onlyWhereLost already reads no differently
     // now: the picture and its views are the same.
-    if (!onlyWhereLost) {
-        auto tried = [this](const Try& t) {
+    if (!onlyWhereLost || minModule > 0.0) {
+        auto tried = [this, minModule](const Try& t) {
+            if (t.edge.module < minModule) return true;
             for (const LoneEdge& e : loneTried_[Index(t.lightOnDark)])
                 if (SameEdge(e, t.edge)) return true;
             return false;
@@ -500,11 +506,12 @@ void ReadSession::EarlyLoneEdges() {
 // edge (symbols side by side, or a stray edge beside one), every read of
 // that outline fails, and the edge left over reads the symbol from its own
 // side at the picture's size: the look at twice the size, whose scans fit
-// the same wrong pair again, is then not needed. The last step does not
-// read these edges again.
+// the same wrong pair again, is then not needed. Only edges of modules
+// that look needs no more than these scans (kGivenSizeLoneModule); the
+// last step does not read these edges again.
 void ReadSession::LoneEdgesAtGivenSize() {
     if (!results_.empty()) return;
-    ReadLoneEdges(kLoneEdgeTries, false);
+    ReadLoneEdges(kLoneEdgeTries, false, kGivenSizeLoneModule);
 }
 
 // Last, symbols still wanted (or, for ReadAll, edges away from every
