@@ -494,10 +494,15 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
 // compact symbol (no stop pattern) or one whose other side is lost shows
 // just that, and is read from it here, before the dearer steps, in the
 // few tries a read from one side costs. Where a symbol was read, or
-// every edge paired, nothing changes.
+// every edge paired, nothing changes. Where still nothing reads but an
+// outline the coarse scans fitted failed every read, the same edges are
+// read whatever their far side shows (modules of kGivenSizeLoneModule or
+// wider): a whole symbol's side paired with another symbol's edge makes
+// such an outline, and the full scan fits that pair again.
 void ReadSession::EarlyLoneEdges() {
     if (!results_.empty()) return;
     ReadLoneEdges(kEarlyLoneEdgeTries, true);
+    if (results_.empty() && !failed_.empty()) ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule);
 }
 
 // Nothing read by the scans of the picture at its size, which are all

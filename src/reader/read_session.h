@@ -12,7 +12,8 @@
 //   3. MoreDirections: 8 directions on each polarity that matched.
 //   3a. EarlyLoneEdges: nothing read, but the coarse scans left edges
 //      unpaired: two of them read from their own side (a compact symbol,
-//      or one whose other side is lost and not merely unseen).
+//      or one whose other side is lost and not merely unseen; where an
+//      outline they fitted failed, a whole one's too).
 //   4. DecoderAndFullScan: per polarity with stray matches, the five
 //      functions' stages, then the full scan of the effort's directions.
 //   4a. LoneEdgesAtGivenSize: nothing read at the picture's size: the
