@@ -434,7 +434,7 @@ void ReadSession::TwiceSize() {
 // most hits first (the finer scans fit more through an edge), at most
 // `most` of them, each place once; not those on a frame fitted but not
 // read (both of that symbol's sides were seen).
-void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule) {
+void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule, bool offFailed) {
     if (Done() || Spent() || !HoldsPdf417Patterns(*seams_.guards)) return;
     struct Try {
         bool lightOnDark;
@@ -452,7 +452,7 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
             bool seenWhole = false;
             for (const SymbolFrame& frame : failed_)
                 seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
-            if (seenWhole && onlyWhereLost) continue;
+            if (seenWhole && (onlyWhereLost || offFailed)) continue;
             // The same edge seen by another scan: its middle on or near
             // the one tried already.
             bool again = false;
@@ -497,26 +497,30 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
 // every edge paired, nothing changes. Where still nothing reads but an
 // outline the coarse scans fitted failed every read, the same edges are
 // read whatever their far side shows (modules of kGivenSizeLoneModule or
-// wider): a whole symbol's side paired with another symbol's edge makes
-// such an outline, and the full scan fits that pair again.
+// wider; as above, none on a failed outline): a whole symbol's side
+// paired with another symbol's edge makes such an outline, and the full
+// scan fits that pair again.
 void ReadSession::EarlyLoneEdges() {
     if (!results_.empty()) return;
     ReadLoneEdges(kEarlyLoneEdgeTries, true);
-    if (results_.empty() && !failed_.empty()) ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule);
+    if (results_.empty() && !failed_.empty()) ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule, true);
 }
 
 // Nothing read by the scans of the picture at its size, which are all
-// done: the lone edges the last step would try, before the look at twice
-// the size. Where a whole symbol's side was paired with another symbol's
-// edge (symbols side by side, or a stray edge beside one), every read of
-// that outline fails, and the edge left over reads the symbol from its own
-// side at the picture's size: the look at twice the size, whose scans fit
-// the same wrong pair again, is then not needed. Only edges of modules
-// that look needs no more than these scans (kGivenSizeLoneModule); the
-// last step does not read these edges again.
+// done: the lone edges the last step would try that lie on no outline
+// that failed, before the look at twice the size. Where a whole symbol's
+// side was paired with another symbol's edge (symbols side by side, or a
+// stray edge beside one), every read of that outline fails, and the edge
+// left over reads the symbol from its own side at the picture's size: the
+// look at twice the size, whose scans fit the same wrong pair again, is
+// then not needed. Only edges of modules that look needs no more than
+// these scans (kGivenSizeLoneModule); an edge on a failed outline (its
+// symbol's both sides seen) waits for the look, where it reads in an
+// outline of both sides if at all. The last step does not read these
+// edges again.
 void ReadSession::LoneEdgesAtGivenSize() {
     if (!results_.empty()) return;
-    ReadLoneEdges(kLoneEdgeTries, false, kGivenSizeLoneModule);
+    ReadLoneEdges(kLoneEdgeTries, false, kGivenSizeLoneModule, true);
 }
 
 // Last, symbols still wanted (or, for ReadAll, edges away from every

@@ -17,9 +17,9 @@
 //   4. DecoderAndFullScan: per polarity with stray matches, the five
 //      functions' stages, then the full scan of the effort's directions.
 //   4a. LoneEdgesAtGivenSize: nothing read at the picture's size: the
-//      lone edges of modules 1.6 pixels or wider that LoneEdges would try,
-//      tried now (an outline fitted through a wrong pair of edges fails;
-//      the edge left over reads).
+//      lone edges of modules 1.6 pixels or wider on no outline that failed
+//      (an outline fitted through a wrong pair of edges fails; the edge
+//      left over reads).
 //   5. TwiceSize: where edges were seen but nothing read (or on a small
 //      picture), the coarse look at the picture at twice its size.
 //   6. LoneEdges: symbols still wanted, a few of the edges no outline took
@@ -128,8 +128,9 @@ private:
     void KeepUnread(bool lightOnDark, const SymbolFrame& frame);
     // Reads from at most `most` of the lone edges seen so far (see
     // ReadFromLoneEdge for onlyWhereLost); of those, the ones whose module
-    // is under minModule pixels are passed over.
-    void ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule = 0.0);
+    // is under minModule pixels are passed over. Edges on a frame that
+    // failed are not tried where onlyWhereLost or offFailed.
+    void ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule = 0.0, bool offFailed = false);
     // Adds a symbol read to the results unless its format is not one the
     // options ask for or it is a symbol read already.
     void Keep(bzreader::ReadResult read);
