@@ -468,7 +468,8 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
         }
     }
     // An edge read without onlyWhereLost already reads no differently
-    // now: the picture and its views are the same.
+    // now (the picture and its views are the same); those under minModule
+    // are passed over.
     if (!onlyWhereLost || minModule > 0.0) {
         auto tried = [this, minModule](const Try& t) {
             if (t.edge.module < minModule) return true;
@@ -503,7 +504,8 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
 void ReadSession::EarlyLoneEdges() {
     if (!results_.empty()) return;
     ReadLoneEdges(kEarlyLoneEdgeTries, true);
-    if (results_.empty() && !failed_.empty()) ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule, true);
+    if (results_.empty() && !failed_.empty())
+        ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule, true);
 }
 
 // Nothing read by the scans of the picture at its size, which are all
