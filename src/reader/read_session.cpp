@@ -24,7 +24,8 @@ namespace {
 // each scan that may fit a mirrored symbol's frame anew.
 using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
-    &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
+    &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::CoarseLoneEdges,
+    &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::EarlyLoneEdges, &ReadSession::DecoderAndFullScan,
     &ReadSession::MirroredFrames,     &ReadSession::LoneEdgesAtGivenSize, &ReadSession::TwiceSize,
     &ReadSession::LoneEdges,
@@ -501,6 +502,18 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
 // wider; as above, none on a failed outline): a whole symbol's side
 // paired with another symbol's edge makes such an outline, and the full
 // scan fits that pair again.
+// Nothing read by the 4 directions, and an outline they fitted failed
+// every read: a whole symbol's side paired with an edge beside it (another
+// symbol's, or a stray one) makes such an outline, and each later scan
+// fits that pair again. The symbol's own other edge is left over; the
+// first of them (modules of kGivenSizeLoneModule or wider, none on a failed
+// outline) are read from their own side now, whatever their far side
+// shows. Where the outlines read, or none was fitted, nothing changes.
+void ReadSession::CoarseLoneEdges() {
+    if (!results_.empty() || failed_.empty()) return;
+    ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule, true);
+}
+
 void ReadSession::EarlyLoneEdges() {
     if (!results_.empty()) return;
     ReadLoneEdges(kEarlyLoneEdgeTries, true);

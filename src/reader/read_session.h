@@ -9,6 +9,9 @@
 //   2. MirroredFrames: nothing read, but frames whose row indicators count
 //      from the outline's bottom: read as mirrored symbols (after each of
 //      the scans that may fit such frames anew).
+//   2a. CoarseLoneEdges: nothing read, but an outline fitted and failed:
+//      two of the coarse scan's lone edges read from their own side (the
+//      symbol whose side that outline paired wrongly).
 //   3. MoreDirections: 8 directions on each polarity that matched.
 //   3a. EarlyLoneEdges: nothing read, but the coarse scans left edges
 //      unpaired: two of them read from their own side (a compact symbol,
@@ -86,6 +89,7 @@ public:
     void MoreDirections();
     void DecoderAndFullScan();
     void EarlyLoneEdges();
+    void CoarseLoneEdges();
     void LoneEdgesAtGivenSize();
     void TwiceSize();
     void LoneEdges();
