@@ -1,9 +1,9 @@
 // Where no outline fitted at the picture's size reads, the lone edges of
 // modules 1.6 pixels or wider are read from their own side before the
 // look at twice the size, and, where an outline of the coarse scans
-// failed, before the full scan: a whole symbol whose start edge the scans
-// paired with another symbol's stop edge is read from its stop edge, and
-// neither the full scan nor the look is taken. Finer modules still go to
+// failed, before the later scans: a whole symbol whose start edge the
+// scans paired with another symbol's stop edge is read from its stop edge,
+// and neither the 8 directions, the full scan nor the look is taken. Finer modules still go to
 // that look, whose outline of both sides places the corners better than
 // one side does.
 #include <gtest/gtest.h>
@@ -72,6 +72,7 @@ TEST(GivenSizeLoneEdge, ReadsFromTheEdgeLeftOverBeforeTheLookAtTwiceTheSize) {
         EXPECT_EQ(Began(outcome, Stage::TwiceSize), c.twiceSize) << name;
         if (!c.twiceSize) {
             EXPECT_TRUE(Began(outcome, Stage::OneSided)) << name;
+            EXPECT_FALSE(Began(outcome, Stage::MoreDirections)) << name;
             EXPECT_FALSE(Began(outcome, Stage::FullScan)) << name;
         }
     }
