@@ -135,6 +135,22 @@ bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
     return positive == 4 || negative == 4;
 }
 
+// Whether the middle of one of the frame's sides (its start or stop edge)
+// lies within `margin` pixels of the segment a-b: the frame was fitted
+// along that edge, or a part of it.
+bool SideAlong(const SymbolFrame& frame, Point a, Point b, double margin) {
+    const Quad& q = frame.corners;
+    const Point sides[2] = {{(q.topLeft.x + q.bottomLeft.x) / 2, (q.topLeft.y + q.bottomLeft.y) / 2},
+                            {(q.topRight.x + q.bottomRight.x) / 2, (q.topRight.y + q.bottomRight.y) / 2}};
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    for (const Point& p : sides) {
+        const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+        const double t = std::min(1.0, std::max(0.0, along));
+        if (PortableHypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
+    }
+    return false;
+}
+
 // Whether the picture is mostly dark (the mean of every fourth pixel of
 // every fourth row): a symbol on it is likelier light on dark, so that
 // polarity is tried first.
@@ -451,9 +467,15 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
             const Point mid{(e->top.x + e->bottom.x) / 2, (e->top.y + e->bottom.y) / 2};
             if (NearRead(results_, mid)) continue;
             bool seenWhole = false;
-            for (const SymbolFrame& frame : failed_)
+            bool alongFailed = false;
+            for (const SymbolFrame& frame : failed_) {
                 seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
-            if (seenWhole && (onlyWhereLost || offFailed)) continue;
+                alongFailed = alongFailed || SideAlong(frame, e->top, e->bottom, 3.0 * frame.moduleWidth);
+            }
+            if (seenWhole && onlyWhereLost) continue;
+            // offFailed: none whose symbol a failed outline holds, whole
+            // or a part of it along the edge.
+            if ((seenWhole || alongFailed) && offFailed) continue;
             // The same edge seen by another scan: its middle on or near
             // the one tried already.
             bool again = false;

@@ -133,7 +133,8 @@ private:
     // Reads from at most `most` of the lone edges seen so far (see
     // ReadFromLoneEdge for onlyWhereLost); of those, the ones whose module
     // is under minModule pixels are passed over. Edges on a frame that
-    // failed are not tried where onlyWhereLost or offFailed.
+    // failed are not tried where onlyWhereLost or offFailed, nor, where
+    // offFailed, those along one of its sides (a part of their symbol).
     void ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule = 0.0, bool offFailed = false);
     // Adds a symbol read to the results unless its format is not one the
     // options ask for or it is a symbol read already.
