@@ -24,10 +24,11 @@ namespace {
 // each scan that may fit a mirrored symbol's frame anew.
 using Step = void (ReadSession::*)();
 constexpr Step kReadSteps[] = {
-    &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::MoreDirections,
+    &ReadSession::CoarseScan,         &ReadSession::MirroredFrames, &ReadSession::CoarseLoneEdges,
+    &ReadSession::MoreDirections,
     &ReadSession::MirroredFrames,     &ReadSession::EarlyLoneEdges, &ReadSession::DecoderAndFullScan,
-    &ReadSession::MirroredFrames,     &ReadSession::AveragedFrames, &ReadSession::TwiceSize,
-    &ReadSession::LoneEdges,          &ReadSession::MicroScan,
+    &ReadSession::MirroredFrames,     &ReadSession::AveragedFrames, &ReadSession::LoneEdgesAtGivenSize,
+    &ReadSession::TwiceSize,          &ReadSession::LoneEdges,      &ReadSession::MicroScan,
 };
 
 // What each effort changes: Fast scans in fewer directions, on one
@@ -107,6 +108,11 @@ constexpr std::size_t kLoneEdgeTries = 4;
 // Besides those, the ones tried before the full scan, on the coarse
 // scans' edges: a compact or cut symbol has one lone edge, the best seen.
 constexpr std::size_t kEarlyLoneEdgeTries = 2;
+// The module an edge needs for a try before the look at twice the size:
+// that look is for modules too fine for one-pixel scan lines (under about
+// this), which read better there, in an outline of both sides, than from
+// one side here, whose outline a fine edge's module misplaces by modules.
+constexpr double kGivenSizeLoneModule = 1.6;
 // Hits an edge needs for a try: an edge of a few chance matches is not
 // worth a read.
 constexpr int32_t kLoneEdgeHits = 6;
@@ -142,6 +148,22 @@ bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
     return positive == 4 || negative == 4;
 }
 
+// Whether the middle of one of the frame's sides (its start or stop edge)
+// lies within `margin` pixels of the segment a-b: the frame was fitted
+// along that edge, or a part of it.
+bool SideAlong(const SymbolFrame& frame, Point a, Point b, double margin) {
+    const Quad& q = frame.corners;
+    const Point sides[2] = {{(q.topLeft.x + q.bottomLeft.x) / 2, (q.topLeft.y + q.bottomLeft.y) / 2},
+                            {(q.topRight.x + q.bottomRight.x) / 2, (q.topRight.y + q.bottomRight.y) / 2}};
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    for (const Point& p : sides) {
+        const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+        const double t = std::min(1.0, std::max(0.0, along));
+        if (PortableHypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
+    }
+    return false;
+}
+
 // Whether the picture is mostly dark (the mean of every fourth pixel of
 // every fourth row): a symbol on it is likelier light on dark, so that
 // polarity is tried first.
@@ -156,6 +178,11 @@ bool MostlyDark(GreyView picture) {
 }
 
 int Index(bool lightOnDark) { return lightOnDark ? 1 : 0; }
+
+bool SameEdge(const LoneEdge& a, const LoneEdge& b) {
+    return a.kind == b.kind && a.top.x == b.top.x && a.top.y == b.top.y && a.bottom.x == b.bottom.x &&
+           a.bottom.y == b.bottom.y && a.nx == b.nx && a.ny == b.ny && a.module == b.module && a.hits == b.hits;
+}
 
 }  // namespace
 
@@ -482,7 +509,7 @@ void ReadSession::TwiceSize() {
 // most hits first (the finer scans fit more through an edge), at most
 // `most` of them, each place once; not those on a frame fitted but not
 // read (both of that symbol's sides were seen).
-void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
+void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule, bool offFailed) {
     if (Done() || Spent() || !HoldsPdf417Patterns(*seams_.guards)) return;
     struct Try {
         bool lightOnDark;
@@ -498,9 +525,15 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
             const Point mid{(e->top.x + e->bottom.x) / 2, (e->top.y + e->bottom.y) / 2};
             if (NearRead(results_, mid)) continue;
             bool seenWhole = false;
-            for (const SymbolFrame& frame : failed_)
+            bool alongFailed = false;
+            for (const SymbolFrame& frame : failed_) {
                 seenWhole = seenWhole || NearFrame(frame, mid, 3.0 * frame.moduleWidth);
+                alongFailed = alongFailed || SideAlong(frame, e->top, e->bottom, 3.0 * frame.moduleWidth);
+            }
             if (seenWhole && onlyWhereLost) continue;
+            // offFailed: none whose symbol a failed outline holds, whole
+            // or a part of it along the edge.
+            if ((seenWhole || alongFailed) && offFailed) continue;
             // The same edge seen by another scan: its middle on or near
             // the one tried already.
             bool again = false;
@@ -515,10 +548,23 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
             if (!again) tries.push_back(Try{lightOnDark, *e});
         }
     }
+    // An edge read without onlyWhereLost already reads no differently
+    // now (the picture and its views are the same); those under minModule
+    // are passed over.
+    if (!onlyWhereLost || minModule > 0.0) {
+        auto tried = [this, minModule](const Try& t) {
+            if (t.edge.module < minModule) return true;
+            for (const LoneEdge& e : loneTried_[Index(t.lightOnDark)])
+                if (SameEdge(e, t.edge)) return true;
+            return false;
+        };
+        tries.erase(std::remove_if(tries.begin(), tries.end(), tried), tries.end());
+    }
     if (tries.empty() || !Begin(Stage::OneSided, 0.0)) return;
     for (const Try& t : tries) {
         if (Done() || Spent()) return;
         if (!ViewAfforded(given_, t.lightOnDark)) continue;
+        if (!onlyWhereLost) loneTried_[Index(t.lightOnDark)].push_back(t.edge);
         bzreader::ReadResult read;
         if (ReadFromLoneEdge(given_.picture, given_.views.Of(t.lightOnDark), t.lightOnDark, t.edge, formats_,
                              onlyWhereLost, budget_, &read))
@@ -530,10 +576,46 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost) {
 // compact symbol (no stop pattern) or one whose other side is lost shows
 // just that, and is read from it here, before the dearer steps, in the
 // few tries a read from one side costs. Where a symbol was read, or
-// every edge paired, nothing changes.
+// every edge paired, nothing changes. Where still nothing reads but an
+// outline the coarse scans fitted failed every read, the same edges are
+// read whatever their far side shows (modules of kGivenSizeLoneModule or
+// wider; as above, none on a failed outline): a whole symbol's side
+// paired with another symbol's edge makes such an outline, and the full
+// scan fits that pair again.
+// Nothing read by the 4 directions, and an outline they fitted failed
+// every read: a whole symbol's side paired with an edge beside it (another
+// symbol's, or a stray one) makes such an outline, and each later scan
+// fits that pair again. The symbol's own other edge is left over; the
+// first of them (modules of kGivenSizeLoneModule or wider, none on a failed
+// outline) are read from their own side now, whatever their far side
+// shows. Where the outlines read, or none was fitted, nothing changes.
+void ReadSession::CoarseLoneEdges() {
+    if (!results_.empty() || failed_.empty()) return;
+    ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule, true);
+}
+
 void ReadSession::EarlyLoneEdges() {
     if (!results_.empty()) return;
     ReadLoneEdges(kEarlyLoneEdgeTries, true);
+    if (results_.empty() && !failed_.empty())
+        ReadLoneEdges(kEarlyLoneEdgeTries, false, kGivenSizeLoneModule, true);
+}
+
+// Nothing read by the scans of the picture at its size, which are all
+// done: the lone edges the last step would try that lie on no outline
+// that failed, before the look at twice the size. Where a whole symbol's
+// side was paired with another symbol's edge (symbols side by side, or a
+// stray edge beside one), every read of that outline fails, and the edge
+// left over reads the symbol from its own side at the picture's size: the
+// look at twice the size, whose scans fit the same wrong pair again, is
+// then not needed. Only edges of modules that look needs no more than
+// these scans (kGivenSizeLoneModule); an edge on a failed outline (its
+// symbol's both sides seen) waits for the look, where it reads in an
+// outline of both sides if at all. The last step does not read these
+// edges again.
+void ReadSession::LoneEdgesAtGivenSize() {
+    if (!results_.empty()) return;
+    ReadLoneEdges(kLoneEdgeTries, false, kGivenSizeLoneModule, true);
 }
 
 // Last, symbols still wanted (or, for ReadAll, edges away from every

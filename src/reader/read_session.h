@@ -9,12 +9,20 @@
 //   2. MirroredFrames: nothing read, but frames whose row indicators count
 //      from the outline's bottom: read as mirrored symbols (after each of
 //      the scans that may fit such frames anew).
+//   2a. CoarseLoneEdges: nothing read, but an outline fitted and failed:
+//      two of the coarse scan's lone edges read from their own side (the
+//      symbol whose side that outline paired wrongly).
 //   3. MoreDirections: 8 directions on each polarity that matched.
 //   3a. EarlyLoneEdges: nothing read, but the coarse scans left edges
 //      unpaired: two of them read from their own side (a compact symbol,
-//      or one whose other side is lost and not merely unseen).
+//      or one whose other side is lost and not merely unseen; where an
+//      outline they fitted failed, a whole one's too).
 //   4. DecoderAndFullScan: per polarity with stray matches, the five
 //      functions' stages, then the full scan of the effort's directions.
+//   4a. LoneEdgesAtGivenSize: nothing read at the picture's size: the
+//      lone edges of modules 1.6 pixels or wider on no outline that failed
+//      (an outline fitted through a wrong pair of edges fails; the edge
+//      left over reads).
 //   5. TwiceSize: where edges were seen but nothing read (or on a small
 //      picture), the coarse look at the picture at twice its size.
 //   6. LoneEdges: symbols still wanted, a few of the edges no outline took
@@ -84,6 +92,8 @@ public:
     void DecoderAndFullScan();
     void AveragedFrames();
     void EarlyLoneEdges();
+    void CoarseLoneEdges();
+    void LoneEdgesAtGivenSize();
     void TwiceSize();
     void LoneEdges();
     void MicroScan();
@@ -124,8 +134,11 @@ private:
                               Stage stage);
     void KeepUnread(bool lightOnDark, const SymbolFrame& frame);
     // Reads from at most `most` of the lone edges seen so far (see
-    // ReadFromLoneEdge for onlyWhereLost).
-    void ReadLoneEdges(std::size_t most, bool onlyWhereLost);
+    // ReadFromLoneEdge for onlyWhereLost); of those, the ones whose module
+    // is under minModule pixels are passed over. Edges on a frame that
+    // failed are not tried where onlyWhereLost or offFailed, nor, where
+    // offFailed, those along one of its sides (a part of their symbol).
+    void ReadLoneEdges(std::size_t most, bool onlyWhereLost, double minModule = 0.0, bool offFailed = false);
     // Reads the symbols stacked along at most `most` of the lone start
     // edges seen so far, those with the most hits first
     // (ReadStackedAlongEdge).
@@ -160,6 +173,9 @@ private:
     // both sides were seen, not to one that lost a side.
     std::vector<LoneEdge> lone_[2];
     std::vector<SymbolFrame> failed_;
+    // The lone edges read from their own side without onlyWhereLost, by
+    // polarity: a later step does not read the same edge again.
+    std::vector<LoneEdge> loneTried_[2];
     std::size_t mirrorTried_ = 0;
     // Frames of the given picture that no read took and whose rows did not
     // run backwards (the first kFailedFrames), for AveragedFrames.
