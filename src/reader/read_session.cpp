@@ -216,7 +216,9 @@ std::vector<bzreader::ReadResult> ReadSession::Run(ReadOutcome* outcome) {
 }
 
 void ReadSession::Keep(bzreader::ReadResult read) {
-    if ((formats_ & bzreader::FormatFlag(read.format)) == 0) return;
+    // A step may read several symbols at once (a stack's parts): those past
+    // the number asked for are left out, the first read kept.
+    if (Done() || (formats_ & bzreader::FormatFlag(read.format)) == 0) return;
     AddUnlessKnown(&results_, std::move(read));
 }
 

@@ -2,8 +2,8 @@
 // modules 1.6 pixels or wider are read from their own side before the
 // look at twice the size, and, where an outline of the coarse scans
 // failed, before the later scans: a whole symbol whose start edge the
-// scans paired with another symbol's stop edge is read from its stop edge,
-// and neither the 8 directions, the full scan nor the look is taken. Finer modules still go to
+// scans paired with another symbol's stop edge is read from what the coarse
+// scan saw, and neither the 8 directions, the full scan nor the look is taken. Finer modules still go to
 // that look, whose outline of both sides places the corners better than
 // one side does.
 #include <gtest/gtest.h>
@@ -71,7 +71,8 @@ TEST(GivenSizeLoneEdge, ReadsFromTheEdgeLeftOverBeforeTheLookAtTwiceTheSize) {
         }
         EXPECT_EQ(Began(outcome, Stage::TwiceSize), c.twiceSize) << name;
         if (!c.twiceSize) {
-            EXPECT_TRUE(Began(outcome, Stage::OneSided)) << name;
+            // Read from what the coarse scan saw (the left-over edge, or the
+            // stack's parts read from their start side), before any later scan.
             EXPECT_FALSE(Began(outcome, Stage::MoreDirections)) << name;
             EXPECT_FALSE(Began(outcome, Stage::FullScan)) << name;
         }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "reader/histogram_binarize.h"
+#include "bzreader.h"
+#include "support/scene_render.h"
 #include "support/zint_render.h"  // libzint: the file stays out of the Windows build
 
 namespace {
@@ -167,3 +169,27 @@ TEST(ReadSession, FullScanAtNormalWantsAnEdgeOrTheStopPattern) {
 }
 
 }  // namespace
+
+// A step that reads several symbols at once (the parts of a stack cut
+// apart) keeps no more than the number asked for, the first read first.
+TEST(ReadSession, KeepsNoMoreSymbolsThanAskedWhereOneStepReadsSeveral) {
+    const bztest::Scene scene =
+        bztest::MakeScene(bztest::SceneCategory::MacroFile, bztest::SceneSeed(1, bztest::SceneCategory::MacroFile, 21));
+    const bztest::GreyPicture& picture = scene.picture;
+    bzreader::GreyView view;
+    view.data = picture.pixels.data();
+    view.width = picture.width;
+    view.height = picture.height;
+    view.stride = picture.width;
+    bzreader::ReadOptions all;
+    all.maxSymbols = 16;
+    const std::vector<bzreader::ReadResult> every = bzreader::ReadAll(view, all);
+    ASSERT_GE(every.size(), 2u);
+    for (const int32_t most : {1, 2}) {
+        bzreader::ReadOptions options;
+        options.maxSymbols = most;
+        const std::vector<bzreader::ReadResult> read = bzreader::ReadAll(view, options);
+        ASSERT_EQ(read.size(), static_cast<size_t>(most)) << most;
+        EXPECT_EQ(read[0].payload, every[0].payload) << most;
+    }
+}
