@@ -98,8 +98,10 @@ int WriteSet(const std::string& directory, int perCategory, uint32_t seed) {
             }
             std::fprintf(list, "%s\n", ReferenceLine(stem, scene.picture, base + ".bmp").c_str());
             std::string payloads;
+            // Only the symbols on the picture written: a macro file's other
+            // pictures are not in the set.
             for (const bztest::TrueSymbol& symbol : scene.symbols)
-                payloads += (payloads.empty() ? "" : ",") + Hex(symbol.payload);
+                if (symbol.picture == 0) payloads += (payloads.empty() ? "" : ",") + Hex(symbol.payload);
             std::fprintf(truth, "%s\t%s\t%s\n", stem, bztest::SceneCategoryName(category), payloads.c_str());
             ++written;
         }
