@@ -535,7 +535,11 @@ void ReadSession::TwiceSize() {
         // at twice the size finds its edges where they matched twice. So
         // is a small picture's of fine modules (a thin symbol's rows of
         // two or three modules, a few pixels high).
+        // On a large picture, short of Thorough, only where the 8
+        // directions' matches there agree, as at the given size.
         if (fineStart[Index(lightOnDark)] && results_.empty() && std::max(first.hits, more.hits) >= kFullScanHits &&
+            (plan_.effort == bzreader::Effort::Thorough || given_.picture.size() <= kLargePicturePixels ||
+             LargeFullScanWantedBy(more)) &&
             !Spent())
             LocateAndRead(scaled, lightOnDark, plan_.fullScanDirections, kFullScanSpacing, Stage::FullScan);
     }
