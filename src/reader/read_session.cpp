@@ -528,6 +528,12 @@ void ReadSession::TwiceSize() {
         const LocateStats first =
             LocateAndRead(scaled, lightOnDark, kFirstDirections, kQuickSpacing, Stage::CoarseScan);
         if (first.hits == 0 || Done() || Spent()) continue;
+        // On a large picture, short of Thorough, the 8 directions there
+        // only where the 4 saw an edge or matches that agree: the picture
+        // at twice the size has four times a large picture's pixels.
+        if (plan_.effort != bzreader::Effort::Thorough && given_.picture.size() > kLargePicturePixels &&
+            !LargeFullScanWantedBy(first))
+            continue;
         const LocateStats more =
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
         // A fine start pattern's symbol is thin or tilted, its patterns
