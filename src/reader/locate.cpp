@@ -1130,9 +1130,12 @@ void RecordHits(const std::vector<Hit>& hits, LocateStats* stats) {
     stats->hitRoles.clear();
     stats->hitPoints.reserve(hits.size());
     stats->hitRoles.reserve(hits.size());
+    stats->hitModules.clear();
+    stats->hitModules.reserve(hits.size());
     for (const Hit& hit : hits) {
         stats->hitPoints.push_back(Point{hit.x, hit.y});
         stats->hitRoles.push_back(hit.kind);
+        stats->hitModules.push_back(hit.module);
     }
 }
 

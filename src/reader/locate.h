@@ -74,6 +74,9 @@ struct LocateStats {
     // (hitRoles[i] for hitPoints[i]).
     std::vector<Point> hitPoints;
     std::vector<GuardRole> hitRoles;
+    // And its module width along the line, which tells matches of one
+    // edge from chance ones (MatchesAgree).
+    std::vector<double> hitModules;
     // The edges left unpaired, most hits first (at most kMaxLoneEdges).
     std::vector<LoneEdge> loneEdges;
     // Where the lines crossed what may be a start pattern of modules too

@@ -6,6 +6,7 @@
 
 #include "reader/fine_guard.h"
 #include "reader/fine_texture.h"
+#include "reader/hit_agreement.h"
 #include "reader/one_sided_read.h"
 #include "reader/micro_coarse.h"
 #include "reader/micro_locate.h"
@@ -80,6 +81,33 @@ bool FullScanWantedBy(const LocateStats& seen) {
     int32_t starts = 0, stops = 0;
     for (const GuardRole role : seen.hitRoles) ++(role == kStartGuard ? starts : stops);
     return (starts > 0 && stops > 0) || stops >= kFullScanHits;
+}
+
+// Pictures above this many pixels (2 megapixels, about 1670 x 1250) are
+// large: the full scan of one costs hundreds of milliseconds, and a photo
+// of that size matches the guard patterns dozens of times on its clutter
+// alone, starts and stops alike, so FullScanWantedBy lets nearly every
+// one through.
+constexpr std::size_t kLargePicturePixels = std::size_t{1} << 21;
+// How far apart two matches of one edge may lie (MatchesAgree): the coarse
+// lines are 4 pixels apart, so an edge crossed by two of them, neighbours
+// or next but one, at any of the 8 directions, shows two matches within
+// three spacings.
+constexpr double kAgreeReach = 3.0 * kQuickSpacing;
+// At most this many matches on a polarity are few: a symbol too thin for
+// the coarse lines to fit an edge is crossed by a handful of them.
+constexpr int32_t kFewHits = 16;
+// Whether the coarse scans' matches on a large picture call for the full
+// scan: an edge fitted through them; or, where none was, two matches of
+// the stop pattern that agree (close together, one module width: two lines
+// across one edge), which clutter hardly ever shows; or two of the start
+// pattern that agree among few matches. Clutter's dozens of matches show
+// agreeing starts now and then (a thick stroke beside thin ones, crossed
+// by neighbouring lines), a lone thin symbol's handful no stop that agrees.
+bool LargeFullScanWantedBy(const LocateStats& seen) {
+    if (seen.edges > 0) return true;
+    return MatchesAgree(seen, kStopGuard, kAgreeReach) ||
+           (seen.hits <= kFewHits && MatchesAgree(seen, kStartGuard, kAgreeReach));
 }
 
 // The fine MicroPDF417 scan around a coarse candidate: reading directions
@@ -414,6 +442,7 @@ void ReadSession::MoreDirections() {
         seen.edges = std::max(seen.edges, more.edges);
         seen.hitPoints = std::move(more.hitPoints);
         seen.hitRoles = std::move(more.hitRoles);
+        seen.hitModules = std::move(more.hitModules);
     }
 }
 
@@ -447,6 +476,11 @@ void ReadSession::DecoderAndFullScan() {
         // Fast has no look at twice the size: its full scan is its only
         // read of fine modules, whose symbol may show the start pattern alone.
         if (plan_.twiceSize && plan_.effort != bzreader::Effort::Thorough && !FullScanWantedBy(seen)) continue;
+        // Nor, short of Thorough, on a large picture where no edge was
+        // fitted and the matches do not agree (LargeFullScanWantedBy).
+        if (plan_.effort != bzreader::Effort::Thorough && given_.picture.size() > kLargePicturePixels &&
+            !LargeFullScanWantedBy(seen))
+            continue;
         full_[Index(lightOnDark)] = LocateAndRead(given_, lightOnDark, plan_.fullScanDirections,
                                                   kFullScanSpacing, Stage::FullScan);
         if (!plan_.fullScanOnEveryPolarity) break;
@@ -494,6 +528,12 @@ void ReadSession::TwiceSize() {
         const LocateStats first =
             LocateAndRead(scaled, lightOnDark, kFirstDirections, kQuickSpacing, Stage::CoarseScan);
         if (first.hits == 0 || Done() || Spent()) continue;
+        // On a large picture, short of Thorough, the 8 directions there
+        // only where the 4 saw an edge or matches that agree: the picture
+        // at twice the size has four times a large picture's pixels.
+        if (plan_.effort != bzreader::Effort::Thorough && given_.picture.size() > kLargePicturePixels &&
+            !LargeFullScanWantedBy(first))
+            continue;
         const LocateStats more =
             LocateAndRead(scaled, lightOnDark, kQuickDirections, kQuickSpacing, Stage::MoreDirections);
         // A fine start pattern's symbol is thin or tilted, its patterns
@@ -501,7 +541,11 @@ void ReadSession::TwiceSize() {
         // at twice the size finds its edges where they matched twice. So
         // is a small picture's of fine modules (a thin symbol's rows of
         // two or three modules, a few pixels high).
+        // On a large picture, short of Thorough, only where the 8
+        // directions' matches there agree, as at the given size.
         if (fineStart[Index(lightOnDark)] && results_.empty() && std::max(first.hits, more.hits) >= kFullScanHits &&
+            (plan_.effort == bzreader::Effort::Thorough || given_.picture.size() <= kLargePicturePixels ||
+             LargeFullScanWantedBy(more)) &&
             !Spent())
             LocateAndRead(scaled, lightOnDark, plan_.fullScanDirections, kFullScanSpacing, Stage::FullScan);
     }
