@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define BZDECODE_ROW_MATCH_SSE2 1
+#endif
+
 #include "core/symbol_facts.h"
 #include "sampling/codeword_table.h"
 
@@ -17,6 +22,7 @@ namespace engine {
 namespace {
 
 constexpr int32_t kShiftSteps = 8;  // per module
+constexpr int32_t kShifts = 2 * kShiftSteps + 1;
 // A sure match: its misfit at most this much per module on average (as
 // if every module were a quarter of the contrast off), and
 // the next best codeword's misfit at least this much larger (two modules
@@ -41,6 +47,22 @@ void EndsOf(int32_t pattern, uint8_t (&ends)[8]) {
     }
 }
 
+// Every codeword's element ends, per cluster table: worked out once, read
+// by every match.
+struct ClusterEndsTable {
+    uint8_t ends[3][kClusterSize][8];
+};
+
+const ClusterEndsTable& ClusterEnds() {
+    static const ClusterEndsTable table = [] {
+        ClusterEndsTable t{};
+        for (int32_t c = 0; c < 3; ++c)
+            for (int32_t v = 0; v < kClusterSize; ++v) EndsOf(kCodewordPatternTable[c * kClusterSize + v], t.ends[c][v]);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double* matchedStart, int32_t* likeliest) {
@@ -61,17 +83,15 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
     if (hi - lo < kMinContrast) return -1;
     const double range = hi - lo;
 
-    // Each codeword's element ends, and its least misfit over the shifts.
-    const int32_t* patterns = &kCodewordPatternTable[table * kClusterSize];
-    uint8_t ends[kClusterSize][8];
-    double least[kClusterSize], leastAt[kClusterSize];
-    for (int32_t v = 0; v < kClusterSize; ++v) {
-        EndsOf(patterns[v], ends[v]);
-        least[v] = 1e30;
-        leastAt[v] = start;
-    }
+    // Per shift k (s = k - kShiftSteps): the misfit with every module a
+    // space, and (summed from module 0 up to each module e) what making
+    // modules bars adds to it, gain[e][k]; a bar's share is then a
+    // difference of two sums. The shifts lie side by side so that two of
+    // them are worked out at once below.
     static_assert(kCodewordModules == 17, "a codeword spans 17 modules");
-    for (int32_t s = -kShiftSteps; s <= kShiftSteps; ++s) {
+    double asSpace[kShifts], gain[kCodewordModules + 1][kShifts + 1];
+    for (int32_t k = 0; k < kShifts; ++k) {
+        const int32_t s = k - kShiftSteps;
         const double shifted = start + kMatchShiftModules * s / kShiftSteps;
         // Each module's darkness: the mean of the samples whose positions
         // fall inside it (the nearest one where none does).
@@ -86,24 +106,63 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
             const double mean = n > 0 ? sum / n : row.grey[static_cast<int32_t>(std::lround(0.5 * (a + b)))];
             dark[m] = (hi - mean) / range;
         }
-        // The misfit with every module a space, and (summed from module 0
-        // up to each module) what making modules bars adds to it: a bar's
-        // share is then a difference of two sums.
-        double asSpace = 0.0, barGain[kCodewordModules + 1];
-        barGain[0] = 0.0;
+        double space = 0.0;
+        gain[0][k] = 0.0;
         for (int32_t m = 0; m < kCodewordModules; ++m) {
-            asSpace += dark[m] * dark[m];
-            barGain[m + 1] = barGain[m] + (1.0 - dark[m]) * (1.0 - dark[m]) - dark[m] * dark[m];
+            space += dark[m] * dark[m];
+            gain[m + 1][k] = gain[m][k] + (1.0 - dark[m]) * (1.0 - dark[m]) - dark[m] * dark[m];
         }
-        for (int32_t v = 0; v < kClusterSize; ++v) {
-            const uint8_t* e = ends[v];
-            const double misfit = asSpace + barGain[e[0]] + (barGain[e[2]] - barGain[e[1]]) +
-                                  (barGain[e[4]] - barGain[e[3]]) + (barGain[e[6]] - barGain[e[5]]);
-            if (misfit < least[v]) {
-                least[v] = misfit;
-                leastAt[v] = shifted;
+        asSpace[k] = space;
+    }
+
+    // Each codeword's least misfit over the shifts and the first shift that
+    // gives it; every misfit is summed in the same order at each shift.
+    const uint8_t(&ends)[kClusterSize][8] = ClusterEnds().ends[table];
+    double least[kClusterSize];
+    int32_t leastShift[kClusterSize];
+    for (int32_t v = 0; v < kClusterSize; ++v) {
+        const uint8_t* e = ends[v];
+        const double *g0 = gain[e[0]], *g1 = gain[e[1]], *g2 = gain[e[2]], *g3 = gain[e[3]], *g4 = gain[e[4]],
+                     *g5 = gain[e[5]], *g6 = gain[e[6]];
+        double bestMisfit = 1e30;
+        int32_t bestShift = -1;
+        int32_t k = 0;
+#ifdef BZDECODE_ROW_MATCH_SSE2
+        // Even shifts in one lane, odd ones in the other, each lane keeping
+        // its first least misfit; of the two, the less, or the earlier
+        // shift where they are alike.
+        __m128d laneLeast = _mm_set1_pd(1e30), laneShift = _mm_set1_pd(-1.0);
+        __m128d shiftAt = _mm_set_pd(1.0, 0.0);
+        const __m128d two = _mm_set1_pd(2.0);
+        for (; k + 1 < kShifts; k += 2) {
+            const __m128d misfit = _mm_add_pd(
+                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(asSpace + k), _mm_loadu_pd(g0 + k)),
+                                      _mm_sub_pd(_mm_loadu_pd(g2 + k), _mm_loadu_pd(g1 + k))),
+                           _mm_sub_pd(_mm_loadu_pd(g4 + k), _mm_loadu_pd(g3 + k))),
+                _mm_sub_pd(_mm_loadu_pd(g6 + k), _mm_loadu_pd(g5 + k)));
+            const __m128d less = _mm_cmplt_pd(misfit, laneLeast);
+            laneLeast = _mm_or_pd(_mm_and_pd(less, misfit), _mm_andnot_pd(less, laneLeast));
+            laneShift = _mm_or_pd(_mm_and_pd(less, shiftAt), _mm_andnot_pd(less, laneShift));
+            shiftAt = _mm_add_pd(shiftAt, two);
+        }
+        double leastOf[2], shiftOf[2];
+        _mm_storeu_pd(leastOf, laneLeast);
+        _mm_storeu_pd(shiftOf, laneShift);
+        const int lane = (leastOf[1] < leastOf[0] || (leastOf[1] == leastOf[0] && shiftOf[1] < shiftOf[0])) ? 1 : 0;
+        if (shiftOf[lane] >= 0.0) {
+            bestMisfit = leastOf[lane];
+            bestShift = static_cast<int32_t>(shiftOf[lane]);
+        }
+#endif
+        for (; k < kShifts; ++k) {
+            const double misfit = asSpace[k] + g0[k] + (g2[k] - g1[k]) + (g4[k] - g3[k]) + (g6[k] - g5[k]);
+            if (misfit < bestMisfit) {
+                bestMisfit = misfit;
+                bestShift = k;
             }
         }
+        least[v] = bestMisfit;
+        leastShift[v] = bestShift;
     }
     double best = 1e30, second = 1e30;
     int32_t bestValue = -1;
@@ -118,7 +177,10 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
     }
     if (likeliest != nullptr) *likeliest = bestValue;
     if (bestValue < 0 || best > kMaxMisfitPerModule * kCodewordModules || second < best + kMinMargin) return -1;
-    if (matchedStart != nullptr) *matchedStart = leastAt[bestValue];
+    if (matchedStart != nullptr) {
+        const int32_t s = leastShift[bestValue] - kShiftSteps;
+        *matchedStart = leastShift[bestValue] < 0 ? start : start + kMatchShiftModules * s / kShiftSteps;
+    }
     return bestValue;
 }
 
