@@ -23,6 +23,15 @@ namespace {
 
 constexpr int32_t kShiftSteps = 8;  // per module
 constexpr int32_t kShifts = 2 * kShiftSteps + 1;
+// The shifts in groups of four (the last, shift 16, alone): a group whose
+// least possible misfit for a codeword exceeds the second best misfit
+// found so far cannot change the match and is not summed.
+constexpr int32_t kGroupShifts = 4;
+constexpr int32_t kGroups = (kShifts + kGroupShifts - 1) / kGroupShifts;
+// How far a group's bound must lie above the second best: far beyond the
+// rounding of either sum (17 terms of at most 1 each), so that only groups
+// that could not match are passed over.
+constexpr double kBoundSlack = 1e-6;
 // A sure match: its misfit at most this much per module on average (as
 // if every module were a quarter of the contrast off), and
 // the next best codeword's misfit at least this much larger (two modules
@@ -90,6 +99,12 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
     // them are worked out at once below.
     static_assert(kCodewordModules == 17, "a codeword spans 17 modules");
     double asSpace[kShifts], gain[kCodewordModules + 1][kShifts + 1];
+    // Per group of shifts and module, the least squared difference from a
+    // space and from a bar over its shifts: summed over a codeword's
+    // modules, no less than its misfit at any of them.
+    double spaceLeast[kGroups][kCodewordModules], barLeast[kGroups][kCodewordModules];
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t m = 0; m < kCodewordModules; ++m) spaceLeast[g][m] = barLeast[g][m] = 1e30;
     for (int32_t k = 0; k < kShifts; ++k) {
         const int32_t s = k - kShiftSteps;
         const double shifted = start + kMatchShiftModules * s / kShiftSteps;
@@ -113,17 +128,45 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
             gain[m + 1][k] = gain[m][k] + (1.0 - dark[m]) * (1.0 - dark[m]) - dark[m] * dark[m];
         }
         asSpace[k] = space;
+        const int32_t g = k / kGroupShifts;
+        for (int32_t m = 0; m < kCodewordModules; ++m) {
+            spaceLeast[g][m] = std::min(spaceLeast[g][m], dark[m] * dark[m]);
+            barLeast[g][m] = std::min(barLeast[g][m], (1.0 - dark[m]) * (1.0 - dark[m]));
+        }
+    }
+    // The groups' bounds as the misfits are summed: all spaces, and what
+    // bars add up to each module.
+    double boundSpace[kGroups], boundGain[kCodewordModules + 1][kGroups];
+    for (int32_t g = 0; g < kGroups; ++g) {
+        double space = 0.0;
+        boundGain[0][g] = 0.0;
+        for (int32_t m = 0; m < kCodewordModules; ++m) {
+            space += spaceLeast[g][m];
+            boundGain[m + 1][g] = boundGain[m][g] + barLeast[g][m] - spaceLeast[g][m];
+        }
+        boundSpace[g] = space;
     }
 
     // Each codeword's least misfit over the shifts and the first shift that
-    // gives it; every misfit is summed in the same order at each shift.
+    // gives it, every misfit summed in the same order at each shift; the
+    // best and second best so far, taken codeword by codeword. A codeword
+    // whose misfit is above the second best changes neither: of its
+    // groups of shifts, those whose bound lies above the second best are
+    // not summed (where one held its least misfit, what the others give is
+    // above the second best too).
     const uint8_t(&ends)[kClusterSize][8] = ClusterEnds().ends[table];
-    double least[kClusterSize];
-    int32_t leastShift[kClusterSize];
+    double best = 1e30, second = 1e30;
+    int32_t bestValue = -1, bestValueShift = -1;
     for (int32_t v = 0; v < kClusterSize; ++v) {
         const uint8_t* e = ends[v];
         const double *g0 = gain[e[0]], *g1 = gain[e[1]], *g2 = gain[e[2]], *g3 = gain[e[3]], *g4 = gain[e[4]],
                      *g5 = gain[e[5]], *g6 = gain[e[6]];
+        const double *b0 = boundGain[e[0]], *b1 = boundGain[e[1]], *b2 = boundGain[e[2]], *b3 = boundGain[e[3]],
+                     *b4 = boundGain[e[4]], *b5 = boundGain[e[5]], *b6 = boundGain[e[6]];
+        const double limit = second + kBoundSlack;
+        bool summed[kGroups];
+        for (int32_t g = 0; g < kGroups; ++g)
+            summed[g] = boundSpace[g] + b0[g] + (b2[g] - b1[g]) + (b4[g] - b3[g]) + (b6[g] - b5[g]) <= limit;
         double bestMisfit = 1e30;
         int32_t bestShift = -1;
         int32_t k = 0;
@@ -132,18 +175,17 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
         // its first least misfit; of the two, the less, or the earlier
         // shift where they are alike.
         __m128d laneLeast = _mm_set1_pd(1e30), laneShift = _mm_set1_pd(-1.0);
-        __m128d shiftAt = _mm_set_pd(1.0, 0.0);
-        const __m128d two = _mm_set1_pd(2.0);
         for (; k + 1 < kShifts; k += 2) {
+            if (!summed[k / kGroupShifts]) continue;
             const __m128d misfit = _mm_add_pd(
                 _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(asSpace + k), _mm_loadu_pd(g0 + k)),
                                       _mm_sub_pd(_mm_loadu_pd(g2 + k), _mm_loadu_pd(g1 + k))),
                            _mm_sub_pd(_mm_loadu_pd(g4 + k), _mm_loadu_pd(g3 + k))),
                 _mm_sub_pd(_mm_loadu_pd(g6 + k), _mm_loadu_pd(g5 + k)));
             const __m128d less = _mm_cmplt_pd(misfit, laneLeast);
+            const __m128d shiftAt = _mm_set_pd(k + 1.0, k);
             laneLeast = _mm_or_pd(_mm_and_pd(less, misfit), _mm_andnot_pd(less, laneLeast));
             laneShift = _mm_or_pd(_mm_and_pd(less, shiftAt), _mm_andnot_pd(less, laneShift));
-            shiftAt = _mm_add_pd(shiftAt, two);
         }
         double leastOf[2], shiftOf[2];
         _mm_storeu_pd(leastOf, laneLeast);
@@ -155,31 +197,27 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
         }
 #endif
         for (; k < kShifts; ++k) {
+            if (!summed[k / kGroupShifts]) continue;
             const double misfit = asSpace[k] + g0[k] + (g2[k] - g1[k]) + (g4[k] - g3[k]) + (g6[k] - g5[k]);
             if (misfit < bestMisfit) {
                 bestMisfit = misfit;
                 bestShift = k;
             }
         }
-        least[v] = bestMisfit;
-        leastShift[v] = bestShift;
-    }
-    double best = 1e30, second = 1e30;
-    int32_t bestValue = -1;
-    for (int32_t v = 0; v < kClusterSize; ++v) {
-        if (least[v] < best) {
+        if (bestMisfit < best) {
             second = best;
-            best = least[v];
+            best = bestMisfit;
             bestValue = v;
+            bestValueShift = bestShift;
         } else {
-            second = std::min(second, least[v]);
+            second = std::min(second, bestMisfit);
         }
     }
     if (likeliest != nullptr) *likeliest = bestValue;
     if (bestValue < 0 || best > kMaxMisfitPerModule * kCodewordModules || second < best + kMinMargin) return -1;
     if (matchedStart != nullptr) {
-        const int32_t s = leastShift[bestValue] - kShiftSteps;
-        *matchedStart = leastShift[bestValue] < 0 ? start : start + kMatchShiftModules * s / kShiftSteps;
+        const int32_t s = bestValueShift - kShiftSteps;
+        *matchedStart = bestValueShift < 0 ? start : start + kMatchShiftModules * s / kShiftSteps;
     }
     return bestValue;
 }
