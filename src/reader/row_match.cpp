@@ -28,6 +28,7 @@ constexpr int32_t kShifts = 2 * kShiftSteps + 1;
 // found so far cannot change the match and is not summed.
 constexpr int32_t kGroupShifts = 4;
 constexpr int32_t kGroups = (kShifts + kGroupShifts - 1) / kGroupShifts;
+static_assert(kGroupShifts % 2 == 0, "the shifts are summed two at a time within a group");
 // How far a group's bound must lie above the second best: far beyond the
 // rounding of either sum (17 terms of at most 1 each), so that only groups
 // that could not match are passed over.
@@ -136,7 +137,10 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
     }
     // The groups' bounds as the misfits are summed: all spaces, and what
     // bars add up to each module.
-    double boundSpace[kGroups], boundGain[kCodewordModules + 1][kGroups];
+    // (Padded to an even count with a group that is never summed.)
+    double boundSpace[kGroups + 1], boundGain[kCodewordModules + 1][kGroups + 1];
+    boundSpace[kGroups] = 1e30;
+    for (int32_t e = 0; e <= kCodewordModules; ++e) boundGain[e][kGroups] = 0.0;
     for (int32_t g = 0; g < kGroups; ++g) {
         double space = 0.0;
         boundGain[0][g] = 0.0;
@@ -164,19 +168,36 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
         const double *b0 = boundGain[e[0]], *b1 = boundGain[e[1]], *b2 = boundGain[e[2]], *b3 = boundGain[e[3]],
                      *b4 = boundGain[e[4]], *b5 = boundGain[e[5]], *b6 = boundGain[e[6]];
         const double limit = second + kBoundSlack;
-        bool summed[kGroups];
-        for (int32_t g = 0; g < kGroups; ++g)
-            summed[g] = boundSpace[g] + b0[g] + (b2[g] - b1[g]) + (b4[g] - b3[g]) + (b6[g] - b5[g]) <= limit;
+        bool summed[kGroups + 1];
         double bestMisfit = 1e30;
         int32_t bestShift = -1;
         int32_t k = 0;
 #ifdef BZDECODE_ROW_MATCH_SSE2
+        // The bounds two groups at a time.
+        bool anySummed = false;
+        const __m128d limits = _mm_set1_pd(limit);
+        for (int32_t g = 0; g < kGroups; g += 2) {
+            const __m128d bound = _mm_add_pd(
+                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(boundSpace + g), _mm_loadu_pd(b0 + g)),
+                                      _mm_sub_pd(_mm_loadu_pd(b2 + g), _mm_loadu_pd(b1 + g))),
+                           _mm_sub_pd(_mm_loadu_pd(b4 + g), _mm_loadu_pd(b3 + g))),
+                _mm_sub_pd(_mm_loadu_pd(b6 + g), _mm_loadu_pd(b5 + g)));
+            const int mask = _mm_movemask_pd(_mm_cmple_pd(bound, limits));
+            summed[g] = (mask & 1) != 0;
+            summed[g + 1] = (mask & 2) != 0;
+            anySummed = anySummed || mask != 0;
+        }
+        // No shift can match: the codeword changes neither best.
+        if (!anySummed) continue;
         // Even shifts in one lane, odd ones in the other, each lane keeping
         // its first least misfit; of the two, the less, or the earlier
         // shift where they are alike.
         __m128d laneLeast = _mm_set1_pd(1e30), laneShift = _mm_set1_pd(-1.0);
         for (; k + 1 < kShifts; k += 2) {
-            if (!summed[k / kGroupShifts]) continue;
+            if (!summed[k / kGroupShifts]) {
+                k += kGroupShifts - 2;  // the rest of the group (groups start at even shifts)
+                continue;
+            }
             const __m128d misfit = _mm_add_pd(
                 _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(asSpace + k), _mm_loadu_pd(g0 + k)),
                                       _mm_sub_pd(_mm_loadu_pd(g2 + k), _mm_loadu_pd(g1 + k))),
@@ -195,6 +216,9 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
             bestMisfit = leastOf[lane];
             bestShift = static_cast<int32_t>(shiftOf[lane]);
         }
+#else
+        for (int32_t g = 0; g < kGroups; ++g)
+            summed[g] = boundSpace[g] + b0[g] + (b2[g] - b1[g]) + (b4[g] - b3[g]) + (b6[g] - b5[g]) <= limit;
 #endif
         for (; k < kShifts; ++k) {
             if (!summed[k / kGroupShifts]) continue;
