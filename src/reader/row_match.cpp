@@ -168,13 +168,13 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
         const double *b0 = boundGain[e[0]], *b1 = boundGain[e[1]], *b2 = boundGain[e[2]], *b3 = boundGain[e[3]],
                      *b4 = boundGain[e[4]], *b5 = boundGain[e[5]], *b6 = boundGain[e[6]];
         const double limit = second + kBoundSlack;
-        bool summed[kGroups + 1];
+        // Bit g set: group g is summed.
+        uint32_t summed = 0;
         double bestMisfit = 1e30;
         int32_t bestShift = -1;
         int32_t k = 0;
 #ifdef BZDECODE_ROW_MATCH_SSE2
         // The bounds two groups at a time.
-        bool anySummed = false;
         const __m128d limits = _mm_set1_pd(limit);
         for (int32_t g = 0; g < kGroups; g += 2) {
             const __m128d bound = _mm_add_pd(
@@ -182,19 +182,16 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
                                       _mm_sub_pd(_mm_loadu_pd(b2 + g), _mm_loadu_pd(b1 + g))),
                            _mm_sub_pd(_mm_loadu_pd(b4 + g), _mm_loadu_pd(b3 + g))),
                 _mm_sub_pd(_mm_loadu_pd(b6 + g), _mm_loadu_pd(b5 + g)));
-            const int mask = _mm_movemask_pd(_mm_cmple_pd(bound, limits));
-            summed[g] = (mask & 1) != 0;
-            summed[g + 1] = (mask & 2) != 0;
-            anySummed = anySummed || mask != 0;
+            summed |= static_cast<uint32_t>(_mm_movemask_pd(_mm_cmple_pd(bound, limits))) << g;
         }
         // No shift can match: the codeword changes neither best.
-        if (!anySummed) continue;
+        if (summed == 0) continue;
         // Even shifts in one lane, odd ones in the other, each lane keeping
         // its first least misfit; of the two, the less, or the earlier
         // shift where they are alike.
         __m128d laneLeast = _mm_set1_pd(1e30), laneShift = _mm_set1_pd(-1.0);
         for (; k + 1 < kShifts; k += 2) {
-            if (!summed[k / kGroupShifts]) {
+            if (((summed >> (k / kGroupShifts)) & 1u) == 0) {
                 k += kGroupShifts - 2;  // the rest of the group (groups start at even shifts)
                 continue;
             }
@@ -218,10 +215,10 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
         }
 #else
         for (int32_t g = 0; g < kGroups; ++g)
-            summed[g] = boundSpace[g] + b0[g] + (b2[g] - b1[g]) + (b4[g] - b3[g]) + (b6[g] - b5[g]) <= limit;
+            if (boundSpace[g] + b0[g] + (b2[g] - b1[g]) + (b4[g] - b3[g]) + (b6[g] - b5[g]) <= limit) summed |= 1u << g;
 #endif
         for (; k < kShifts; ++k) {
-            if (!summed[k / kGroupShifts]) continue;
+            if (((summed >> (k / kGroupShifts)) & 1u) == 0) continue;
             const double misfit = asSpace[k] + g0[k] + (g2[k] - g1[k]) + (g4[k] - g3[k]) + (g6[k] - g5[k]);
             if (misfit < bestMisfit) {
                 bestMisfit = misfit;
