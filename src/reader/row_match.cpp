@@ -22,6 +22,17 @@ namespace engine {
 namespace {
 
 constexpr int32_t kShiftSteps = 8;  // per module
+constexpr int32_t kShifts = 2 * kShiftSteps + 1;
+// The shifts in groups of four (the last, shift 16, alone): a group whose
+// least possible misfit for a codeword exceeds the second best misfit
+// found so far cannot change the match and is not summed.
+constexpr int32_t kGroupShifts = 4;
+constexpr int32_t kGroups = (kShifts + kGroupShifts - 1) / kGroupShifts;
+static_assert(kGroupShifts % 2 == 0, "the shifts are summed two at a time within a group");
+// How far a group's bound must lie above the second best: far beyond the
+// rounding of either sum (17 terms of at most 1 each), so that only groups
+// that could not match are passed over.
+constexpr double kBoundSlack = 1e-6;
 // A sure match: its misfit at most this much per module on average (as
 // if every module were a quarter of the contrast off), and
 // the next best codeword's misfit at least this much larger (two modules
@@ -46,55 +57,20 @@ void EndsOf(int32_t pattern, uint8_t (&ends)[8]) {
     }
 }
 
-constexpr int32_t kShifts = 2 * kShiftSteps + 1;
-// The shifts rounded up to whole pairs, for two at a time.
-constexpr int32_t kShiftsPadded = kShifts + 1;
-
-// Every cluster's element ends, worked out once: a match compares the
-// samples with all 929 codewords of its cluster, and the ends of each are
-// the same for every match. Built on first use and never written after
-// (a function's static, whose first use C++ makes safe for threads).
-struct ClusterEnds {
+// Every codeword's element ends, per cluster table: worked out once, read
+// by every match.
+struct ClusterEndsTable {
     uint8_t ends[3][kClusterSize][8];
 };
 
-const ClusterEnds& EndsOfEveryCodeword() {
-    static const ClusterEnds table = [] {
-        ClusterEnds built{};
-        for (int32_t t = 0; t < 3; ++t)
-            for (int32_t v = 0; v < kClusterSize; ++v) EndsOf(kCodewordPatternTable[t * kClusterSize + v], built.ends[t][v]);
-        return built;
+const ClusterEndsTable& ClusterEnds() {
+    static const ClusterEndsTable table = [] {
+        ClusterEndsTable t{};
+        for (int32_t c = 0; c < 3; ++c)
+            for (int32_t v = 0; v < kClusterSize; ++v) EndsOf(kCodewordPatternTable[c * kClusterSize + v], t.ends[c][v]);
+        return t;
     }();
     return table;
-}
-
-// The misfit of the codeword whose element ends are e at every shift j:
-// spaces[j] + gains[e[0]][j] + (gains[e[2]][j] - gains[e[1]][j]) + ...,
-// summed in that order (two shifts at a time where SSE2 is there, each
-// lane the same sums as one at a time).
-void MisfitsAtEveryShift(const double (&spaces)[kShiftsPadded],
-                         const double (&gains)[kCodewordModules + 1][kShiftsPadded], const uint8_t* e,
-                         double (&misfits)[kShiftsPadded]) {
-    const double* g0 = gains[e[0]];
-    const double* g1 = gains[e[1]];
-    const double* g2 = gains[e[2]];
-    const double* g3 = gains[e[3]];
-    const double* g4 = gains[e[4]];
-    const double* g5 = gains[e[5]];
-    const double* g6 = gains[e[6]];
-#if defined(BZDECODE_ROW_MATCH_SSE2)
-    static_assert(kShiftsPadded % 2 == 0, "shifts in whole pairs");
-    for (int32_t j = 0; j < kShiftsPadded; j += 2) {
-        __m128d x = _mm_add_pd(_mm_loadu_pd(spaces + j), _mm_loadu_pd(g0 + j));
-        x = _mm_add_pd(x, _mm_sub_pd(_mm_loadu_pd(g2 + j), _mm_loadu_pd(g1 + j)));
-        x = _mm_add_pd(x, _mm_sub_pd(_mm_loadu_pd(g4 + j), _mm_loadu_pd(g3 + j)));
-        x = _mm_add_pd(x, _mm_sub_pd(_mm_loadu_pd(g6 + j), _mm_loadu_pd(g5 + j)));
-        _mm_storeu_pd(misfits + j, x);
-    }
-#else
-    for (int32_t j = 0; j < kShifts; ++j)
-        misfits[j] = spaces[j] + g0[j] + (g2[j] - g1[j]) + (g4[j] - g3[j]) + (g6[j] - g5[j]);
-#endif
 }
 
 }  // namespace
@@ -117,19 +93,22 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
     if (hi - lo < kMinContrast) return -1;
     const double range = hi - lo;
 
-    // Per shift, the misfit with every module a space (spaces) and, summed
-    // from module 0 up to each module, what making modules bars adds to it
-    // (gains, module by module): a bar's share is then a difference of two
-    // sums. Laid out shift by shift along each module, so that one
-    // codeword's misfits at every shift are read in a row.
-    double spaces[kShiftsPadded] = {};
-    double gains[kCodewordModules + 1][kShiftsPadded] = {};
-    double shiftedStart[kShifts];
+    // Per shift k (s = k - kShiftSteps): the misfit with every module a
+    // space, and (summed from module 0 up to each module e) what making
+    // modules bars adds to it, gain[e][k]; a bar's share is then a
+    // difference of two sums. The shifts lie side by side so that two of
+    // them are worked out at once below.
     static_assert(kCodewordModules == 17, "a codeword spans 17 modules");
-    for (int32_t j = 0; j < kShifts; ++j) {
-        const int32_t s = j - kShiftSteps;
+    double asSpace[kShifts], gain[kCodewordModules + 1][kShifts + 1];
+    // Per group of shifts and module, the least squared difference from a
+    // space and from a bar over its shifts: summed over a codeword's
+    // modules, no less than its misfit at any of them.
+    double spaceLeast[kGroups][kCodewordModules], barLeast[kGroups][kCodewordModules];
+    for (int32_t g = 0; g < kGroups; ++g)
+        for (int32_t m = 0; m < kCodewordModules; ++m) spaceLeast[g][m] = barLeast[g][m] = 1e30;
+    for (int32_t k = 0; k < kShifts; ++k) {
+        const int32_t s = k - kShiftSteps;
         const double shifted = start + kMatchShiftModules * s / kShiftSteps;
-        shiftedStart[j] = shifted;
         // Each module's darkness: the mean of the samples whose positions
         // fall inside it (the nearest one where none does).
         double dark[17];
@@ -143,49 +122,124 @@ int32_t MatchCodeword(const RowSamples& row, double start, int32_t table, double
             const double mean = n > 0 ? sum / n : row.grey[static_cast<int32_t>(std::lround(0.5 * (a + b)))];
             dark[m] = (hi - mean) / range;
         }
-        double asSpace = 0.0, barGain = 0.0;
-        gains[0][j] = 0.0;
+        double space = 0.0;
+        gain[0][k] = 0.0;
         for (int32_t m = 0; m < kCodewordModules; ++m) {
-            asSpace += dark[m] * dark[m];
-            barGain = barGain + (1.0 - dark[m]) * (1.0 - dark[m]) - dark[m] * dark[m];
-            gains[m + 1][j] = barGain;
+            space += dark[m] * dark[m];
+            gain[m + 1][k] = gain[m][k] + (1.0 - dark[m]) * (1.0 - dark[m]) - dark[m] * dark[m];
         }
-        spaces[j] = asSpace;
+        asSpace[k] = space;
+        const int32_t g = k / kGroupShifts;
+        for (int32_t m = 0; m < kCodewordModules; ++m) {
+            spaceLeast[g][m] = std::min(spaceLeast[g][m], dark[m] * dark[m]);
+            barLeast[g][m] = std::min(barLeast[g][m], (1.0 - dark[m]) * (1.0 - dark[m]));
+        }
+    }
+    // The groups' bounds as the misfits are summed: all spaces, and what
+    // bars add up to each module.
+    // (Padded to an even count with a group that is never summed.)
+    double boundSpace[kGroups + 1], boundGain[kCodewordModules + 1][kGroups + 1];
+    boundSpace[kGroups] = 1e30;
+    for (int32_t e = 0; e <= kCodewordModules; ++e) boundGain[e][kGroups] = 0.0;
+    for (int32_t g = 0; g < kGroups; ++g) {
+        double space = 0.0;
+        boundGain[0][g] = 0.0;
+        for (int32_t m = 0; m < kCodewordModules; ++m) {
+            space += spaceLeast[g][m];
+            boundGain[m + 1][g] = boundGain[m][g] + barLeast[g][m] - spaceLeast[g][m];
+        }
+        boundSpace[g] = space;
     }
 
-    // Each codeword's least misfit over the shifts (the first shift where
-    // several tie).
-    const uint8_t(*ends)[8] = EndsOfEveryCodeword().ends[table];
-    double least[kClusterSize];
-    int32_t leastAt[kClusterSize];
+    // Each codeword's least misfit over the shifts and the first shift that
+    // gives it, every misfit summed in the same order at each shift; the
+    // best and second best so far, taken codeword by codeword. A codeword
+    // whose misfit is above the second best changes neither: of its
+    // groups of shifts, those whose bound lies above the second best are
+    // not summed (where one held its least misfit, what the others give is
+    // above the second best too).
+    const uint8_t(&ends)[kClusterSize][8] = ClusterEnds().ends[table];
+    double best = 1e30, second = 1e30;
+    int32_t bestValue = -1, bestValueShift = -1;
     for (int32_t v = 0; v < kClusterSize; ++v) {
-        double misfits[kShiftsPadded];
-        MisfitsAtEveryShift(spaces, gains, ends[v], misfits);
-        double lowest = 1e30;
-        int32_t at = -1;
-        for (int32_t j = 0; j < kShifts; ++j) {
-            if (misfits[j] < lowest) {
-                lowest = misfits[j];
-                at = j;
+        const uint8_t* e = ends[v];
+        const double *g0 = gain[e[0]], *g1 = gain[e[1]], *g2 = gain[e[2]], *g3 = gain[e[3]], *g4 = gain[e[4]],
+                     *g5 = gain[e[5]], *g6 = gain[e[6]];
+        const double *b0 = boundGain[e[0]], *b1 = boundGain[e[1]], *b2 = boundGain[e[2]], *b3 = boundGain[e[3]],
+                     *b4 = boundGain[e[4]], *b5 = boundGain[e[5]], *b6 = boundGain[e[6]];
+        const double limit = second + kBoundSlack;
+        // Bit g set: group g is summed.
+        uint32_t summed = 0;
+        double bestMisfit = 1e30;
+        int32_t bestShift = -1;
+        int32_t k = 0;
+#ifdef BZDECODE_ROW_MATCH_SSE2
+        // The bounds two groups at a time.
+        const __m128d limits = _mm_set1_pd(limit);
+        for (int32_t g = 0; g < kGroups; g += 2) {
+            const __m128d bound = _mm_add_pd(
+                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(boundSpace + g), _mm_loadu_pd(b0 + g)),
+                                      _mm_sub_pd(_mm_loadu_pd(b2 + g), _mm_loadu_pd(b1 + g))),
+                           _mm_sub_pd(_mm_loadu_pd(b4 + g), _mm_loadu_pd(b3 + g))),
+                _mm_sub_pd(_mm_loadu_pd(b6 + g), _mm_loadu_pd(b5 + g)));
+            summed |= static_cast<uint32_t>(_mm_movemask_pd(_mm_cmple_pd(bound, limits))) << g;
+        }
+        // No shift can match: the codeword changes neither best.
+        if (summed == 0) continue;
+        // Even shifts in one lane, odd ones in the other, each lane keeping
+        // its first least misfit; of the two, the less, or the earlier
+        // shift where they are alike.
+        __m128d laneLeast = _mm_set1_pd(1e30), laneShift = _mm_set1_pd(-1.0);
+        for (; k + 1 < kShifts; k += 2) {
+            if (((summed >> (k / kGroupShifts)) & 1u) == 0) {
+                k += kGroupShifts - 2;  // the rest of the group (groups start at even shifts)
+                continue;
+            }
+            const __m128d misfit = _mm_add_pd(
+                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_loadu_pd(asSpace + k), _mm_loadu_pd(g0 + k)),
+                                      _mm_sub_pd(_mm_loadu_pd(g2 + k), _mm_loadu_pd(g1 + k))),
+                           _mm_sub_pd(_mm_loadu_pd(g4 + k), _mm_loadu_pd(g3 + k))),
+                _mm_sub_pd(_mm_loadu_pd(g6 + k), _mm_loadu_pd(g5 + k)));
+            const __m128d less = _mm_cmplt_pd(misfit, laneLeast);
+            const __m128d shiftAt = _mm_set_pd(k + 1.0, k);
+            laneLeast = _mm_or_pd(_mm_and_pd(less, misfit), _mm_andnot_pd(less, laneLeast));
+            laneShift = _mm_or_pd(_mm_and_pd(less, shiftAt), _mm_andnot_pd(less, laneShift));
+        }
+        double leastOf[2], shiftOf[2];
+        _mm_storeu_pd(leastOf, laneLeast);
+        _mm_storeu_pd(shiftOf, laneShift);
+        const int lane = (leastOf[1] < leastOf[0] || (leastOf[1] == leastOf[0] && shiftOf[1] < shiftOf[0])) ? 1 : 0;
+        if (shiftOf[lane] >= 0.0) {
+            bestMisfit = leastOf[lane];
+            bestShift = static_cast<int32_t>(shiftOf[lane]);
+        }
+#else
+        for (int32_t g = 0; g < kGroups; ++g)
+            if (boundSpace[g] + b0[g] + (b2[g] - b1[g]) + (b4[g] - b3[g]) + (b6[g] - b5[g]) <= limit) summed |= 1u << g;
+#endif
+        for (; k < kShifts; ++k) {
+            if (((summed >> (k / kGroupShifts)) & 1u) == 0) continue;
+            const double misfit = asSpace[k] + g0[k] + (g2[k] - g1[k]) + (g4[k] - g3[k]) + (g6[k] - g5[k]);
+            if (misfit < bestMisfit) {
+                bestMisfit = misfit;
+                bestShift = k;
             }
         }
-        least[v] = lowest;
-        leastAt[v] = at;
-    }
-    double best = 1e30, second = 1e30;
-    int32_t bestValue = -1;
-    for (int32_t v = 0; v < kClusterSize; ++v) {
-        if (least[v] < best) {
+        if (bestMisfit < best) {
             second = best;
-            best = least[v];
+            best = bestMisfit;
             bestValue = v;
+            bestValueShift = bestShift;
         } else {
-            second = std::min(second, least[v]);
+            second = std::min(second, bestMisfit);
         }
     }
     if (likeliest != nullptr) *likeliest = bestValue;
     if (bestValue < 0 || best > kMaxMisfitPerModule * kCodewordModules || second < best + kMinMargin) return -1;
-    if (matchedStart != nullptr) *matchedStart = leastAt[bestValue] >= 0 ? shiftedStart[leastAt[bestValue]] : start;
+    if (matchedStart != nullptr) {
+        const int32_t s = bestValueShift - kShiftSteps;
+        *matchedStart = bestValueShift < 0 ? start : start + kMatchShiftModules * s / kShiftSteps;
+    }
     return bestValue;
 }
 

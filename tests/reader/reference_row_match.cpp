@@ -1,6 +1,5 @@
-// Test build only: the averaged rows' codeword match in its plain form,
-// one shift and one codeword at a time, to hold the library's faster form
-// to the same codeword, shift and likeliest codeword bit for bit.
+// The row match as it was before it was made faster, kept word for word
+// but for its names, so that the test can compare the two.
 #include "reader/reference_row_match.h"
 
 #include <algorithm>
@@ -10,13 +9,14 @@
 #include "sampling/codeword_table.h"
 
 namespace bztest {
-namespace {
 
-using bz::engine::RowSamples;
-using bz::engine::kMatchShiftModules;
-using bz::kCodewordModules;
 using bz::kClusterSize;
+using bz::kCodewordModules;
 using bz::kCodewordPatternTable;
+using bz::engine::kMatchShiftModules;
+using bz::engine::RowSamples;
+
+namespace {
 
 constexpr int32_t kShiftSteps = 8;  // per module
 // A sure match: its misfit at most this much per module on average (as
@@ -43,8 +43,9 @@ void EndsOf(int32_t pattern, uint8_t (&ends)[8]) {
     }
 }
 
+}  // namespace
 
-int32_t ReferenceMatchCodewordImpl(const RowSamples& row, double start, int32_t table, double* matchedStart, int32_t* likeliest) {
+int32_t ReferenceMatchCodeword(const RowSamples& row, double start, int32_t table, double* matchedStart, int32_t* likeliest) {
     if (likeliest != nullptr) *likeliest = -1;
     if (row.grey == nullptr || row.count < 2 || table < 0 || table > 2 || !(row.modulesPerSample > 0.0))
         return -1;
@@ -121,13 +122,6 @@ int32_t ReferenceMatchCodewordImpl(const RowSamples& row, double start, int32_t 
     if (bestValue < 0 || best > kMaxMisfitPerModule * kCodewordModules || second < best + kMinMargin) return -1;
     if (matchedStart != nullptr) *matchedStart = leastAt[bestValue];
     return bestValue;
-}
-
-}  // namespace
-
-int32_t ReferenceMatchCodeword(const RowSamples& row, double start, int32_t table, double* matchedStart,
-                               int32_t* likeliest) {
-    return ReferenceMatchCodewordImpl(row, start, table, matchedStart, likeliest);
 }
 
 }  // namespace bztest

@@ -1,4 +1,5 @@
-// Test build only: the averaged rows' codeword match in its plain form.
+// The row match as it was before it was made faster (the misfit of every
+// codeword at every shift in turn), kept so that a test can compare the two.
 #ifndef BZDECODE_TESTS_READER_REFERENCE_ROW_MATCH_H
 #define BZDECODE_TESTS_READER_REFERENCE_ROW_MATCH_H
 
@@ -8,8 +9,7 @@
 
 namespace bztest {
 
-// What bz::engine::MatchCodeword is defined to give: the same arguments,
-// the same result, *matchedStart and *likeliest.
+// What bz::engine::MatchCodeword returns, worked out as it was before.
 int32_t ReferenceMatchCodeword(const bz::engine::RowSamples& row, double start, int32_t table,
                                double* matchedStart = nullptr, int32_t* likeliest = nullptr);
 
