@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "core/processor.h"
+
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
@@ -33,6 +35,11 @@ inline int LowestSetBit(uint32_t mask) {
 // the line: every sample's x lies in [0, width) and y in [0, height).
 void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_t fx, int64_t fy, int64_t fdx,
                        int64_t fdy, int32_t length, uint8_t* out);
+
+// GatherLineSamples with the given kernel's loops (one the processor can
+// run: CanRun): the same samples whichever, for the tests to compare.
+void GatherLineSamplesWith(VectorKernel kernel, const uint8_t* bar, int64_t width, int64_t height, int64_t fx,
+                           int64_t fy, int64_t fdx, int64_t fdy, int32_t length, uint8_t* out);
 
 // Writes first + j for every j in [1, length) where sample[j] differs from
 // sample[j - 1], in increasing order, to change[0], change[1], ...; returns

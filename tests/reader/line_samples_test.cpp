@@ -67,18 +67,27 @@ TEST(LineSamples, GatherAndChangesMatchThePlainLoops) {
             const int64_t fdx = k % 10 == 0 ? 0 : std::llround(std::cos(a) * 65536.0);
             const int64_t fdy = k % 10 == 0 ? 65536 : std::llround(std::sin(a) * 65536.0);
             // A start in the view and the longest run of samples from it that stays inside.
-            const int64_t fx = static_cast<int64_t>(random() % static_cast<uint32_t>(v.width)) * 65536 + random() % 65536;
-            const int64_t fy = static_cast<int64_t>(random() % static_cast<uint32_t>(v.height)) * 65536 + random() % 65536;
+            // Every seventh from the last pixel, the view's last bytes: a
+            // kernel reading more than a byte per sample must stop short of them.
+            const bool corner = k % 7 == 3;
+            const int64_t fx = (corner ? v.width - 1 : static_cast<int64_t>(random() % static_cast<uint32_t>(v.width))) * 65536 +
+                               random() % 65536;
+            const int64_t fy = (corner ? v.height - 1 : static_cast<int64_t>(random() % static_cast<uint32_t>(v.height))) * 65536 +
+                               random() % 65536;
             int32_t length = 0;
             for (int64_t x = fx, y = fy; x >= 0 && y >= 0 && (x >> 16) < v.width && (y >> 16) < v.height && length < 5000;
                  x += fdx, y += fdy)
                 ++length;
             const std::vector<uint8_t> plain = PlainSamples(bar, v.width, fx, fy, fdx, fdy, length);
-            std::vector<uint8_t> fast(static_cast<std::size_t>(length) + 1, 9);
-            GatherLineSamples(bar.data(), v.width, v.height, fx, fy, fdx, fdy, length, fast.data());
-            ASSERT_EQ(fast[static_cast<std::size_t>(length)], 9) << "wrote past the line";
-            fast.pop_back();
-            ASSERT_EQ(fast, plain) << v.width << " x " << v.height << ", line " << k;
+            for (const VectorKernel kernel : {VectorKernel::Scalar, VectorKernel::Sse2, VectorKernel::Avx2}) {
+                if (!CanRun(kernel)) continue;
+                std::vector<uint8_t> fast(static_cast<std::size_t>(length) + 1, 9);
+                GatherLineSamplesWith(kernel, bar.data(), v.width, v.height, fx, fy, fdx, fdy, length, fast.data());
+                ASSERT_EQ(fast[static_cast<std::size_t>(length)], 9) << "wrote past the line";
+                fast.pop_back();
+                ASSERT_EQ(fast, plain) << v.width << " x " << v.height << ", line " << k << ", kernel "
+                                       << static_cast<int>(kernel);
+            }
             const std::vector<int32_t> expected = PlainChanges(plain, 100 + k);
             ASSERT_EQ(FastChanges(plain, 100 + k), expected) << v.width << " x " << v.height << ", line " << k;
             ++lines;
