@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -88,26 +89,39 @@ std::size_t VectorBlockStats(GreyView picture, int32_t y0, int32_t y1, uint8_t* 
 // t lies outside that range (a binarizer's own thresholds may), or 0
 // without SSE2; the rest is compared as it is. Block by block, each
 // value worked out once for its 8 columns.
+// Only the columns compared as they are get a threshold: the rest of
+// `threshold` is left as it was.
 std::size_t BandLevels(const int16_t* thr, int32_t bw, std::size_t width, bool lightOnDark, int16_t* threshold,
                        uint8_t* level) {
     std::size_t levels = width;  // the first column without a byte
-    for (int32_t bx = 0; bx < bw; ++bx) {
+    int32_t bx = 0;
+    for (; bx < bw; ++bx) {
         const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
         const std::size_t n = std::min<std::size_t>(kBlock, width - x0);
         const int16_t t = thr[bx];
-        std::fill_n(threshold + x0, n, t);
-        if (levels < width) continue;
         if (t < 0 || t > 510) {
             levels = x0;
-            continue;
+            break;
         }
-        std::fill_n(level + x0, n, static_cast<uint8_t>(lightOnDark ? t / 2 : (t + 1) / 2));
+        const uint8_t c = static_cast<uint8_t>(lightOnDark ? t / 2 : (t + 1) / 2);
+        if (n == kBlock) {
+            // A whole block's bytes in one store.
+            const uint64_t bytes = c * uint64_t{0x0101010101010101u};
+            std::memcpy(level + x0, &bytes, sizeof bytes);
+        } else {
+            std::fill_n(level + x0, n, c);
+        }
     }
 #if defined(BZDECODE_BINARIZE_SSE2)
-    return levels & ~std::size_t{15};
+    const std::size_t compared = levels & ~std::size_t{15};
 #else
-    return 0;
+    const std::size_t compared = 0;
 #endif
+    for (bx = static_cast<int32_t>(compared >> kBlockShift); bx < bw; ++bx) {
+        const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
+        std::fill_n(threshold + x0, std::min<std::size_t>(kBlock, width - x0), thr[bx]);
+    }
+    return compared;
 }
 
 // dst[x] = row[x] < level[x] (row[x] > level[x] when lightOnDark), as 0 or

@@ -115,6 +115,29 @@ TEST(LineSamples, ChangesAtEveryPlaceOfEveryLength) {
     EXPECT_EQ(FastChanges(alternate, 0).size(), 36u);
 }
 
+// Random run widths (mostly narrow, now and then wide) for every count of
+// runs around the four-run blocks, every start and several key widths,
+// against the plain search run by run.
+TEST(LineSamples, NextWideRunMatchesThePlainSearch) {
+    std::mt19937 random(11);
+    int found = 0;
+    for (int32_t runs = 0; runs <= 23; ++runs)
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<int32_t> change(static_cast<std::size_t>(runs) + 1, 3);
+            for (std::size_t k = 1; k < change.size(); ++k)
+                change[k] = change[k - 1] + 1 + static_cast<int32_t>(random() % 8 == 0 ? random() % 30 : random() % 4);
+            for (const int32_t shortest : {1, 2, 5, 11, 40})
+                for (int32_t from = 0; from <= runs; ++from) {
+                    int32_t plain = from;
+                    while (plain < runs && change[plain + 1] - change[plain] < shortest) ++plain;
+                    ASSERT_EQ(NextWideRun(change.data(), from, runs, shortest), plain)
+                        << runs << " runs from " << from << ", shortest " << shortest;
+                    found += plain < runs;
+                }
+        }
+    EXPECT_GT(found, 10000);
+}
+
 }  // namespace
 }  // namespace engine
 }  // namespace bz
