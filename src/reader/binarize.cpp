@@ -211,7 +211,7 @@ BlockThresholds ComputeThresholds(GreyView picture) {
     std::vector<uint8_t> rowLo(blocks), rowHi(blocks), rowMeanLo(blocks), rowMeanHi(blocks);
     for (int32_t by = 0; by < bh; ++by) {
         const std::size_t base = static_cast<std::size_t>(by) * bw;
-        for (int32_t bx = 0; bx < bw; ++bx) {
+        const auto alongRow = [&](int32_t bx) {
             uint8_t l = 255, h = 0, meanLo = 255, meanHi = 0;
             for (int32_t nx = std::max(0, bx - kReach); nx <= std::min(bw - 1, bx + kReach); ++nx) {
                 l = std::min(l, lo[base + nx]);
@@ -223,7 +223,30 @@ BlockThresholds ComputeThresholds(GreyView picture) {
             rowHi[base + bx] = h;
             rowMeanLo[base + bx] = meanLo;
             rowMeanHi[base + bx] = meanHi;
+        };
+        int32_t bx = 0;
+        for (; bx < std::min(bw, kReach); ++bx) alongRow(bx);
+#if defined(BZDECODE_BINARIZE_SSE2)
+        // Sixteen blocks whose whole neighbourhood lies in the row at a
+        // time: the extremes of the five loads shifted by -2 ... 2.
+        for (; bx + 16 + kReach <= bw; bx += 16) {
+            const std::size_t at = base + static_cast<std::size_t>(bx);
+            const auto extremes = [at](const std::vector<uint8_t>& v, bool highest) {
+                const uint8_t* p = v.data() + at - kReach;
+                __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                for (int32_t d = 1; d <= 2 * kReach; ++d) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + d));
+                    e = highest ? _mm_max_epu8(e, x) : _mm_min_epu8(e, x);
+                }
+                return e;
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowLo.data() + at), extremes(lo, false));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowHi.data() + at), extremes(hi, true));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowMeanLo.data() + at), extremes(mean, false));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowMeanHi.data() + at), extremes(mean, true));
         }
+#endif
+        for (; bx < bw; ++bx) alongRow(bx);
     }
     // Twice the threshold (lo + hi of the neighbourhood), -1 where unknown.
     std::vector<int16_t> twice(blocks, -1);
