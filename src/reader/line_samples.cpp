@@ -8,11 +8,6 @@
 #define BZDECODE_LINE_SAMPLES_SSE2 1
 #endif
 
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#define BZDECODE_LINE_SAMPLES_AVX2 1
-#endif
-
 namespace bz {
 namespace engine {
 namespace {
@@ -21,47 +16,6 @@ namespace {
 // y, and the view's width, in a signed 16-bit number: one multiply-add of
 // 16-bit pairs then gives four samples' offsets y * width + x at once.
 constexpr int64_t kPairedSide = 32767;
-
-#if defined(BZDECODE_LINE_SAMPLES_AVX2)
-// The samples from j on, eight at a time, as the SSE2 loop below takes
-// them four at a time, each eight offsets fetched by one gather of 32-bit
-// words whose lowest byte is the sample. A word reaches three bytes past
-// its sample: the loop stops before the first eight with an offset beyond
-// size - 4 (only the last row's last three pixels are), so that nothing
-// past the view is read. Returns where it stopped.
-__attribute__((target("avx2"))) int32_t GatherByAvx2(const uint8_t* bar, int64_t width, int64_t height,
-                                                     int64_t fx, int64_t fy, int64_t fdx, int64_t fdy,
-                                                     int32_t length, uint8_t* out) {
-    int32_t j = 0;
-    const int64_t size = width * height;
-    if (size < 4) return j;
-    const int32_t x0 = static_cast<int32_t>(fx), y0 = static_cast<int32_t>(fy);
-    const int32_t sx = static_cast<int32_t>(fdx), sy = static_cast<int32_t>(fdy);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i x = _mm256_add_epi32(_mm256_set1_epi32(x0), _mm256_mullo_epi32(lane, _mm256_set1_epi32(sx)));
-    __m256i y = _mm256_add_epi32(_mm256_set1_epi32(y0), _mm256_mullo_epi32(lane, _mm256_set1_epi32(sy)));
-    const __m256i stepX = _mm256_set1_epi32(8 * sx), stepY = _mm256_set1_epi32(8 * sy);
-    const __m256i rowBits = _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
-    const __m256i weights = _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(width) << 16) | 1u));
-    const __m256i last = _mm256_set1_epi32(static_cast<int32_t>(size - 4));
-    // Byte 0 of each word to the lane's low four bytes, then the two
-    // lanes' four bytes side by side.
-    const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8,
-                                              12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    const __m256i join = _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1);
-    for (; j + 8 <= length; j += 8) {
-        const __m256i pairs = _mm256_or_si256(_mm256_srli_epi32(x, 16), _mm256_and_si256(y, rowBits));
-        const __m256i at = _mm256_madd_epi16(pairs, weights);
-        if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(at, last)) != 0) break;
-        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(bar), at, 1);
-        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(words, lowBytes), join);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm256_castsi256_si128(bytes));
-        x = _mm256_add_epi32(x, stepX);
-        y = _mm256_add_epi32(y, stepY);
-    }
-    return j;
-}
-#endif
 
 }  // namespace
 
@@ -89,15 +43,11 @@ void GatherLineSamplesWith(VectorKernel kernel, const uint8_t* bar, int64_t widt
         return;
     }
     const bool paired = width <= kPairedSide && height <= kPairedSide;
-#if defined(BZDECODE_LINE_SAMPLES_AVX2)
-    if (kernel == VectorKernel::Avx2 && paired && CanRun(VectorKernel::Avx2))
-        j = GatherByAvx2(bar, width, height, fx, fy, fdx, fdy, length, out);
-#endif
 #if defined(BZDECODE_LINE_SAMPLES_SSE2)
-    if (kernel != VectorKernel::Scalar && paired && length - j >= 4) {
+    if (kernel != VectorKernel::Scalar && paired && length >= 4) {
         // Each lane holds a sample's x (or y) in 16.16 fixed point, below
         // 2^31 within the view: its top 16 bits are the pixel's column (row).
-        const int32_t x0 = static_cast<int32_t>(fx + fdx * j), y0 = static_cast<int32_t>(fy + fdy * j);
+        const int32_t x0 = static_cast<int32_t>(fx), y0 = static_cast<int32_t>(fy);
         const int32_t sx = static_cast<int32_t>(fdx), sy = static_cast<int32_t>(fdy);
         __m128i x = _mm_setr_epi32(x0, x0 + sx, x0 + 2 * sx, x0 + 3 * sx);
         __m128i y = _mm_setr_epi32(y0, y0 + sy, y0 + 2 * sy, y0 + 3 * sy);

@@ -43,6 +43,8 @@ void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_
 
 // GatherLineSamples with the given kernel's loops (one the processor can
 // run: CanRun): the same samples whichever, for the tests to compare.
+// Avx2 takes the SSE2 loop: a gather of eight words ran 8 % slower than
+// it on the machine measured, for all its fewer instructions.
 void GatherLineSamplesWith(VectorKernel kernel, const uint8_t* bar, int64_t width, int64_t height, int64_t fx,
                            int64_t fy, int64_t fdx, int64_t fdy, int32_t length, uint8_t* out);
 
