@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -88,26 +89,39 @@ std::size_t VectorBlockStats(GreyView picture, int32_t y0, int32_t y1, uint8_t* 
 // t lies outside that range (a binarizer's own thresholds may), or 0
 // without SSE2; the rest is compared as it is. Block by block, each
 // value worked out once for its 8 columns.
+// Only the columns compared as they are get a threshold: the rest of
+// `threshold` is left as it was.
 std::size_t BandLevels(const int16_t* thr, int32_t bw, std::size_t width, bool lightOnDark, int16_t* threshold,
                        uint8_t* level) {
     std::size_t levels = width;  // the first column without a byte
-    for (int32_t bx = 0; bx < bw; ++bx) {
+    int32_t bx = 0;
+    for (; bx < bw; ++bx) {
         const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
         const std::size_t n = std::min<std::size_t>(kBlock, width - x0);
         const int16_t t = thr[bx];
-        std::fill_n(threshold + x0, n, t);
-        if (levels < width) continue;
         if (t < 0 || t > 510) {
             levels = x0;
-            continue;
+            break;
         }
-        std::fill_n(level + x0, n, static_cast<uint8_t>(lightOnDark ? t / 2 : (t + 1) / 2));
+        const uint8_t c = static_cast<uint8_t>(lightOnDark ? t / 2 : (t + 1) / 2);
+        if (n == kBlock) {
+            // A whole block's bytes in one store.
+            const uint64_t bytes = c * uint64_t{0x0101010101010101u};
+            std::memcpy(level + x0, &bytes, sizeof bytes);
+        } else {
+            std::fill_n(level + x0, n, c);
+        }
     }
 #if defined(BZDECODE_BINARIZE_SSE2)
-    return levels & ~std::size_t{15};
+    const std::size_t compared = levels & ~std::size_t{15};
 #else
-    return 0;
+    const std::size_t compared = 0;
 #endif
+    for (bx = static_cast<int32_t>(compared >> kBlockShift); bx < bw; ++bx) {
+        const std::size_t x0 = static_cast<std::size_t>(bx) << kBlockShift;
+        std::fill_n(threshold + x0, std::min<std::size_t>(kBlock, width - x0), thr[bx]);
+    }
+    return compared;
 }
 
 // dst[x] = row[x] < level[x] (row[x] > level[x] when lightOnDark), as 0 or
@@ -197,7 +211,7 @@ BlockThresholds ComputeThresholds(GreyView picture) {
     std::vector<uint8_t> rowLo(blocks), rowHi(blocks), rowMeanLo(blocks), rowMeanHi(blocks);
     for (int32_t by = 0; by < bh; ++by) {
         const std::size_t base = static_cast<std::size_t>(by) * bw;
-        for (int32_t bx = 0; bx < bw; ++bx) {
+        const auto alongRow = [&](int32_t bx) {
             uint8_t l = 255, h = 0, meanLo = 255, meanHi = 0;
             for (int32_t nx = std::max(0, bx - kReach); nx <= std::min(bw - 1, bx + kReach); ++nx) {
                 l = std::min(l, lo[base + nx]);
@@ -209,7 +223,30 @@ BlockThresholds ComputeThresholds(GreyView picture) {
             rowHi[base + bx] = h;
             rowMeanLo[base + bx] = meanLo;
             rowMeanHi[base + bx] = meanHi;
+        };
+        int32_t bx = 0;
+        for (; bx < std::min(bw, kReach); ++bx) alongRow(bx);
+#if defined(BZDECODE_BINARIZE_SSE2)
+        // Sixteen blocks whose whole neighbourhood lies in the row at a
+        // time: the extremes of the five loads shifted by -2 ... 2.
+        for (; bx + 16 + kReach <= bw; bx += 16) {
+            const std::size_t at = base + static_cast<std::size_t>(bx);
+            const auto extremes = [at](const std::vector<uint8_t>& v, bool highest) {
+                const uint8_t* p = v.data() + at - kReach;
+                __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                for (int32_t d = 1; d <= 2 * kReach; ++d) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + d));
+                    e = highest ? _mm_max_epu8(e, x) : _mm_min_epu8(e, x);
+                }
+                return e;
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowLo.data() + at), extremes(lo, false));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowHi.data() + at), extremes(hi, true));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowMeanLo.data() + at), extremes(mean, false));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rowMeanHi.data() + at), extremes(mean, true));
         }
+#endif
+        for (; bx < bw; ++bx) alongRow(bx);
     }
     // Twice the threshold (lo + hi of the neighbourhood), -1 where unknown.
     std::vector<int16_t> twice(blocks, -1);

@@ -19,18 +19,32 @@ constexpr int64_t kPairedSide = 32767;
 
 }  // namespace
 
-void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_t fx, int64_t fy, int64_t fdx,
-                       int64_t fdy, int32_t length, uint8_t* out) {
+void GatherLineSamplesWith(VectorKernel kernel, const uint8_t* bar, int64_t width, int64_t height, int64_t fx,
+                           int64_t fy, int64_t fdx, int64_t fdy, int32_t length, uint8_t* out) {
     int32_t j = 0;
     const std::size_t stride = static_cast<std::size_t>(width);
     if (fdx == 0 && fdy == (int64_t{1} << 16)) {
-        // Down a column, a row a sample.
+        // Down a column, a row a sample; eight rows read before any is
+        // written, as out could alias them for all the compiler knows.
         const uint8_t* p = bar + static_cast<std::size_t>(fy >> 16) * stride + static_cast<std::size_t>(fx >> 16);
+        for (; j + 8 <= length; j += 8, p += 8 * stride) {
+            const uint8_t b0 = p[0], b1 = p[stride], b2 = p[2 * stride], b3 = p[3 * stride];
+            const uint8_t b4 = p[4 * stride], b5 = p[5 * stride], b6 = p[6 * stride], b7 = p[7 * stride];
+            out[j] = b0;
+            out[j + 1] = b1;
+            out[j + 2] = b2;
+            out[j + 3] = b3;
+            out[j + 4] = b4;
+            out[j + 5] = b5;
+            out[j + 6] = b6;
+            out[j + 7] = b7;
+        }
         for (; j < length; ++j, p += stride) out[j] = *p;
         return;
     }
+    const bool paired = width <= kPairedSide && height <= kPairedSide;
 #if defined(BZDECODE_LINE_SAMPLES_SSE2)
-    if (width <= kPairedSide && height <= kPairedSide && length >= 4) {
+    if (kernel != VectorKernel::Scalar && paired && length >= 4) {
         // Each lane holds a sample's x (or y) in 16.16 fixed point, below
         // 2^31 within the view: its top 16 bits are the pixel's column (row).
         const int32_t x0 = static_cast<int32_t>(fx), y0 = static_cast<int32_t>(fy);
@@ -60,12 +74,20 @@ void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_
         }
     }
 #endif
+    (void)kernel;
+    (void)paired;
+    (void)height;
     int64_t px = fx + fdx * j, py = fy + fdy * j;
     for (; j < length; ++j) {
         out[j] = bar[static_cast<std::size_t>(py >> 16) * stride + static_cast<std::size_t>(px >> 16)];
         px += fdx;
         py += fdy;
     }
+}
+
+void GatherLineSamples(const uint8_t* bar, int64_t width, int64_t height, int64_t fx, int64_t fy, int64_t fdx,
+                       int64_t fdy, int32_t length, uint8_t* out) {
+    GatherLineSamplesWith(FastestKernel(), bar, width, height, fx, fy, fdx, fdy, length, out);
 }
 
 int32_t FindSampleChanges(const uint8_t* sample, int32_t length, int32_t first, int32_t* change) {

@@ -363,11 +363,12 @@ private:
     template <bool kPdf417, bool kFine>
     void MatchRuns(const int32_t* change, uint8_t first, int32_t runs) {
         const SetMatchers& set = kPdf417 ? kPdf417Matchers : matchers_;
-        for (int32_t k = 0; k < runs; ++k) {
-            // The fine start pattern's wide bar may be shorter than any
-            // keyed run (PDF417's: 11).
-            static_assert(kFineBarShortest <= kPdf417Matchers.minKeyRun, "the fine bar is looked at first");
-            if (change[k + 1] - change[k] < (kFine ? kFineBarShortest : set.minKeyRun)) continue;
+        // The fine start pattern's wide bar may be shorter than any keyed
+        // run (PDF417's: 11).
+        static_assert(kFineBarShortest <= kPdf417Matchers.minKeyRun, "the fine bar is looked at first");
+        const int32_t shortest = kFine ? kFineBarShortest : set.minKeyRun;
+        for (int32_t k = NextWideRun(change, 0, runs, shortest); k < runs;
+             k = NextWideRun(change, k + 1, runs, shortest)) {
             if (kFine) {
                 NoteFine(change, first, runs, k);
                 if (change[k + 1] - change[k] < set.minKeyRun) continue;

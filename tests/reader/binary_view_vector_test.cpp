@@ -1,6 +1,7 @@
 // The vector forms of the binary view and of the locator's scan against
 // their straightforward forms: block thresholds and views on pictures
-// whose widths fall on either side of 16 and 64 columns, thresholds at and
+// whose widths fall on either side of 16 and 64 columns (and of the 20
+// blocks a row's sixteen-block neighbourhoods need), thresholds at and
 // beyond the ends of their range, and a large view (scanned through its
 // packed copy) located exactly as the same view whose bars are 2s (which
 // the scan reads byte by byte).
@@ -97,7 +98,7 @@ BlockThresholds ReferenceThresholds(GreyView picture) {
 TEST(BinaryViewVector, ThresholdsAndViewsAsTheirStraightforwardForm) {
     std::mt19937 random(22);
     std::uniform_int_distribution<int> anyTwice(-3, 515);
-    for (const int width : {1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 129}) {
+    for (const int width : {1, 7, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 129, 144, 160, 167, 300}) {
         for (const int height : {1, 8, 9, 23}) {
             const bztest::GreyPicture p = RandomPicture(width, height, random);
             const BlockThresholds computed = bz::engine::ComputeThresholds(View(p));

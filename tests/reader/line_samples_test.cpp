@@ -67,18 +67,27 @@ TEST(LineSamples, GatherAndChangesMatchThePlainLoops) {
             const int64_t fdx = k % 10 == 0 ? 0 : std::llround(std::cos(a) * 65536.0);
             const int64_t fdy = k % 10 == 0 ? 65536 : std::llround(std::sin(a) * 65536.0);
             // A start in the view and the longest run of samples from it that stays inside.
-            const int64_t fx = static_cast<int64_t>(random() % static_cast<uint32_t>(v.width)) * 65536 + random() % 65536;
-            const int64_t fy = static_cast<int64_t>(random() % static_cast<uint32_t>(v.height)) * 65536 + random() % 65536;
+            // Every seventh from the last pixel, the view's last bytes: a
+            // kernel reading more than a byte per sample must stop short of them.
+            const bool corner = k % 7 == 3;
+            const int64_t fx = (corner ? v.width - 1 : static_cast<int64_t>(random() % static_cast<uint32_t>(v.width))) * 65536 +
+                               random() % 65536;
+            const int64_t fy = (corner ? v.height - 1 : static_cast<int64_t>(random() % static_cast<uint32_t>(v.height))) * 65536 +
+                               random() % 65536;
             int32_t length = 0;
             for (int64_t x = fx, y = fy; x >= 0 && y >= 0 && (x >> 16) < v.width && (y >> 16) < v.height && length < 5000;
                  x += fdx, y += fdy)
                 ++length;
             const std::vector<uint8_t> plain = PlainSamples(bar, v.width, fx, fy, fdx, fdy, length);
-            std::vector<uint8_t> fast(static_cast<std::size_t>(length) + 1, 9);
-            GatherLineSamples(bar.data(), v.width, v.height, fx, fy, fdx, fdy, length, fast.data());
-            ASSERT_EQ(fast[static_cast<std::size_t>(length)], 9) << "wrote past the line";
-            fast.pop_back();
-            ASSERT_EQ(fast, plain) << v.width << " x " << v.height << ", line " << k;
+            for (const VectorKernel kernel : {VectorKernel::Scalar, VectorKernel::Sse2, VectorKernel::Avx2}) {
+                if (!CanRun(kernel)) continue;
+                std::vector<uint8_t> fast(static_cast<std::size_t>(length) + 1, 9);
+                GatherLineSamplesWith(kernel, bar.data(), v.width, v.height, fx, fy, fdx, fdy, length, fast.data());
+                ASSERT_EQ(fast[static_cast<std::size_t>(length)], 9) << "wrote past the line";
+                fast.pop_back();
+                ASSERT_EQ(fast, plain) << v.width << " x " << v.height << ", line " << k << ", kernel "
+                                       << static_cast<int>(kernel);
+            }
             const std::vector<int32_t> expected = PlainChanges(plain, 100 + k);
             ASSERT_EQ(FastChanges(plain, 100 + k), expected) << v.width << " x " << v.height << ", line " << k;
             ++lines;
@@ -104,6 +113,29 @@ TEST(LineSamples, ChangesAtEveryPlaceOfEveryLength) {
     std::vector<uint8_t> alternate(37);
     for (std::size_t j = 0; j < alternate.size(); ++j) alternate[j] = static_cast<uint8_t>(j & 1);
     EXPECT_EQ(FastChanges(alternate, 0).size(), 36u);
+}
+
+// Random run widths (mostly narrow, now and then wide) for every count of
+// runs around the four-run blocks, every start and several key widths,
+// against the plain search run by run.
+TEST(LineSamples, NextWideRunMatchesThePlainSearch) {
+    std::mt19937 random(11);
+    int found = 0;
+    for (int32_t runs = 0; runs <= 23; ++runs)
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<int32_t> change(static_cast<std::size_t>(runs) + 1, 3);
+            for (std::size_t k = 1; k < change.size(); ++k)
+                change[k] = change[k - 1] + 1 + static_cast<int32_t>(random() % 8 == 0 ? random() % 30 : random() % 4);
+            for (const int32_t shortest : {1, 2, 5, 11, 40})
+                for (int32_t from = 0; from <= runs; ++from) {
+                    int32_t plain = from;
+                    while (plain < runs && change[plain + 1] - change[plain] < shortest) ++plain;
+                    ASSERT_EQ(NextWideRun(change.data(), from, runs, shortest), plain)
+                        << runs << " runs from " << from << ", shortest " << shortest;
+                    found += plain < runs;
+                }
+        }
+    EXPECT_GT(found, 10000);
 }
 
 }  // namespace
