@@ -156,6 +156,15 @@ bool HoldsPdf417Patterns(const GuardPatternSet& set) {
     return same(set.start, kPdf417Guards.start) && same(set.stop, kPdf417Guards.stop);
 }
 
+// How far p lies from the segment a-b, in pixels (from a where a and b
+// are one point).
+double DistanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
+    const double t = std::min(1.0, std::max(0.0, along));
+    return PortableHypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
 // Whether p lies inside the frame's outline or within `margin` pixels of
 // one of its sides.
 bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
@@ -168,10 +177,7 @@ bool NearFrame(const SymbolFrame& frame, Point p, double margin) {
         const double cross = dx * (p.y - a.y) - dy * (p.x - a.x);
         positive += cross > 0;
         negative += cross < 0;
-        const double length2 = dx * dx + dy * dy;
-        const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
-        const double t = std::min(1.0, std::max(0.0, along));
-        if (PortableHypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
+        if (DistanceToSegment(p, a, b) <= margin) return true;
     }
     return positive == 4 || negative == 4;
 }
@@ -183,12 +189,8 @@ bool SideAlong(const SymbolFrame& frame, Point a, Point b, double margin) {
     const Quad& q = frame.corners;
     const Point sides[2] = {{(q.topLeft.x + q.bottomLeft.x) / 2, (q.topLeft.y + q.bottomLeft.y) / 2},
                             {(q.topRight.x + q.bottomRight.x) / 2, (q.topRight.y + q.bottomRight.y) / 2}};
-    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-    for (const Point& p : sides) {
-        const double along = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0;
-        const double t = std::min(1.0, std::max(0.0, along));
-        if (PortableHypot(p.x - a.x - t * dx, p.y - a.y - t * dy) <= margin) return true;
-    }
+    for (const Point& p : sides)
+        if (DistanceToSegment(p, a, b) <= margin) return true;
     return false;
 }
 
@@ -583,14 +585,9 @@ void ReadSession::ReadLoneEdges(std::size_t most, bool onlyWhereLost, double min
             // The same edge seen by another scan: its middle on or near
             // the one tried already.
             bool again = false;
-            for (const Try& t : tries) {
-                const Point a = t.edge.top, b = t.edge.bottom;
-                const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-                const double along = length2 > 0 ? ((mid.x - a.x) * dx + (mid.y - a.y) * dy) / length2 : 0.0;
-                const double u = std::min(1.0, std::max(0.0, along));
+            for (const Try& t : tries)
                 again = again || (t.lightOnDark == lightOnDark && t.edge.kind == e->kind &&
-                                  PortableHypot(mid.x - a.x - u * dx, mid.y - a.y - u * dy) < 4.0 * e->module);
-            }
+                                  DistanceToSegment(mid, t.edge.top, t.edge.bottom) < 4.0 * e->module);
             if (!again) tries.push_back(Try{lightOnDark, *e});
         }
     }
@@ -693,14 +690,9 @@ void ReadSession::ReadStackedLoneEdges(std::size_t most) {
             if (e.kind != kStartGuard || e.hits < kLoneEdgeHits) continue;
             const Point mid{(e.top.x + e.bottom.x) / 2, (e.top.y + e.bottom.y) / 2};
             bool again = false;
-            for (const auto& t : tried) {
-                const Point a = t.second.top, b = t.second.bottom;
-                const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
-                const double along = length2 > 0 ? ((mid.x - a.x) * dx + (mid.y - a.y) * dy) / length2 : 0.0;
-                const double u = std::min(1.0, std::max(0.0, along));
+            for (const auto& t : tried)
                 again = again || (t.first == lightOnDark &&
-                                  std::hypot(mid.x - a.x - u * dx, mid.y - a.y - u * dy) < 4.0 * e.module);
-            }
+                                  DistanceToSegment(mid, t.second.top, t.second.bottom) < 4.0 * e.module);
             if (again) continue;
             tried.emplace_back(lightOnDark, e);
             if (!ViewAfforded(given_, lightOnDark)) continue;

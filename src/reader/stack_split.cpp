@@ -64,7 +64,7 @@ SymbolFrame Band(const SymbolFrame& frame, const Homography& map, double v0, dou
 LoneEdge LeftEdgeOf(const SymbolFrame& frame) {
     const Quad& q = frame.corners;
     const double ex = q.bottomLeft.x - q.topLeft.x, ey = q.bottomLeft.y - q.topLeft.y;
-    const double length = std::max(1e-9, std::hypot(ex, ey));
+    const double length = std::max(1e-9, PortableHypot(ex, ey));
     double nx = -ey / length, ny = ex / length;
     const double rightX = 0.5 * (q.topRight.x + q.bottomRight.x) - q.topLeft.x;
     const double rightY = 0.5 * (q.topRight.y + q.bottomRight.y) - q.topLeft.y;
